@@ -1,0 +1,31 @@
+// The millisecond clock of the line's waits: monotonic, wrapping at 2^32 as
+// the original platform's tick count did.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint32_t NowMs() = 0;
+};
+
+class MonotonicClock final : public Clock {
+ public:
+  uint32_t NowMs() override;
+};
+
+// Time that moves only when a test moves it.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(uint32_t start = 0) : now_(start) {}
+  uint32_t NowMs() override { return now_; }
+  void Advance(uint32_t ms) { now_ += ms; }
+
+ private:
+  uint32_t now_;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// File and process services of the host system, as the rest of ToZUK needs them.
+// Paths are native (UTF-8, "/" as separator); directories end in "/" where noted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file's content in one step: a temporary file in the same
+// directory is written, flushed and renamed over the target, so readers see
+// either the old or the new content. An existing file keeps its mode; a new one
+// gets mode 0600.
+bool ReplaceFile(const std::string& path, std::string_view bytes);
+
+bool CanOpenForReading(const std::string& path);
+// Creates an empty file when none exists; an existing file is left untouched.
+bool CreateFileIfMissing(const std::string& path);
+bool FileExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Creates the directory and any missing parents (mode 0700 for new ones).
+bool MakeDirectories(const std::string& path);
+
+// True when a file can be created in the directory. The probe file has a name
+// of its own making that cannot collide with an existing file, and is removed.
+bool ProbeWritableDirectory(const std::string& directory);
+
+// Creates an empty temporary file in $TMPDIR (default /tmp), mode 0600, whose
+// name starts with prefix; returns its path.
+std::optional<std::string> CreateTempFile(std::string_view prefix);
+
+// The working directory, ending in "/"; empty when it cannot be determined.
+std::string CurrentWorkingDirectory();
+// The path of the running executable; empty when unknown.
+std::string ExecutablePath();
+std::optional<std::string> EnvironmentValue(const char* name);
+// The user's home directory, ending in "/".
+std::string HomeDirectory();
+// $XDG_CONFIG_HOME (default ~/.config/), ending in "/".
+std::string UserConfigDirectory();
+
+}  // namespace platform

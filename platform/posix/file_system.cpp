@@ -1,0 +1,178 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string WithTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// mkstemp on a template built from prefix; returns the descriptor and path.
+int MakeUniqueFile(const std::string& prefix, std::string& path) {
+  std::vector<char> name(prefix.begin(), prefix.end());
+  for (char c : std::string_view("XXXXXX")) name.push_back(c);
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd >= 0) path = name.data();
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char chunk[8192];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  std::string temp_path;
+  int fd = MakeUniqueFile(DirectoryOf(path) + ".tozuk-", temp_path);
+  if (fd < 0) return false;
+  struct stat existing;
+  bool ok = true;
+  if (::stat(path.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp_path.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp_path.c_str());
+  return ok;
+}
+
+bool CanOpenForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool CreateFileIfMissing(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  return ::close(fd) == 0;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  std::string partial;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    partial = path.substr(0, slash);
+    pos = slash + 1;
+    if (partial.empty()) continue;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return IsDirectory(path);
+}
+
+bool ProbeWritableDirectory(const std::string& directory) {
+  std::string probe;
+  int fd = MakeUniqueFile(WithTrailingSlash(directory) + ".tozuk-probe-", probe);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::optional<std::string> CreateTempFile(std::string_view prefix) {
+  std::string directory = EnvironmentValue("TMPDIR").value_or("/tmp");
+  if (directory.empty()) directory = "/tmp";
+  std::string path;
+  int fd = MakeUniqueFile(WithTrailingSlash(directory) + std::string(prefix), path);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  return path;
+}
+
+std::string CurrentWorkingDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  return WithTrailingSlash(buffer.data());
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX);
+  ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return {};
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = ::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string HomeDirectory() {
+  auto home = EnvironmentValue("HOME");
+  if (home && !home->empty()) return WithTrailingSlash(*home);
+  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+    return WithTrailingSlash(entry->pw_dir);
+  return "/";
+}
+
+std::string UserConfigDirectory() {
+  auto config = EnvironmentValue("XDG_CONFIG_HOME");
+  // The base directory specification ignores relative values.
+  if (config && !config->empty() && config->front() == '/') return WithTrailingSlash(*config);
+  return HomeDirectory() + ".config/";
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The user-interface service that message boxes go through. The desktop
+// backend shows real boxes; the console one prints; tests record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A window of the user-interface layer; 0 is no window.
+using WindowHandle = std::uintptr_t;
+
+enum class MessageIcon { kNone, kExclamation, kQuestion };
+enum class MessageButtons { kOk, kOkCancel };
+
+// Button codes as the original platform numbered them.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+struct MessageBoxRequest {
+  WindowHandle owner = 0;
+  std::string text;
+  std::optional<std::string> caption;  // nullopt: the platform's default caption
+  MessageIcon icon = MessageIcon::kNone;
+  MessageButtons buttons = MessageButtons::kOk;
+  int default_button = 1;  // 1 or 2, counted from the left
+};
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+  // Shows the box and returns the code of the button pressed.
+  virtual int MessageBox(const MessageBoxRequest& request) = 0;
+};
+
+// Prints each message to standard error and answers with its default button.
+class ConsoleUserInterface final : public UserInterface {
+ public:
+  int MessageBox(const MessageBoxRequest& request) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "shell/app/startup.h"
+
+#include "platform/file_system.h"
+#include "resources/string_table.h"
+#include "shell/core/paths.h"
+
+namespace shell {
+namespace {
+
+using namespace resources;
+
+// Loaded in this order into the start-up pool.
+const std::vector<unsigned> kStartupTextIds = {
+    kTextMainTitle,       kTextSection,          kTextMenuLetters,   kTextStandardConnect,
+    kTextStandardFailure, kTextProfileName,      kTextDisketteHeaderName, kTextHostUserName,
+    kTextHeaderSource,    kTextHeaderTag,        kTextAboutClass,    kTextModuleName,
+    kTextFileRowMinutes,  kTextFileRowMinute};
+
+constexpr const char* kUnableToLoadResources = "Unable to load resources";
+
+void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
+  std::string directory = environment.config_directory;
+  EnsureTrailingBackslash(directory);
+  directory += "tozuk/";
+  app.settings.profile_path = directory + app.settings.texts.Text(kTextProfileName);
+  const std::string& path = app.settings.profile_path;
+  if (platform::CanOpenForReading(path)) return;
+  // Only a missing file is created: one that exists but cannot be read is
+  // reported and left alone rather than emptied.
+  platform::MakeDirectories(directory);
+  if (!platform::CreateFileIfMissing(path))
+    app.messenger.ShowWarning(0, kTextCannotCreateFile, path);
+}
+
+}  // namespace
+
+StartupEnvironment StartupEnvironment::FromSystem() {
+  StartupEnvironment environment;
+  environment.config_directory = platform::UserConfigDirectory();
+  environment.system_config_directory = "/etc/tozuk/";
+  environment.executable_path = platform::ExecutablePath();
+  environment.working_directory = platform::CurrentWorkingDirectory();
+  return environment;
+}
+
+std::string ListedDirectoryFor(const std::string& argument, const std::string& working_directory) {
+  std::string directory = argument;
+  if (!directory.empty()) {
+    CanonicalizePath(directory, working_directory);
+    if (!directory.empty()) {
+      if (IsWritableDirectory(directory)) return directory;
+      // Drop the last component (the directory kept its added "/").
+      directory.pop_back();
+      directory.erase(directory.rfind('/') + 1);
+      if (!directory.empty() && IsWritableDirectory(directory)) return directory;
+    }
+  }
+  directory = "./";
+  CanonicalizePath(directory, working_directory);
+  return directory;
+}
+
+bool RunStartup(AppContext& app, const StartupEnvironment& environment,
+                const std::vector<std::string>& args) {
+  Settings& settings = app.settings;
+  settings.windows_before_3 = false;
+  settings.use_compression = false;
+  bool texts_loaded = settings.texts.Load(app.strings, kStartupTextIds);
+
+  settings.program_file_path = environment.executable_path;
+  std::string program_directory(environment.executable_path);
+  program_directory.erase(program_directory.rfind('/') + 1);
+  settings.program_directory = program_directory.empty() ? "/" : program_directory;
+
+  OpenProfile(app, environment);
+  Profile profile(settings.profile_path, app.strings);
+  if (!texts_loaded || !ReadProfileSettings(profile, app.strings, settings)) {
+    app.messenger.ShowNote(kUnableToLoadResources);
+    return false;
+  }
+  settings.intl = ReadIntlSettings();
+  app.comm = comms::ApplyCommSettings(settings, app.strings);
+  DeriveFileSettings(settings);
+
+  std::string user_host_file = environment.config_directory;
+  EnsureTrailingBackslash(user_host_file);
+  std::string system_host_file = environment.system_config_directory;
+  EnsureTrailingBackslash(system_host_file);
+  settings.host = LoadHostCredentials(
+      {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
+
+  settings.current_directory =
+      ListedDirectoryFor(args.empty() ? std::string() : args.front(), environment.working_directory);
+  return true;
+}
+
+}  // namespace shell

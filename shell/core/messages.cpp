@@ -1,0 +1,94 @@
+#include "shell/core/messages.h"
+
+#include "resources/string_table.h"
+
+namespace shell {
+namespace {
+
+constexpr size_t kBufferCapacity = Messenger::kBufferSize - 1;
+
+std::string Cut(std::string text, size_t capacity) {
+  if (text.size() > capacity) text.resize(capacity);
+  return text;
+}
+
+}  // namespace
+
+std::string FillTemplate(std::string_view template_text, TemplateArg text1, TemplateArg text2,
+                         TemplateArg text3, TemplateArg text4) {
+  const TemplateArg* args[] = {&text1, &text2, &text3, &text4};
+  std::string result;
+  for (size_t i = 0; i < template_text.size(); ++i) {
+    char c = template_text[i];
+    if (c != '%') {
+      result += c;
+      continue;
+    }
+    if (i + 1 == template_text.size()) break;
+    char next = template_text[++i];
+    if (next >= '1' && next <= '4') {
+      const auto& arg = args[next - '1']->text();
+      if (arg) {
+        result += *arg;
+        continue;
+      }
+    }
+    result += next;
+  }
+  return result;
+}
+
+const std::string& Messenger::FillMessage(TemplateArg text1, TemplateArg text2, TemplateArg text3,
+                                          TemplateArg text4) {
+  // The original wrote into a fixed buffer without a check; the text is cut
+  // to the buffer here instead of running past it.
+  message_buffer_ =
+      Cut(FillTemplate(template_buffer_, text1, text2, text3, text4), kBufferCapacity);
+  return message_buffer_;
+}
+
+int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsigned caption_id,
+                           int default_button, TemplateArg subject) {
+  auto text = strings_.Load(text_id, Messenger::kBufferSize);
+  if (!text) return default_button;
+  template_buffer_ = *text;
+  FillMessage(subject, "", "", "");
+  platform::MessageBoxRequest request;
+  request.owner = owner;
+  request.text = message_buffer_;
+  request.caption = strings_.Load(caption_id, 80).value_or("");
+  request.icon = platform::MessageIcon::kQuestion;
+  request.buttons = platform::MessageButtons::kOkCancel;
+  request.default_button = default_button == 2 ? 2 : 1;
+  return ui_.MessageBox(request);
+}
+
+int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1,
+                           TemplateArg text2, TemplateArg text3, TemplateArg text4) {
+  auto text = strings_.Load(text_id, Messenger::kBufferSize);
+  if (text) {
+    template_buffer_ = *text;
+    // The zip-code explanation is always followed by the postal-code one.
+    if (text_id == resources::kTextZipCode) {
+      size_t room = Messenger::kBufferSize - template_buffer_.size();
+      template_buffer_ += strings_.Load(resources::kTextPostalCode, room).value_or("");
+    }
+    FillMessage(text1, text2, text3, text4);
+  } else {
+    message_buffer_ = "Error #" + std::to_string(text_id);
+  }
+  platform::MessageBoxRequest request;
+  request.owner = owner;
+  request.text = message_buffer_;
+  request.icon = platform::MessageIcon::kExclamation;
+  return ui_.MessageBox(request);
+}
+
+void Messenger::ShowNote(std::string_view text, TemplateArg caption) {
+  platform::MessageBoxRequest request;
+  request.text = std::string(text);
+  if (caption.text()) request.caption = std::string(*caption.text());
+  ui_.MessageBox(request);
+}
+
+}  // namespace shell

@@ -1,0 +1,64 @@
+#include "shell/core/paths.h"
+
+#include "platform/file_system.h"
+
+namespace shell {
+
+void EnsureTrailingBackslash(std::string& path) {
+  if (path.empty() || path.back() != '/') path += '/';
+}
+
+std::string_view FileNamePart(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void CanonicalizePath(std::string& path) {
+  CanonicalizePath(path, platform::CurrentWorkingDirectory());
+}
+
+void CanonicalizePath(std::string& path, std::string_view working_directory) {
+  std::string full = path;
+  if (full.empty() || full.front() != '/') {
+    std::string base(working_directory);
+    EnsureTrailingBackslash(base);
+    if (base.front() != '/') base.insert(0, "/");
+    full.insert(0, base);
+  }
+  std::string result = "/";
+  std::string_view rest = std::string_view(full).substr(1);
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    bool last = slash == std::string_view::npos;
+    std::string_view element = last ? rest : rest.substr(0, slash);
+    rest = last ? std::string_view() : rest.substr(slash + 1);
+    if (element.empty() || element == ".") continue;
+    if (element == "..") {
+      if (result == "/") {  // above the root
+        path.clear();
+        return;
+      }
+      result.pop_back();
+      result.erase(result.rfind('/') + 1);
+      continue;
+    }
+    result += element;
+    if (!last) result += '/';
+  }
+  path = result;
+}
+
+int IsWritableDirectory(std::string& directory) {
+  EnsureTrailingBackslash(directory);
+  return platform::ProbeWritableDirectory(directory) ? 1 : 0;
+}
+
+int FileExistsIn(std::string_view directory, std::string_view name) {
+  return platform::FileExists(std::string(directory) + std::string(name)) ? 1 : 0;
+}
+
+int DeleteFileIn(std::string_view directory, std::string_view name) {
+  return platform::DeleteFile(std::string(directory) + std::string(name)) ? 0 : 1;
+}
+
+}  // namespace shell

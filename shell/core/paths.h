@@ -1,0 +1,34 @@
+// Path and file helpers over native paths: "/" separates, a directory ends in
+// "/", case is kept.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Appends "/" unless the path already ends in a separator; "" becomes "/".
+void EnsureTrailingBackslash(std::string& path);
+
+// The text behind the last "/" (the whole text when there is none).
+std::string_view FileNamePart(std::string_view path);
+
+// Rewrites the path in place into its absolute, lexically normal form: a
+// relative path is taken from the working directory, "." is dropped, ".."
+// removes the directory before it, and going above the root empties the
+// result. A trailing separator stays.
+void CanonicalizePath(std::string& path);
+// The same with the working directory given.
+void CanonicalizePath(std::string& path, std::string_view working_directory);
+
+// 1 when a file can be created in the directory (the caller's text keeps the
+// "/" that is added); the probe file is removed again.
+int IsWritableDirectory(std::string& directory);
+
+// 1 when directory + name exists; no separator is inserted.
+int FileExistsIn(std::string_view directory, std::string_view name);
+
+// 1 when deleting directory + name failed, 0 when it was deleted.
+int DeleteFileIn(std::string_view directory, std::string_view name);
+
+}  // namespace shell

@@ -1,0 +1,130 @@
+#include "shell/core/settings.h"
+
+#include "platform/ini_document.h"
+#include "platform/profile.h"
+#include "resources/string_table.h"
+#include "shell/core/field_list.h"
+
+namespace shell {
+namespace {
+
+std::string ProgramSection(const platform::StringTable& strings) {
+  return strings.Load(resources::kTextSection).value_or("");
+}
+
+struct DefaultedKey {
+  const char* key;
+  size_t size;
+  unsigned default_text;
+  std::string Settings::*value;
+};
+
+// In the order the keys are read; the first missing default stops the rest.
+// Compression holds a path, so its value may be as long as a path escaped.
+const DefaultedKey kDefaultedKeys[] = {
+    {"R", 80, resources::kTextDefaultStandard, &Settings::standard_text},
+    {"S", 80, resources::kTextDefaultSpecial, &Settings::special_text},
+    {"SD", 80, resources::kTextDefaultDestination, &Settings::destination_name},
+    {"Connect", 128, resources::kTextDefaultConnect, &Settings::connect_responses},
+    {"NoCarrier", 128, resources::kTextDefaultNoCarrier, &Settings::failure_responses},
+    {"Compression", 2 * kPathSize + 2, resources::kTextDefaultCompression, &Settings::compression},
+    {"Extension", 80, resources::kTextDefaultExtension, &Settings::extension},
+    {"IDChars", 80, resources::kTextDefaultIdChars, &Settings::id_chars},
+    {"SEQChars", 80, resources::kTextDefaultSeqChars, &Settings::seq_chars},
+};
+
+}  // namespace
+
+std::string Profile::ReadSetting(std::string_view section, std::string_view key,
+                                 std::string_view def, size_t size) const {
+  return platform::GetPrivateProfileString(section, key, def, size, path_);
+}
+
+int Profile::ReadInt(std::string_view section, std::string_view key, int def) const {
+  return platform::GetPrivateProfileInt(section, key, def, path_);
+}
+
+bool Profile::WriteSetting(std::string_view section, std::string_view key,
+                           std::string_view value) const {
+  return platform::WritePrivateProfileString(section, key, value, path_);
+}
+
+std::optional<std::string> Profile::LoadSetting(std::string_view key, size_t size,
+                                                unsigned default_text_id) const {
+  std::string section = ProgramSection(strings_);
+  std::string value = ReadSetting(section, key, "", size);
+  if (!value.empty()) return value;
+  auto def = strings_.Load(default_text_id, size);
+  if (!def) return std::nullopt;
+  WriteSetting(section, key, *def);
+  return def;
+}
+
+bool StartupTexts::Load(const platform::StringTable& strings, const std::vector<unsigned>& ids) {
+  texts_.clear();
+  size_t room = kPoolSize;
+  bool all_loaded = true;
+  for (unsigned id : ids) {
+    auto text = strings.Load(id, room);
+    if (!text) {
+      all_loaded = false;
+      continue;
+    }
+    room -= std::min(room, text->size() + 1);
+    texts_.emplace_back(id, std::move(*text));
+  }
+  return all_loaded;
+}
+
+const std::string& StartupTexts::Text(unsigned id) const {
+  static const std::string kMissing;
+  for (const auto& [text_id, text] : texts_)
+    if (text_id == id) return text;
+  return kMissing;
+}
+
+HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
+                                    const platform::StringTable& strings) {
+  auto first_value = [&files](const char* key) -> std::optional<std::string> {
+    for (const std::string& file : files) {
+      std::string value = platform::GetPrivateProfileString("Host", key, "", 128, file);
+      if (!value.empty()) return value;
+    }
+    return std::nullopt;
+  };
+  HostCredentials host;
+  host.user_name = first_value("UserName")
+                       .value_or(strings.Load(resources::kTextHostUserName).value_or(""));
+  host.password = first_value("Password");
+  return host;
+}
+
+bool ReadProfileSettings(const Profile& profile, const platform::StringTable& strings,
+                         Settings& settings) {
+  std::string phone_section = strings.Load(resources::kTextMainTitle).value_or("");
+  settings.minimum_phone_digits = profile.ReadInt(phone_section, "MinimumPhoneDigits", 10);
+  bool loaded = true;
+  for (const DefaultedKey& entry : kDefaultedKeys) {
+    auto value = profile.LoadSetting(entry.key, entry.size, entry.default_text);
+    if (!value) {
+      loaded = false;
+      break;
+    }
+    settings.*entry.value = std::move(*value);
+  }
+  std::string section = ProgramSection(strings);
+  settings.prefix = profile.ReadSetting(section, "Prefix", "", 128);
+  settings.save_log_enabled = !profile.ReadSetting(section, "SaveLog", "", 6).empty();
+  return loaded;
+}
+
+void DeriveFileSettings(Settings& settings) {
+  FieldReader compression(settings.compression);
+  settings.use_compression = platform::EqualsIgnoringCase(compression.Next(80), "1");
+  settings.compression_path = compression.Next(kPathSize);
+  FieldReader extension(settings.extension);
+  settings.show_all_files = platform::EqualsIgnoringCase(extension.Next(80), "1");
+  settings.postscript_extension = extension.Next(4);
+}
+
+}  // namespace shell

@@ -1,0 +1,107 @@
+// The settings of TOZUK.INI as the program keeps them in memory, and the
+// access to the profile file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/string_table.h"
+#include "shell/core/date_time_format.h"
+
+namespace shell {
+
+// Paths are native here and hold what the platform allows.
+inline constexpr size_t kPathSize = 4096;
+
+// Reading and writing keys of the profile file at one path.
+class Profile {
+ public:
+  Profile(std::string path, const platform::StringTable& strings)
+      : path_(std::move(path)), strings_(strings) {}
+
+  const std::string& path() const { return path_; }
+
+  // The value, or def when missing, cut to size - 1 characters.
+  std::string ReadSetting(std::string_view section, std::string_view key, std::string_view def,
+                          size_t size) const;
+  int ReadInt(std::string_view section, std::string_view key, int def) const;
+  bool WriteSetting(std::string_view section, std::string_view key, std::string_view value) const;
+
+  // The key of the program's section; when it is missing or empty, the
+  // default text, which is also written back. nullopt when the default text
+  // does not exist (the profile is left as it was).
+  std::optional<std::string> LoadSetting(std::string_view key, size_t size,
+                                         unsigned default_text_id) const;
+
+ private:
+  std::string path_;
+  const platform::StringTable& strings_;
+};
+
+// The start-up texts: loaded in order into one pool of 1536 bytes, each text
+// taking its length and a NUL; a text longer than what is left is cut.
+class StartupTexts {
+ public:
+  static constexpr size_t kPoolSize = 1536;
+  // False when a text is missing or the pool is used up.
+  bool Load(const platform::StringTable& strings, const std::vector<unsigned>& ids);
+  const std::string& Text(unsigned id) const;
+
+ private:
+  std::vector<std::pair<unsigned, std::string>> texts_;
+};
+
+// What the installation supplies for the host login, in script notation.
+// Neither value is ever logged or shown.
+struct HostCredentials {
+  std::string user_name;
+  std::optional<std::string> password;
+};
+
+// Looked up key by key in <user config>/tozuk/host.ini, then in
+// /etc/tozuk/host.ini (section [Host], keys UserName and Password). The user
+// name defaults to text 1704; the password has no default.
+HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
+                                    const platform::StringTable& strings);
+
+struct Settings {
+  StartupTexts texts;
+  std::string program_directory;
+  std::string program_file_path;
+  std::string profile_path;
+  std::string current_directory;
+  IntlSettings intl;
+  // Raw values of the keys, as read.
+  std::string standard_text;      // R
+  std::string special_text;       // S
+  std::string prefix;             // Prefix
+  std::string destination_name;   // SD
+  std::string connect_responses;  // Connect
+  std::string failure_responses;  // NoCarrier
+  int minimum_phone_digits = 10;
+  std::string compression;
+  std::string extension;
+  std::string id_chars;   // IDChars
+  std::string seq_chars;  // SEQChars
+  // Derived from the raw values.
+  bool show_all_files = false;
+  std::string postscript_extension;
+  bool use_compression = false;
+  std::string compression_path;
+  bool save_log_enabled = false;
+  bool windows_before_3 = false;
+  HostCredentials host;
+};
+
+// Reads every key of the profile into settings, writing back the default of a
+// missing key, and derives the values that depend on them. False when a
+// default text is missing ("Unable to load resources").
+bool ReadProfileSettings(const Profile& profile, const platform::StringTable& strings,
+                         Settings& settings);
+
+// Splits Compression and Extension into their flags and texts.
+void DeriveFileSettings(Settings& settings);
+
+}  // namespace shell

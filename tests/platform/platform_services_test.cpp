@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/locale_intl.h"
+#include "platform/port_names.h"
+#include "tests/support/temp_directory.h"
+
+namespace platform {
+namespace {
+
+TEST(PortNamesTest, MapsComPortsAndKeepsDevicePaths) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> device;
+  };
+  for (const Case& c : {Case{"COM1:", "/dev/ttyS0"}, Case{"COM2:", "/dev/ttyS1"},
+                        Case{"com10", "/dev/ttyS9"}, Case{"/dev/ttyUSB0", "/dev/ttyUSB0"},
+                        Case{"/dev/pts/7", "/dev/pts/7"}, Case{"COM0:", std::nullopt},
+                        Case{"COM:", std::nullopt}, Case{"COMX:", std::nullopt},
+                        Case{"LPT1:", std::nullopt}, Case{"", std::nullopt},
+                        Case{"ttyS0", std::nullopt}}) {
+    EXPECT_EQ(PortDevicePath(c.name), c.device) << c.name;
+  }
+}
+
+TEST(TempFileTest, CreatesAPrivateFileWithThePrefix) {
+  testing_support::TempDirectory dir;
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  auto first = CreateTempFile("ZUK");
+  auto second = CreateTempFile("ZUK");
+  ::unsetenv("TMPDIR");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->rfind(dir.path() + "ZUK", 0), 0u) << *first;
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(*first).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::file_size(*first), 0u);
+}
+
+TEST(DirectoryTest, ProbesWritableDirectoriesWithoutLeavingAFile) {
+  testing_support::TempDirectory dir;
+  EXPECT_TRUE(ProbeWritableDirectory(dir.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_FALSE(ProbeWritableDirectory(dir.File("missing/")));
+  EXPECT_TRUE(MakeDirectories(dir.File("a/b/c")));
+  EXPECT_TRUE(IsDirectory(dir.File("a/b/c")));
+}
+
+TEST(ClockTest, VirtualClockMovesOnlyWhenAdvancedAndWraps) {
+  VirtualClock clock(0xfffffff0u);
+  EXPECT_EQ(clock.NowMs(), 0xfffffff0u);
+  clock.Advance(0x20);
+  EXPECT_EQ(clock.NowMs(), 0x10u);
+  MonotonicClock real;
+  uint32_t before = real.NowMs();
+  EXPECT_LT(real.NowMs() - before, 1000u);
+}
+
+TEST(LocaleIntlTest, MapsLocalePatternsOntoTheIntlKeys) {
+  struct Case {
+    LocaleTimeFormats formats;
+    const char* key;
+    std::optional<std::string> value;
+  };
+  const LocaleTimeFormats german{"%d.%m.%Y", "%T", "", ""};
+  const LocaleTimeFormats american{"%m/%d/%Y", "%r", "AM", "PM"};
+  const LocaleTimeFormats finnish{"%e.%m.%Y", "%H.%M.%S", "", ""};
+  const LocaleTimeFormats names{"%d %b %Y", "%l:%M %p", "am", "pm"};
+  for (const Case& c : {Case{german, "sShortDate", "dd.MM.yyyy"}, Case{german, "iTime", "1"},
+                        Case{german, "iTLZero", "1"}, Case{german, "sTime", ":"},
+                        Case{german, "s1159", std::nullopt},
+                        Case{american, "sShortDate", "MM/dd/yyyy"}, Case{american, "iTime", "0"},
+                        Case{american, "s1159", "AM"}, Case{american, "s2359", "PM"},
+                        Case{finnish, "sShortDate", "d.MM.yyyy"}, Case{finnish, "sTime", "."},
+                        Case{names, "sShortDate", std::nullopt}, Case{names, "iTime", "0"},
+                        Case{names, "iTLZero", "0"}, Case{names, "s2359", "pm"}}) {
+    EXPECT_EQ(IntlValueFromFormats(c.formats, c.key), c.value)
+        << c.formats.date_format << " " << c.formats.time_format << " " << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace platform

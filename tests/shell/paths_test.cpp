@@ -1,0 +1,72 @@
+#include "shell/core/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_directory.h"
+
+namespace shell {
+namespace {
+
+TEST(CanonicalizePathTest, NormalisesLexically) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"work/../slides", "/home/u/slides"}, Case{"", "/home/u/"},
+                        Case{".", "/home/u/"}, Case{"./", "/home/u/"},
+                        Case{"slides/", "/home/u/slides/"}, Case{"/a/./b/", "/a/b/"},
+                        Case{"/a//b", "/a/b"}, Case{"/a/b/..", "/a/"}, Case{"/a/b/.", "/a/b/"},
+                        Case{"/a/..", "/"}, Case{"/", "/"}, Case{"/..", ""},
+                        Case{"/a/../..", ""}, Case{"../../..", ""},
+                        Case{"Mixed Case/Präsentation", "/home/u/Mixed Case/Präsentation"},
+                        Case{"C:\\DOCS", "/home/u/C:\\DOCS"}}) {
+    std::string path = c.path;
+    CanonicalizePath(path, "/home/u/");
+    EXPECT_EQ(path, c.expected) << c.path;
+  }
+  std::string relative = "x";
+  CanonicalizePath(relative, "");  // no working directory: from the root
+  EXPECT_EQ(relative, "/x");
+}
+
+TEST(PathHelpersTest, SeparatorsAndNameParts) {
+  struct Case {
+    const char* path;
+    const char* with_separator;
+    const char* name;
+  };
+  for (const Case& c : {Case{"", "/", ""}, Case{"/tmp", "/tmp/", "tmp"},
+                        Case{"/tmp/", "/tmp/", ""}, Case{"a.cps", "a.cps/", "a.cps"},
+                        Case{"/s/my slides.cps", "/s/my slides.cps/", "my slides.cps"}}) {
+    std::string path = c.path;
+    EnsureTrailingBackslash(path);
+    EXPECT_EQ(path, c.with_separator);
+    EXPECT_EQ(FileNamePart(c.path), c.name);
+  }
+}
+
+TEST(PathHelpersTest, FilesInDirectories) {
+  testing_support::TempDirectory dir;
+  std::string directory = dir.path();
+  directory.pop_back();
+  EXPECT_EQ(IsWritableDirectory(directory), 1);
+  EXPECT_EQ(directory, dir.path());  // the caller's text keeps the "/"
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // A customer's file of any name is never touched by the probe.
+  dir.Write("TPSTEMP.TMP", "customer data");
+  EXPECT_EQ(IsWritableDirectory(directory), 1);
+  EXPECT_EQ(dir.Read("TPSTEMP.TMP"), "customer data");
+
+  std::string missing = dir.File("missing");
+  EXPECT_EQ(IsWritableDirectory(missing), 0);
+
+  EXPECT_EQ(FileExistsIn(dir.path(), "TPSTEMP.TMP"), 1);
+  EXPECT_EQ(FileExistsIn(dir.path(), "OTHER.TMP"), 0);
+  EXPECT_EQ(DeleteFileIn(dir.path(), "TPSTEMP.TMP"), 0);
+  EXPECT_EQ(DeleteFileIn(dir.path(), "TPSTEMP.TMP"), 1);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,186 @@
+#include "shell/app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/scripted/recording_user_interface.h"
+#include "resources/string_table.h"
+#include "tests/support/temp_directory.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kFreshProfile[] =
+    "[Zukora ToZUK-Windows]\n"
+    "R=1200/T/COM1:/STANDARD\n"
+    "S=USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0\n"
+    "SD=None\n"
+    "Connect=CONNECT/CONNECT 1200/CONNECT 2400/CONNECT 4800/CONNECT 9600\n"
+    "NoCarrier=NO CARRIER/NO TONE/NO DIALTONE/NO ANSWER/BUSY/ERROR\n"
+    "Compression=1/\\/tmp\\/\n"
+    "Extension=1/CPS\n"
+    "IDChars=AAA\n"
+    "SEQChars=AA\n";
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    fs::create_directories(root_.File("work"));
+    environment_.config_directory = root_.File("config");
+    environment_.system_config_directory = root_.File("etc/");
+    environment_.executable_path = root_.File("bin/tozuk");
+    environment_.working_directory = root_.File("work/");
+  }
+
+  // A fresh application each time, as a new start of the program.
+  bool Start(std::vector<std::string> args = {},
+             const platform::StringTable* strings = nullptr) {
+    ui_.shown.clear();
+    app_.emplace(strings ? *strings : strings_, ui_);
+    return RunStartup(*app_, environment_, args);
+  }
+  std::string ProfilePath() const { return root_.File("config/tozuk/TOZUK.INI"); }
+  std::string Profile() const { return root_.Read("config/tozuk/TOZUK.INI"); }
+  void WriteProfile(const std::string& bytes) const {
+    fs::create_directories(root_.File("config/tozuk"));
+    root_.Write("config/tozuk/TOZUK.INI", bytes);
+  }
+
+  testing_support::TempDirectory root_;
+  StartupEnvironment environment_;
+  platform::StringTable strings_{resources::StringTableEntries()};
+  platform::RecordingUserInterface ui_;
+  std::optional<AppContext> app_;
+};
+
+TEST_F(StartupTest, FirstStartWritesExactlyTheDefaultsAndASecondChangesNothing) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui_.shown.empty());
+  EXPECT_EQ(Profile(), kFreshProfile);
+  auto written = fs::last_write_time(ProfilePath());
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Profile(), kFreshProfile);
+  EXPECT_EQ(fs::last_write_time(ProfilePath()), written);
+
+  const Settings& settings = app_->settings;
+  EXPECT_EQ(settings.profile_path, ProfilePath());
+  EXPECT_EQ(settings.program_directory, root_.File("bin/"));
+  EXPECT_TRUE(settings.use_compression);
+  EXPECT_EQ(settings.compression_path, "/tmp/");
+  EXPECT_TRUE(settings.show_all_files);
+  EXPECT_EQ(settings.postscript_extension, "CPS");
+  EXPECT_EQ(settings.minimum_phone_digits, 10);
+  EXPECT_FALSE(settings.save_log_enabled);
+  EXPECT_EQ(settings.current_directory, root_.File("work/"));
+  EXPECT_EQ(app_->comm.LineSpeed, 1200);
+  EXPECT_EQ(app_->comm.PortName, "COM1:");
+}
+
+TEST_F(StartupTest, EmptyValuesGetTheirDefaultAndOtherLinesStay) {
+  WriteProfile(
+      "; kept\n"
+      "[ToZUK-Windows 1.10]\n"
+      "MinimumPhoneDigits=7\n"
+      "\n"
+      "[zukora toZUK-windows]\n"
+      "R=\n"
+      "SD=Syracuse\n"
+      "MinimumPhoneDigits=3\n"
+      "SaveLog=0\n"
+      "Extension=0/eps\n");
+  ASSERT_TRUE(Start());
+  const std::string profile = Profile();
+  EXPECT_EQ(profile.rfind("; kept\n[ToZUK-Windows 1.10]\nMinimumPhoneDigits=7\n\n"
+                          "[zukora toZUK-windows]\nR=1200/T/COM1:/STANDARD\nSD=Syracuse\n",
+                          0),
+            0u)
+      << profile;
+  const Settings& settings = app_->settings;
+  EXPECT_EQ(settings.minimum_phone_digits, 7);  // only its own section counts
+  EXPECT_TRUE(settings.save_log_enabled);       // any value, even 0
+  EXPECT_EQ(settings.destination_name, "Syracuse");
+  EXPECT_FALSE(settings.show_all_files);
+  EXPECT_EQ(settings.postscript_extension, "eps");
+}
+
+TEST_F(StartupTest, MinimumPhoneDigitsInTheMainSectionHasNoEffect) {
+  WriteProfile("[Zukora ToZUK-Windows]\nMinimumPhoneDigits=3\n");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app_->settings.minimum_phone_digits, 10);
+}
+
+TEST_F(StartupTest, AProfileThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
+  root_.Write("config", "a file where the directory should be");
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, "Cannot create file " + ProfilePath());
+  EXPECT_EQ(app_->settings.standard_text, "1200/T/COM1:/STANDARD");
+  EXPECT_EQ(app_->settings.id_chars, "AAA");
+}
+
+TEST_F(StartupTest, AnUnreadableProfileIsReportedAndLeftAlone) {
+  WriteProfile("[Zukora ToZUK-Windows]\nIDChars=XYZ\n");
+  fs::permissions(ProfilePath(), fs::perms::owner_write);
+  if (testing_support::ReadsEverything(ProfilePath())) GTEST_SKIP() << "rights to read all";
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, "Cannot create file " + ProfilePath());
+  EXPECT_EQ(app_->settings.id_chars, "AAA");
+  fs::permissions(ProfilePath(), fs::perms::owner_all);
+  EXPECT_EQ(Profile(), "[Zukora ToZUK-Windows]\nIDChars=XYZ\n");
+}
+
+TEST_F(StartupTest, AMissingDefaultTextEndsTheStartUp) {
+  std::vector<platform::StringEntry> entries;
+  for (const auto& entry : resources::StringTableEntries())
+    if (entry.id != resources::kTextDefaultExtension) entries.push_back(entry);
+  platform::StringTable without_extension(entries);
+  EXPECT_FALSE(Start({}, &without_extension));
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, "Unable to load resources");
+  // The keys before the missing one were written, those behind it were not.
+  EXPECT_NE(Profile().find("Compression="), std::string::npos);
+  EXPECT_EQ(Profile().find("IDChars="), std::string::npos);
+}
+
+TEST_F(StartupTest, HostCredentialsComeFromTheInstallation) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app_->settings.host.user_name, "ZUK^M");
+  EXPECT_EQ(app_->settings.host.password, std::nullopt);
+
+  fs::create_directories(root_.File("etc"));
+  root_.Write("etc/host.ini", "[Host]\nUserName=SYS^M\nPassword=SYSTEM^M\n");
+  fs::create_directories(root_.File("config/tozuk"));
+  root_.Write("config/tozuk/host.ini", "[host]\npassword=MINE^M\n");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app_->settings.host.user_name, "SYS^M");
+  EXPECT_EQ(app_->settings.host.password, "MINE^M");
+  EXPECT_EQ(Profile().find("MINE"), std::string::npos);
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
+TEST_F(StartupTest, TheFirstArgumentChoosesTheListedDirectory) {
+  fs::create_directories(root_.File("my slides/Präsentationen"));
+  root_.Write("my slides/Präsentationen/Q1 review.cps", "%!PS");
+  struct Case {
+    std::string argument;
+    std::string listed;
+  };
+  for (const Case& c : {Case{root_.File("my slides/Präsentationen"),
+                             root_.File("my slides/Präsentationen/")},
+                        Case{root_.File("my slides/Präsentationen/Q1 review.cps"),
+                             root_.File("my slides/Präsentationen/")},
+                        Case{"../my slides", root_.File("my slides/")},
+                        Case{root_.File("nowhere/at all/x.cps"), root_.File("work/")},
+                        Case{"/..", root_.File("work/")}, Case{"", root_.File("work/")}}) {
+    ASSERT_TRUE(Start({c.argument, "second argument"}));
+    EXPECT_EQ(app_->settings.current_directory, c.listed) << c.argument;
+  }
+}
+
+}  // namespace
+}  // namespace shell
