@@ -92,8 +92,7 @@ std::optional<size_t> IniDocument::FindKeyLine(const SectionRange& range,
   return std::nullopt;
 }
 
-std::optional<std::string> IniDocument::Find(std::string_view section,
-                                             std::string_view key) const {
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
   auto range = FindSection(section);
   if (!range) return std::nullopt;
   auto line = FindKeyLine(*range, key);

@@ -16,14 +16,29 @@ std::optional<std::string> ShortDatePattern(std::string_view format) {
     }
     if (++i == format.size()) return std::nullopt;
     switch (format[i]) {
-      case 'd': pattern += "dd"; break;
-      case 'e': pattern += "d"; break;
-      case 'm': pattern += "MM"; break;
-      case 'y': pattern += "yy"; break;
-      case 'Y': pattern += "yyyy"; break;
-      case 'D': pattern += "MM/dd/yy"; break;
-      case 'F': pattern += "yyyy-MM-dd"; break;
-      default: return std::nullopt;
+      case 'd':
+        pattern += "dd";
+        break;
+      case 'e':
+        pattern += "d";
+        break;
+      case 'm':
+        pattern += "MM";
+        break;
+      case 'y':
+        pattern += "yy";
+        break;
+      case 'Y':
+        pattern += "yyyy";
+        break;
+      case 'D':
+        pattern += "MM/dd/yy";
+        break;
+      case 'F':
+        pattern += "yyyy-MM-dd";
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return pattern.empty() ? std::nullopt : std::optional(pattern);
@@ -41,8 +56,10 @@ std::optional<ClockStyle> TimeStyle(std::string_view format) {
     char conversion = format[i + 1];
     switch (conversion) {
       case 'T':
-      case 'R': return ClockStyle{true, true, ":"};
-      case 'r': return ClockStyle{false, true, ":"};
+      case 'R':
+        return ClockStyle{true, true, ":"};
+      case 'r':
+        return ClockStyle{false, true, ":"};
       case 'H':
       case 'k':
       case 'I':
@@ -53,7 +70,9 @@ std::optional<ClockStyle> TimeStyle(std::string_view format) {
         return ClockStyle{conversion == 'H' || conversion == 'k',
                           conversion == 'H' || conversion == 'I', separator};
       }
-      default: ++i; break;
+      default:
+        ++i;
+        break;
     }
   }
   return std::nullopt;

@@ -5,8 +5,9 @@
 namespace platform {
 
 std::optional<std::string_view> StringTable::Find(unsigned id) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                             [](const StringEntry& entry, unsigned wanted) { return entry.id < wanted; });
+  auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), id,
+                       [](const StringEntry& entry, unsigned wanted) { return entry.id < wanted; });
   if (it == entries_.end() || it->id != id) return std::nullopt;
   return it->text;
 }

@@ -11,9 +11,9 @@ using namespace resources;
 
 // Loaded in this order into the start-up pool.
 const std::vector<unsigned> kStartupTextIds = {
-    kTextMainTitle,       kTextSection,          kTextMenuLetters,   kTextStandardConnect,
-    kTextStandardFailure, kTextProfileName,      kTextDisketteHeaderName, kTextHostUserName,
-    kTextHeaderSource,    kTextHeaderTag,        kTextAboutClass,    kTextModuleName,
+    kTextMainTitle,       kTextSection,      kTextMenuLetters,        kTextStandardConnect,
+    kTextStandardFailure, kTextProfileName,  kTextDisketteHeaderName, kTextHostUserName,
+    kTextHeaderSource,    kTextHeaderTag,    kTextAboutClass,         kTextModuleName,
     kTextFileRowMinutes,  kTextFileRowMinute};
 
 constexpr const char* kUnableToLoadResources = "Unable to load resources";
@@ -89,8 +89,8 @@ bool RunStartup(AppContext& app, const StartupEnvironment& environment,
   settings.host = LoadHostCredentials(
       {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
 
-  settings.current_directory =
-      ListedDirectoryFor(args.empty() ? std::string() : args.front(), environment.working_directory);
+  settings.current_directory = ListedDirectoryFor(args.empty() ? std::string() : args.front(),
+                                                  environment.working_directory);
   return true;
 }
 

@@ -93,8 +93,8 @@ HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
     return std::nullopt;
   };
   HostCredentials host;
-  host.user_name = first_value("UserName")
-                       .value_or(strings.Load(resources::kTextHostUserName).value_or(""));
+  host.user_name =
+      first_value("UserName").value_or(strings.Load(resources::kTextHostUserName).value_or(""));
   host.password = first_value("Password");
   return host;
 }

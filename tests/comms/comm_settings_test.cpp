@@ -33,9 +33,8 @@ TEST(ApplyCommSettingsTest, StandardAndSpecialSettings) {
            Expected{"2400/P/COM2:/STANDARD", kDefaultSpecial, 2400, "COM2:", false, 1, 0,
                     "^MATZ^M%%%ATV1Q0S10=140^M", "ATDP", "%%%+++%%%%^M%ATH0^M", false, false},
            // the standard mode ignores what the special text says
-           Expected{"9600/t/COM1:/standard", "Intl/9/20/300/COM4:/ATZ/X/Y/1", 2400, "COM1:",
-                    false, 1, 0, "^MATZ^M%%%ATV1Q0S10=140^M", "ATDT", "%%%+++%%%%^M%ATH0^M",
-                    false, false},
+           Expected{"9600/t/COM1:/standard", "Intl/9/20/300/COM4:/ATZ/X/Y/1", 2400, "COM1:", false,
+                    1, 0, "^MATZ^M%%%ATV1Q0S10=140^M", "ATDT", "%%%+++%%%%^M%ATH0^M", false, false},
            // special mode: the prefix stays whatever the standard text says
            Expected{"1200/P/COM1:/SPECIAL", kDefaultSpecial, 1200, "COM1:", false, 1, 0,
                     "^MATZ^M%%%ATV1Q0S10=140^M", "ATDT", "%%%+++%%%%^M%ATH0^M", false, true},
@@ -43,8 +42,8 @@ TEST(ApplyCommSettingsTest, StandardAndSpecialSettings) {
                     "COM2:", false, 5, 0, "ATZ^M", "ATDP", "ATH0^M", true, true},
            Expected{"1200/T/COM1:/SPECIAL", "Intl/5/30/19200/\\/dev\\/ttyUSB0/AT\\\\N3^M/ATD/+++/0",
                     19200, "/dev/ttyUSB0", true, 5, 30, "AT\\N3^M", "ATD", "+++", false, true},
-           Expected{"1200/T/COM1:/SPECIAL", "Canada/120/10/x/COM1:////", 0, "COM1:", true, 120,
-                    10, "", "", "", false, true},
+           Expected{"1200/T/COM1:/SPECIAL", "Canada/120/10/x/COM1:////", 0, "COM1:", true, 120, 10,
+                    "", "", "", false, true},
        }) {
     shell::Settings settings;
     settings.standard_text = e.standard;

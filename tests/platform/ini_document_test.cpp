@@ -108,9 +108,11 @@ TEST(IniDocumentTest, WhatItWritesReadsBackTheWindowsWay) {
       {"shipto", "Zukora/Jane Doe//1 Main St.//Syracuse/NY/13088/315 555 0100/"},
       {"empty", ""},
       {"equals", "a=b=c"}};
-  for (const auto& [key, value] : written) ASSERT_TRUE(document.Set("zukora toZUK-windows", key, value));
+  for (const auto& [key, value] : written)
+    ASSERT_TRUE(document.Set("zukora toZUK-windows", key, value));
   EXPECT_EQ(ReadLikeWindows(document.Bytes(), "Zukora ToZUK-Windows"), written);
-  for (const auto& [key, value] : written) EXPECT_EQ(document.Find("Zukora ToZUK-Windows", key), value);
+  for (const auto& [key, value] : written)
+    EXPECT_EQ(document.Find("Zukora ToZUK-Windows", key), value);
 }
 
 TEST(IniDocumentTest, RefusesWhatWouldChangeTheFileStructure) {

@@ -16,12 +16,11 @@ TEST(PortNamesTest, MapsComPortsAndKeepsDevicePaths) {
     const char* name;
     std::optional<std::string> device;
   };
-  for (const Case& c : {Case{"COM1:", "/dev/ttyS0"}, Case{"COM2:", "/dev/ttyS1"},
-                        Case{"com10", "/dev/ttyS9"}, Case{"/dev/ttyUSB0", "/dev/ttyUSB0"},
-                        Case{"/dev/pts/7", "/dev/pts/7"}, Case{"COM0:", std::nullopt},
-                        Case{"COM:", std::nullopt}, Case{"COMX:", std::nullopt},
-                        Case{"LPT1:", std::nullopt}, Case{"", std::nullopt},
-                        Case{"ttyS0", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"COM1:", "/dev/ttyS0"}, Case{"COM2:", "/dev/ttyS1"}, Case{"com10", "/dev/ttyS9"},
+        Case{"/dev/ttyUSB0", "/dev/ttyUSB0"}, Case{"/dev/pts/7", "/dev/pts/7"},
+        Case{"COM0:", std::nullopt}, Case{"COM:", std::nullopt}, Case{"COMX:", std::nullopt},
+        Case{"LPT1:", std::nullopt}, Case{"", std::nullopt}, Case{"ttyS0", std::nullopt}}) {
     EXPECT_EQ(PortDevicePath(c.name), c.device) << c.name;
   }
 }
@@ -69,14 +68,14 @@ TEST(LocaleIntlTest, MapsLocalePatternsOntoTheIntlKeys) {
   const LocaleTimeFormats american{"%m/%d/%Y", "%r", "AM", "PM"};
   const LocaleTimeFormats finnish{"%e.%m.%Y", "%H.%M.%S", "", ""};
   const LocaleTimeFormats names{"%d %b %Y", "%l:%M %p", "am", "pm"};
-  for (const Case& c : {Case{german, "sShortDate", "dd.MM.yyyy"}, Case{german, "iTime", "1"},
-                        Case{german, "iTLZero", "1"}, Case{german, "sTime", ":"},
-                        Case{german, "s1159", std::nullopt},
-                        Case{american, "sShortDate", "MM/dd/yyyy"}, Case{american, "iTime", "0"},
-                        Case{american, "s1159", "AM"}, Case{american, "s2359", "PM"},
-                        Case{finnish, "sShortDate", "d.MM.yyyy"}, Case{finnish, "sTime", "."},
-                        Case{names, "sShortDate", std::nullopt}, Case{names, "iTime", "0"},
-                        Case{names, "iTLZero", "0"}, Case{names, "s2359", "pm"}}) {
+  for (const Case& c :
+       {Case{german, "sShortDate", "dd.MM.yyyy"}, Case{german, "iTime", "1"},
+        Case{german, "iTLZero", "1"}, Case{german, "sTime", ":"},
+        Case{german, "s1159", std::nullopt}, Case{american, "sShortDate", "MM/dd/yyyy"},
+        Case{american, "iTime", "0"}, Case{american, "s1159", "AM"}, Case{american, "s2359", "PM"},
+        Case{finnish, "sShortDate", "d.MM.yyyy"}, Case{finnish, "sTime", "."},
+        Case{names, "sShortDate", std::nullopt}, Case{names, "iTime", "0"},
+        Case{names, "iTLZero", "0"}, Case{names, "s2359", "pm"}}) {
     EXPECT_EQ(IntlValueFromFormats(c.formats, c.key), c.value)
         << c.formats.date_format << " " << c.formats.time_format << " " << c.key;
   }

@@ -32,7 +32,8 @@ TEST(StringTableTest, TextsWithControlCharactersAndQuotes) {
   EXPECT_EQ(strings.Load(2000), "1/\\/tmp\\/");
   EXPECT_EQ(strings.Load(4370), "%1\t\"%2\" sent successfully");
   EXPECT_EQ(strings.Load(4525), "\r\n\r\n** DIAGNOSTIC INFORMATION **\r\n\r\n");
-  for (unsigned id : {4380u, 4390u, 4400u, 4410u}) EXPECT_EQ(strings.Load(id), "%1\t\"%2\" not sent");
+  for (unsigned id : {4380u, 4390u, 4400u, 4410u})
+    EXPECT_EQ(strings.Load(id), "%1\t\"%2\" not sent");
   auto zip = strings.Load(6450);
   ASSERT_TRUE(zip);
   EXPECT_EQ(zip->substr(zip->size() - 5), ".\r\n\r\n");

@@ -14,14 +14,13 @@ TEST(CanonicalizePathTest, NormalisesLexically) {
     const char* path;
     const char* expected;
   };
-  for (const Case& c : {Case{"work/../slides", "/home/u/slides"}, Case{"", "/home/u/"},
-                        Case{".", "/home/u/"}, Case{"./", "/home/u/"},
-                        Case{"slides/", "/home/u/slides/"}, Case{"/a/./b/", "/a/b/"},
-                        Case{"/a//b", "/a/b"}, Case{"/a/b/..", "/a/"}, Case{"/a/b/.", "/a/b/"},
-                        Case{"/a/..", "/"}, Case{"/", "/"}, Case{"/..", ""},
-                        Case{"/a/../..", ""}, Case{"../../..", ""},
-                        Case{"Mixed Case/Präsentation", "/home/u/Mixed Case/Präsentation"},
-                        Case{"C:\\DOCS", "/home/u/C:\\DOCS"}}) {
+  for (const Case& c :
+       {Case{"work/../slides", "/home/u/slides"}, Case{"", "/home/u/"}, Case{".", "/home/u/"},
+        Case{"./", "/home/u/"}, Case{"slides/", "/home/u/slides/"}, Case{"/a/./b/", "/a/b/"},
+        Case{"/a//b", "/a/b"}, Case{"/a/b/..", "/a/"}, Case{"/a/b/.", "/a/b/"}, Case{"/a/..", "/"},
+        Case{"/", "/"}, Case{"/..", ""}, Case{"/a/../..", ""}, Case{"../../..", ""},
+        Case{"Mixed Case/Präsentation", "/home/u/Mixed Case/Präsentation"},
+        Case{"C:\\DOCS", "/home/u/C:\\DOCS"}}) {
     std::string path = c.path;
     CanonicalizePath(path, "/home/u/");
     EXPECT_EQ(path, c.expected) << c.path;
@@ -37,8 +36,8 @@ TEST(PathHelpersTest, SeparatorsAndNameParts) {
     const char* with_separator;
     const char* name;
   };
-  for (const Case& c : {Case{"", "/", ""}, Case{"/tmp", "/tmp/", "tmp"},
-                        Case{"/tmp/", "/tmp/", ""}, Case{"a.cps", "a.cps/", "a.cps"},
+  for (const Case& c : {Case{"", "/", ""}, Case{"/tmp", "/tmp/", "tmp"}, Case{"/tmp/", "/tmp/", ""},
+                        Case{"a.cps", "a.cps/", "a.cps"},
                         Case{"/s/my slides.cps", "/s/my slides.cps/", "my slides.cps"}}) {
     std::string path = c.path;
     EnsureTrailingBackslash(path);

@@ -37,8 +37,7 @@ class StartupTest : public ::testing::Test {
   }
 
   // A fresh application each time, as a new start of the program.
-  bool Start(std::vector<std::string> args = {},
-             const platform::StringTable* strings = nullptr) {
+  bool Start(std::vector<std::string> args = {}, const platform::StringTable* strings = nullptr) {
     ui_.shown.clear();
     app_.emplace(strings ? *strings : strings_, ui_);
     return RunStartup(*app_, environment_, args);
@@ -170,13 +169,13 @@ TEST_F(StartupTest, TheFirstArgumentChoosesTheListedDirectory) {
     std::string argument;
     std::string listed;
   };
-  for (const Case& c : {Case{root_.File("my slides/Präsentationen"),
-                             root_.File("my slides/Präsentationen/")},
-                        Case{root_.File("my slides/Präsentationen/Q1 review.cps"),
-                             root_.File("my slides/Präsentationen/")},
-                        Case{"../my slides", root_.File("my slides/")},
-                        Case{root_.File("nowhere/at all/x.cps"), root_.File("work/")},
-                        Case{"/..", root_.File("work/")}, Case{"", root_.File("work/")}}) {
+  for (const Case& c :
+       {Case{root_.File("my slides/Präsentationen"), root_.File("my slides/Präsentationen/")},
+        Case{root_.File("my slides/Präsentationen/Q1 review.cps"),
+             root_.File("my slides/Präsentationen/")},
+        Case{"../my slides", root_.File("my slides/")},
+        Case{root_.File("nowhere/at all/x.cps"), root_.File("work/")},
+        Case{"/..", root_.File("work/")}, Case{"", root_.File("work/")}}) {
     ASSERT_TRUE(Start({c.argument, "second argument"}));
     EXPECT_EQ(app_->settings.current_directory, c.listed) << c.argument;
   }

@@ -24,9 +24,9 @@ TEST(TextHelpersTest, TrimBlanks) {
     const char* expected;
     bool changed;
   };
-  for (const Case& c : {Case{"  a b \t", "a b", true}, Case{"ab", "ab", false},
-                        Case{"   ", "", true}, Case{"\t", "", true}, Case{"", "", false},
-                        Case{" x", "x", true}}) {
+  for (const Case& c :
+       {Case{"  a b \t", "a b", true}, Case{"ab", "ab", false}, Case{"   ", "", true},
+        Case{"\t", "", true}, Case{"", "", false}, Case{" x", "x", true}}) {
     std::string text = c.text;
     EXPECT_EQ(TrimBlanks(text), c.changed) << '"' << c.text << '"';
     EXPECT_EQ(text, c.expected);
