@@ -1,5 +1,6 @@
-// The user-interface service that message boxes go through. The desktop
-// backend shows real boxes; the console one prints; tests record.
+// The user-interface service: message boxes, dialogs from templates, the main
+// window, the message loop and pump, cursor and clipboard. The desktop backend
+// shows real windows; the console one only prints messages; tests script it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,10 @@ namespace platform {
 
 // A window of the user-interface layer; 0 is no window.
 using WindowHandle = std::uintptr_t;
+
+class Window;
+struct DialogTemplate;
+struct MainWindowSpec;
 
 enum class MessageIcon { kNone, kExclamation, kQuestion };
 enum class MessageButtons { kOk, kOkCancel };
@@ -26,6 +31,7 @@ struct MessageBoxRequest {
   MessageIcon icon = MessageIcon::kNone;
   MessageButtons buttons = MessageButtons::kOk;
   int default_button = 1;  // 1 or 2, counted from the left
+  unsigned text_id = 0;    // the string-table text it was built from, 0 for none
 };
 
 class UserInterface {

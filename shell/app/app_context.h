@@ -3,22 +3,31 @@
 #pragma once
 
 #include "comms/comm_settings.h"
+#include "filelist/directory_dialogs.h"
+#include "filelist/file_list.h"
 #include "platform/string_table.h"
-#include "platform/user_interface.h"
+#include "platform/windowing.h"
+#include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
 
 namespace shell {
 
 struct AppContext {
-  AppContext(const platform::StringTable& string_table, platform::UserInterface& user_interface)
-      : strings(string_table), ui(user_interface), messenger(strings, ui) {}
+  AppContext(const platform::StringTable& string_table, platform::Windowing& windowing)
+      : strings(string_table), ui(windowing), messenger(strings, ui), desktop{ui} {}
 
   const platform::StringTable& strings;
-  platform::UserInterface& ui;
+  platform::Windowing& ui;
   Messenger messenger;
+  Desktop desktop;
   Settings settings;
   comms::CommSettings comm;
+  filelist::FileList files{messenger, desktop, settings, comm};
+  filelist::FileListContext file_context{messenger, desktop, settings, files};
+
+  platform::Window* main_window = nullptr;
+  platform::Window* main_dialog = nullptr;
 };
 
 }  // namespace shell

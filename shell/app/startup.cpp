@@ -2,6 +2,8 @@
 
 #include "platform/file_system.h"
 #include "resources/string_table.h"
+#include "shell/app/about_box.h"
+#include "shell/app/main_window.h"
 #include "shell/core/paths.h"
 
 namespace shell {
@@ -89,8 +91,22 @@ bool RunStartup(AppContext& app, const StartupEnvironment& environment,
   settings.host = LoadHostCredentials(
       {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
 
+  const platform::StringTable& strings = app.strings;
+  app.ui.RegisterWindowClass(settings.texts.Text(kTextAboutClass),
+                             [&strings](platform::Painter& painter, platform::Size client) {
+                               WPROCABOUT(strings, painter, client);
+                             });
+  if (!CreateMainWindow(app)) return false;
+
   settings.current_directory = ListedDirectoryFor(args.empty() ? std::string() : args.front(),
                                                   environment.working_directory);
+  app.files.RefreshFileList(true, true);
+  UpdateCommandStates(app);
+
+  platform::Rect bounds = app.main_window->Bounds();
+  platform::Size screen = app.ui.ScreenSize();
+  app.main_window->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
+  app.main_window->Show();
   return true;
 }
 

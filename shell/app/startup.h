@@ -18,7 +18,8 @@ struct StartupEnvironment {
   static StartupEnvironment FromSystem();
 };
 
-// Runs the start-up of a first instance up to the windows. args are the
+// Runs the start-up of a first instance: the settings, the main window and
+// the file list, ready for the message loop. args are the
 // command-line arguments without the program name; the first one, whole, is
 // the directory or file to list. False when the start-up failed (its note has
 // been shown).

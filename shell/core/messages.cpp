@@ -56,6 +56,7 @@ int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsig
   platform::MessageBoxRequest request;
   request.owner = owner;
   request.text = message_buffer_;
+  request.text_id = text_id;
   request.caption = strings_.Load(caption_id, 80).value_or("");
   request.icon = platform::MessageIcon::kQuestion;
   request.buttons = platform::MessageButtons::kOkCancel;
@@ -80,6 +81,7 @@ int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, Templ
   platform::MessageBoxRequest request;
   request.owner = owner;
   request.text = message_buffer_;
+  request.text_id = text_id;
   request.icon = platform::MessageIcon::kExclamation;
   return ui_.MessageBox(request);
 }

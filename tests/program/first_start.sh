@@ -9,8 +9,10 @@ export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C
 mkdir -p "$home/slides dir"
 cd "$home"
 
-"$tozuk" "$home/slides dir/show.cps" >"$home/out"
-grep -qx "  directory: $home/slides dir/" "$home/out" || { cat "$home/out"; exit 1; }
+export QT_QPA_PLATFORM=offscreen
+# The program stays in its message loop; it is stopped once it has started.
+start() { timeout -s TERM 4 "$tozuk" "$@" >/dev/null 2>&1 || true; }
+start "$home/slides dir/show.cps"
 
 cat >"$home/expected" <<'INI'
 [Zukora ToZUK-Windows]
@@ -26,6 +28,6 @@ SEQChars=AA
 INI
 cmp "$home/expected" "$home/config/tozuk/TOZUK.INI"
 cp "$home/config/tozuk/TOZUK.INI" "$home/first"
-"$tozuk" >/dev/null
+start
 cmp "$home/first" "$home/config/tozuk/TOZUK.INI"
 echo "first start ok"

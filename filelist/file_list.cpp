@@ -1,0 +1,253 @@
+#include "filelist/file_list.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/directory.h"
+#include "platform/file_system.h"
+#include "resources/string_table.h"
+#include "shell/core/date_time_format.h"
+#include "shell/core/paths.h"
+
+namespace filelist {
+namespace {
+
+const std::vector<int> kTabStops = {82, 112, 152};
+
+uint32_t DosStamp(int year, int month, int day) {
+  year = std::clamp(year, 1980, 2107);
+  uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  return date << 16;
+}
+
+std::string FormatRow(const std::string& format, const std::string& name, char marker,
+                      const std::string& date, uint32_t minutes) {
+  int length = std::snprintf(nullptr, 0, format.c_str(), name.c_str(), marker, date.c_str(),
+                             minutes);
+  if (length < 0) return name;
+  std::string row(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(row.data(), row.size(), format.c_str(), name.c_str(), marker, date.c_str(),
+                minutes);
+  row.pop_back();
+  return row;
+}
+
+}  // namespace
+
+uint32_t EstimateMinutes(uint64_t size, uint32_t speed) {
+  // A speed of 0 (a special setting without a number) would divide by zero;
+  // it is estimated like the slowest speed of the table.
+  if (speed == 0) speed = comms::kSpeedTable[0];
+  uint64_t seconds = size * 16 / speed;
+  uint64_t minutes = seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
+  if (minutes == 0) minutes = 1;
+  return minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
+}
+
+void FileList::Attach(platform::Window* dialog, std::function<void()> update_command_states) {
+  dialog_ = dialog;
+  update_command_states_ = std::move(update_command_states);
+}
+
+void FileList::ScanDirectory() {
+  entries_.clear();
+  std::string directory = settings_.current_directory;
+  shell::EnsureTrailingBackslash(directory);
+  std::string pattern =
+      "*." + (settings_.show_all_files ? std::string("*") : settings_.postscript_extension);
+  auto found = platform::ListDirectory(directory);
+  if (!found) return;
+  // Directory order is arbitrary; the first 150 taken are those of a name-sorted
+  // search so that the same files stay listed from one scan to the next.
+  std::sort(found->begin(), found->end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  for (const platform::DirectoryEntry& file : *found) {
+    if (!file.is_regular_file || !platform::MatchesPattern(file.name, pattern)) continue;
+    if (entries_.size() == kMaxEntries) {
+      messenger_.ShowWarning(0, 3366);
+      break;
+    }
+    entries_.push_back(FileEntry{file.name, DosStamp(file.year, file.month, file.day), file.size});
+  }
+  std::sort(entries_.begin(), entries_.end(), [](const FileEntry& a, const FileEntry& b) {
+    if (a.stamp != b.stamp) return a.stamp < b.stamp;
+    return a.name < b.name;
+  });
+}
+
+void FileList::AddFileRow(const FileEntry& entry) {
+  char marker = entry.mix.Any() ? '*' : ' ';
+  uint32_t date = entry.stamp >> 16;
+  std::string date_text = shell::FormatShortDate(settings_.intl.short_date, (date >> 5) & 0x0f,
+                                                 date & 0x1f, static_cast<int>(date >> 9) + 1980);
+  uint32_t minutes = EstimateMinutes(entry.size, comm_.LineSpeed);
+  unsigned format_id =
+      minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
+  dialog_->ListAdd(kListBox, FormatRow(settings_.texts.Text(format_id), entry.name, marker,
+                                       date_text, minutes));
+}
+
+void FileList::RefreshFileList(bool rescan, bool redraw) {
+  bool was_enabled = dialog_ != nullptr && dialog_->IsEnabled(kListBox);
+  if (rescan) ScanDirectory();
+  if (!redraw || dialog_ == nullptr) return;
+  dialog_->ListSetTabStops(kListBox, kTabStops);
+  if (!was_enabled && !entries_.empty()) dialog_->Enable(kListBox, true);
+  dialog_->ListSetRedraw(kListBox, false);
+  dialog_->ListClear(kListBox);
+  for (const FileEntry& entry : entries_) AddFileRow(entry);
+  if (!entries_.empty()) {
+    SelectRows(0, 1);
+    dialog_->ListSetCaret(kListBox, 0);
+  }
+  dialog_->ListSetRedraw(kListBox, true);
+  if (entries_.empty() && was_enabled) dialog_->Enable(kListBox, false);
+}
+
+bool FileList::IsSelected(int row) const {
+  return dialog_ != nullptr && dialog_->ListIsSelected(kListBox, row);
+}
+
+int FileList::CountSelectedFiles() const {
+  int count = 0;
+  for (int row = 0; row < static_cast<int>(entries_.size()); ++row) count += IsSelected(row);
+  return count;
+}
+
+std::string FileList::PathOf(const FileEntry& entry) const {
+  std::string path = settings_.current_directory;
+  shell::EnsureTrailingBackslash(path);
+  return path + entry.name;
+}
+
+std::optional<FoundFile> FileList::NextFrom(int& cursor, bool marked, ProductMix* mix) {
+  while (++cursor < static_cast<int>(entries_.size())) {
+    const FileEntry& entry = entries_[static_cast<size_t>(cursor)];
+    if (marked ? !entry.mix.Any() : !IsSelected(cursor)) continue;
+    if (mix != nullptr) *mix = entry.mix;
+    return FoundFile{PathOf(entry), entry.size};
+  }
+  cursor = static_cast<int>(entries_.size());
+  return std::nullopt;
+}
+
+std::optional<FoundFile> FileList::FirstSelectedFile() {
+  selected_cursor_ = -1;
+  return NextSelectedFile();
+}
+std::optional<FoundFile> FileList::NextSelectedFile() {
+  return NextFrom(selected_cursor_, false, nullptr);
+}
+std::optional<FoundFile> FileList::FirstMarkedFile(ProductMix* mix) {
+  marked_cursor_ = -1;
+  return NextMarkedFile(mix);
+}
+std::optional<FoundFile> FileList::NextMarkedFile(ProductMix* mix) {
+  return NextFrom(marked_cursor_, true, mix);
+}
+
+void FileList::ApplyMixToSelected(const ProductMix& mix) {
+  for (size_t row = 0; row < entries_.size(); ++row)
+    if (IsSelected(static_cast<int>(row))) entries_[row].mix = mix;
+  if (dialog_ == nullptr) return;
+  int top = dialog_->ListTopIndex(kListBox);
+  RefreshFileList(false, true);
+  dialog_->ListSetTopIndex(kListBox, top);
+  dialog_->ListSetSelected(kListBox, -1, false);
+}
+
+void FileList::GetSelectedMix(ProductMix& mix) const {
+  for (size_t row = 0; row < entries_.size(); ++row)
+    if (IsSelected(static_cast<int>(row))) {
+      mix = entries_[row].mix;
+      return;
+    }
+}
+
+void FileList::ClearAllMixes() {
+  for (FileEntry& entry : entries_) entry.mix = ProductMix{};
+  RefreshFileList(false, true);
+}
+
+void FileList::SelectedNamesText(std::string& text, int room) const {
+  bool first = true;
+  for (size_t row = 0; row < entries_.size(); ++row) {
+    if (!IsSelected(static_cast<int>(row))) continue;
+    if (!first) {
+      if (room < 20) {
+        text += ", ...";
+        return;
+      }
+      text += ", ";
+      room -= 2;
+    }
+    first = false;
+    text += entries_[row].name;
+    room -= static_cast<int>(entries_[row].name.size());
+  }
+}
+
+void FileList::DeleteSelectedFiles() {
+  std::string names;
+  SelectedNamesText(names, 384);
+  if (messenger_.AskOkCancel(0, 3320, 3330, 2, names) != platform::kIdOk) return;
+  bool previous_cursor = desktop_.ui.SetWaitCursor(true);
+  for (auto file = FirstSelectedFile(); file; file = NextSelectedFile())
+    if (!platform::DeleteFile(file->path)) messenger_.ShowWarning(0, 3210, file->path);
+  RefreshFileList(true, true);
+  desktop_.ui.SetWaitCursor(previous_cursor);
+}
+
+void FileList::SaveSelection(bool only_free) {
+  saved_selection_.reset();
+  if (only_free) return;
+  std::vector<std::string> names;
+  for (size_t row = 0; row < entries_.size(); ++row)
+    if (IsSelected(static_cast<int>(row))) names.push_back(entries_[row].name);
+  saved_selection_ = std::move(names);
+}
+
+void FileList::RestoreSelection() {
+  if (!saved_selection_ || dialog_ == nullptr) return;
+  dialog_->ListSetRedraw(kListBox, false);
+  dialog_->ListSetSelected(kListBox, -1, false);
+  int count = static_cast<int>(entries_.size());
+  int smallest = count;
+  for (const std::string& name : *saved_selection_) {
+    for (int row = 0; row < count; ++row) {
+      if (entries_[static_cast<size_t>(row)].name != name) continue;
+      dialog_->ListSetSelected(kListBox, row, true);
+      smallest = std::min(smallest, row);
+      break;
+    }
+  }
+  ScrollRowIntoView(smallest);
+  if (smallest < count) {
+    dialog_->ListSetSelected(kListBox, smallest, true);
+    dialog_->ListSetCaret(kListBox, smallest);
+  }
+  dialog_->ListSetRedraw(kListBox, true);
+  saved_selection_.reset();
+}
+
+void FileList::SelectRows(int first, int count) {
+  if (dialog_ == nullptr) return;
+  dialog_->ListSetRedraw(kListBox, false);
+  dialog_->ListSetSelected(kListBox, -1, false);
+  for (int row = first; row < first + count; ++row) dialog_->ListSetSelected(kListBox, row, true);
+  dialog_->ListSetSelected(kListBox, first, true);
+  dialog_->ListSetRedraw(kListBox, true);
+  if (update_command_states_) update_command_states_();
+  dialog_->SetFocus(kListBox);
+}
+
+void FileList::ScrollRowIntoView(int index) {
+  if (dialog_ == nullptr) return;
+  int visible = std::max(1, dialog_->ListVisibleRows(kListBox));
+  int count = static_cast<int>(entries_.size());
+  if (count <= visible) dialog_->ListSetTopIndex(kListBox, 0);
+  else if (index + visible > count) dialog_->ListSetTopIndex(kListBox, count - visible + 1);
+  else dialog_->ListSetTopIndex(kListBox, index);
+}
+
+}  // namespace filelist

@@ -1,0 +1,99 @@
+// The presentation files of the current directory with their product mix,
+// shown as the rows of the main dialog's list box.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comms/comm_settings.h"
+#include "platform/window.h"
+#include "shell/core/dialog_helpers.h"
+#include "shell/core/messages.h"
+#include "shell/core/settings.h"
+
+namespace filelist {
+
+// Copies of slides, transparencies, prints, lasers and options 1 to 3.
+struct ProductMix {
+  std::array<uint16_t, 7> counts{};
+  bool Any() const {
+    for (uint16_t count : counts)
+      if (count != 0) return true;
+    return false;
+  }
+  bool operator==(const ProductMix&) const = default;
+};
+
+struct FileEntry {
+  std::string name;
+  uint32_t stamp = 0;  // DOS date of the last write in the high half, 0 in the low
+  uint64_t size = 0;
+  ProductMix mix;
+};
+
+inline constexpr size_t kMaxEntries = 150;
+inline constexpr int kListBox = 90;
+
+// Minutes to send size bytes at speed bits per second, at least 1.
+uint32_t EstimateMinutes(uint64_t size, uint32_t speed);
+
+struct FoundFile {
+  std::string path;
+  uint64_t size = 0;
+};
+
+class FileList {
+ public:
+  FileList(shell::Messenger& messenger, shell::Desktop& desktop, shell::Settings& settings,
+           const comms::CommSettings& comm)
+      : messenger_(messenger), desktop_(desktop), settings_(settings), comm_(comm) {}
+
+  // The main dialog whose list box shows the rows, and what to call when the
+  // selection changes the commands.
+  void Attach(platform::Window* dialog, std::function<void()> update_command_states);
+
+  void RefreshFileList(bool rescan, bool redraw);
+  int CountSelectedFiles() const;
+  std::optional<FoundFile> FirstSelectedFile();
+  std::optional<FoundFile> NextSelectedFile();
+  std::optional<FoundFile> FirstMarkedFile(ProductMix* mix = nullptr);
+  std::optional<FoundFile> NextMarkedFile(ProductMix* mix = nullptr);
+  bool HasMix(size_t index) const { return index < entries_.size() && entries_[index].mix.Any(); }
+  void ApplyMixToSelected(const ProductMix& mix);
+  void GetSelectedMix(ProductMix& mix) const;
+  void ClearAllMixes();
+  // The selected names joined by ", " within room places, ended by ", ..."
+  // when the room runs short.
+  void SelectedNamesText(std::string& text, int room) const;
+  void DeleteSelectedFiles();
+  void SaveSelection(bool only_free);
+  void RestoreSelection();
+  void SelectRows(int first, int count);
+  void ScrollRowIntoView(int index);
+
+  const std::vector<FileEntry>& entries() const { return entries_; }
+
+ private:
+  void ScanDirectory();
+  void AddFileRow(const FileEntry& entry);
+  bool IsSelected(int row) const;
+  std::string PathOf(const FileEntry& entry) const;
+  std::optional<FoundFile> NextFrom(int& cursor, bool marked, ProductMix* mix);
+
+  shell::Messenger& messenger_;
+  shell::Desktop& desktop_;
+  shell::Settings& settings_;
+  const comms::CommSettings& comm_;
+  platform::Window* dialog_ = nullptr;
+  std::function<void()> update_command_states_;
+  std::vector<FileEntry> entries_;
+  int selected_cursor_ = -1;
+  int marked_cursor_ = -1;
+  std::optional<std::vector<std::string>> saved_selection_;
+};
+
+}  // namespace filelist

@@ -1,0 +1,583 @@
+#include "platform/qt/qt_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+
+#include "platform/qt/qt_widgets.h"
+#include "platform/qt/qt_windowing.h"
+
+namespace platform {
+namespace {
+
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Watches a control for what arrives as events rather than signals: typed
+// characters through a filter, and the focus coming in.
+class ControlWatcher final : public QObject {
+ public:
+  ControlWatcher(QObject* parent, std::function<uint16_t(uint16_t)>* filter,
+                 std::function<void()> focus_in, bool scroll_text)
+      : QObject(parent), filter_(filter), focus_in_(std::move(focus_in)), scroll_text_(scroll_text) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && focus_in_) focus_in_();
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      QString text = key->text();
+      bool printable = !text.isEmpty() && (text[0].unicode() >= 32 || text[0].unicode() == 8);
+      if (scroll_text_ && printable) return true;
+      if (filter_ && *filter_ && printable && key->modifiers() == Qt::NoModifier) {
+        for (QChar c : text)
+          if ((*filter_)(c.unicode()) == 0) return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<uint16_t(uint16_t)>* filter_;
+  std::function<void()> focus_in_;
+  bool scroll_text_;
+};
+
+bool IsButtonKind(ControlKind kind) {
+  return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultPushButton;
+}
+
+}  // namespace
+
+QtWindow::QtWindow(QtWindowing& service, WindowHandle handle, WindowHandle parent, Kind kind,
+                   Procedure procedure)
+    : service_(service), handle_(handle), parent_(parent), kind_(kind),
+      procedure_(std::move(procedure)) {}
+
+QtWindow::~QtWindow() {
+  if (widget_ && (kind_ != Kind::kChild)) delete widget_.data();
+  else if (widget_) widget_->deleteLater();
+}
+
+intptr_t QtWindow::Deliver(const Message& message) {
+  return procedure_ ? procedure_(*this, message) : 0;
+}
+
+void QtWindow::Command(int id, int notification, bool from_control) {
+  Message message{MessageKind::kCommand, id, notification};
+  message.from_control = from_control;
+  Deliver(message);
+}
+
+void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget) {
+  QWidget* frame;
+  if (kind_ == Kind::kChild) {
+    frame = new ChildFrame(*this, parent_widget);
+  } else {
+    auto* dialog_frame = new DialogFrame(*this, parent_widget);
+    dialog_frame->setWindowTitle(ToQt(dialog.caption));
+    dialog_frame->setModal(kind_ == Kind::kModal);
+    if (dialog.system_modal) dialog_frame->setWindowFlag(Qt::WindowStaysOnTopHint);
+    frame = dialog_frame;
+  }
+  widget_ = frame;
+  client_ = frame;
+  QFont font = QApplication::font();
+  font.setPointSize(dialog.font_points);
+  frame->setFont(font);
+  QFontMetrics metrics(font);
+  base_x_ = std::max(1, metrics.horizontalAdvance(
+                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
+  base_y_ = std::max(1, metrics.height());
+  frame->setFixedSize(DialogUnitsX(dialog.width), DialogUnitsY(dialog.height));
+  if (kind_ == Kind::kChild) frame->setAutoFillBackground(true);
+
+  QWidget* previous_label = nullptr;
+  for (const ControlTemplate& source : dialog.controls) {
+    QWidget* widget = MakeControl(source, frame);
+    int width = DialogUnitsX(source.width);
+    // A one-line label whose text runs wider in this font than in the original
+    // one may use the room up to the dialog's edge rather than be cut.
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+      width = std::max(width, std::min(label->sizeHint().width(),
+                                       frame->width() - DialogUnitsX(source.x)));
+    widget->setGeometry(DialogUnitsX(source.x), DialogUnitsY(source.y), width,
+                        DialogUnitsY(source.height));
+    if (auto* label = qobject_cast<QLabel*>(previous_label)) label->setBuddy(widget);
+    bool is_label = source.kind == ControlKind::kLabel ||
+                    source.kind == ControlKind::kCenteredLabel ||
+                    source.kind == ControlKind::kRightLabel;
+    previous_label = is_label ? widget : nullptr;
+    if (source.kind == ControlKind::kGroupBox || source.kind == ControlKind::kFrame)
+      widget->lower();
+    if (source.style & kStyleDisabled) widget->setEnabled(false);
+    if (source.kind == ControlKind::kDefaultPushButton && default_button_ == 0)
+      default_button_ = source.id;
+    if (source.id == -1) continue;
+    Control& control = controls_[source.id];
+    control.source = source;
+    control.widget = widget;
+    ConnectControl(control);
+  }
+}
+
+QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {
+  QString text = ToQt(source.text);
+  switch (source.kind) {
+    case ControlKind::kLabel:
+    case ControlKind::kCenteredLabel:
+    case ControlKind::kRightLabel: {
+      auto* label = new QLabel(text, parent);
+      label->setAlignment(source.kind == ControlKind::kCenteredLabel ? Qt::AlignHCenter
+                          : source.kind == ControlKind::kRightLabel  ? Qt::AlignRight
+                                                                     : Qt::AlignLeft);
+      label->setWordWrap(source.height > 12);
+      return label;
+    }
+    case ControlKind::kEdit: {
+      if (source.style & kEditMultiLine) {
+        auto* edit = new QPlainTextEdit(text, parent);
+        if (source.style & kEditReadOnly) edit->setReadOnly(true);
+        return edit;
+      }
+      auto* edit = new QLineEdit(text, parent);
+      if (source.style & kEditReadOnly) edit->setReadOnly(true);
+      return edit;
+    }
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultPushButton:
+    case ControlKind::kOwnerDraw: {
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(false);
+      button->setDefault(source.kind == ControlKind::kDefaultPushButton);
+      return button;
+    }
+    case ControlKind::kCheckBox:
+      return new QCheckBox(text, parent);
+    case ControlKind::kRadioButton: {
+      auto* radio = new QRadioButton(text, parent);
+      radio->setAutoExclusive(false);  // the dialog procedure sets the checks
+      return radio;
+    }
+    case ControlKind::kGroupBox:
+      return new QGroupBox(text, parent);
+    case ControlKind::kListBox: {
+      auto* list = new QListWidget(parent);
+      list->setSelectionMode((source.style & kListExtendedSelection) ? QAbstractItemView::ExtendedSelection
+                             : (source.style & kListMultipleSelection) ? QAbstractItemView::MultiSelection
+                                                                       : QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);
+      if (source.style & kListUseTabStops) {
+        list->setItemDelegate(new TabStopDelegate(list));
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      }
+      return list;
+    }
+    case ControlKind::kFrame: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameShape(QFrame::Box);
+      frame->setStyleSheet("QFrame { border: 1px solid black; }");
+      return frame;
+    }
+    case ControlKind::kCustom: {
+      const PaintProcedure* paint = service_.WindowClass(source.class_name);
+      return new PaintedWindow(paint ? *paint : PaintProcedure(),
+                               [this] { Command(kIdOk, kButtonClicked, true); }, parent);
+    }
+  }
+  return new QWidget(parent);
+}
+
+void QtWindow::ConnectControl(Control& control) {
+  int id = control.source.id;
+  QWidget* widget = control.widget;
+  std::function<void()> focus_in;
+  if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
+    focus_in = [this, id] { Command(id, kEditSetFocus, true); };
+  if (qobject_cast<QListWidget*>(widget)) focus_in = [this, id] { Command(id, kListSetFocus, true); };
+  widget->installEventFilter(new ControlWatcher(widget, &control.filter, focus_in, false));
+
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    QObject::connect(button, &QAbstractButton::clicked, widget,
+                     [this, id] { Command(id, kButtonClicked, true); });
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    bool upper = control.source.style & kEditUpperCase;
+    QObject::connect(edit, &QLineEdit::textChanged, widget, [this, id, edit, upper] {
+      if (upper && edit->text() != edit->text().toUpper()) {
+        int cursor = edit->cursorPosition();
+        edit->setText(edit->text().toUpper());  // notifies again with the final text
+        edit->setCursorPosition(cursor);
+        return;
+      }
+      Command(id, kEditChange, true);
+    });
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+    QObject::connect(text, &QPlainTextEdit::textChanged, widget,
+                     [this, id] { Command(id, kEditChange, true); });
+  } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, widget, [this, id] {
+      if (!quiet_) Command(id, kListSelectionChange, true);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, widget,
+                     [this, id] { Command(id, kListDoubleClick, true); });
+  }
+}
+
+void QtWindow::BuildMain(const MainWindowSpec& spec) {
+  auto* frame = new MainFrame(*this);
+  main_window_ = frame;
+  widget_ = frame;
+  frame->setWindowTitle(ToQt(spec.title));
+  for (const MenuPopup& popup : spec.menu) {
+    QMenu* menu = frame->menuBar()->addMenu(ToQt(popup.text));
+    for (const MenuItem& item : popup.items) {
+      if (item.id == 0) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(ToQt(item.text));
+      int id = item.id;
+      QObject::connect(action, &QAction::triggered, frame, [this, id] { Command(id, 0, false); });
+      menu_items_[id] = action;
+    }
+  }
+  for (const Accelerator& accelerator : spec.accelerators) {
+    QKeySequence key = accelerator.key == AcceleratorKey::kF1 ? QKeySequence(Qt::Key_F1)
+                                                              : QKeySequence(Qt::CTRL | Qt::Key_F4);
+    auto* shortcut = new QShortcut(key, frame);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    int command = accelerator.command;
+    QObject::connect(shortcut, &QShortcut::activated, frame, [this, command] {
+      if (QApplication::activeModalWidget() == nullptr) Command(command, 1, false);
+    });
+  }
+  auto* client = new ClientArea(*this, frame);
+  client->setAutoFillBackground(true);
+  QPalette palette = client->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  client->setPalette(palette);
+  frame->setCentralWidget(client);
+  client_ = client;
+}
+
+bool QtWindow::HandleDialogKey(int key) {
+  if (key == Qt::Key_Escape) {
+    Command(kIdCancel, kButtonClicked, false);
+    return true;
+  }
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (qobject_cast<QPlainTextEdit*>(focus) != nullptr) return false;
+  // Enter on a focused push button presses it; otherwise the default button.
+  for (auto& [id, control] : controls_) {
+    if (control.widget == focus && IsButtonKind(control.source.kind)) {
+      if (control.widget->isEnabled()) Command(id, kButtonClicked, true);
+      return true;
+    }
+  }
+  if (default_button_ != 0 && IsEnabled(default_button_))
+    Command(default_button_, kButtonClicked, false);
+  return true;
+}
+
+void QtWindow::ApplyPendingFocus() {
+  if (pending_focus_ > 0) {
+    if (QWidget* widget = At(pending_focus_)) widget->setFocus(Qt::OtherFocusReason);
+  }
+  pending_focus_ = -1;
+}
+
+void QtWindow::UpdateMinimumSize() {
+  if (kind_ != Kind::kMain || client_ == nullptr) return;
+  intptr_t packed = Deliver(Message{MessageKind::kGetMinMaxInfo});
+  if (packed != 0) client_->setMinimumSize(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xffff));
+}
+
+const QtWindow::Control* QtWindow::Find(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : &it->second;
+}
+
+QWidget* QtWindow::At(int id) const {
+  const Control* control = Find(id);
+  return control ? control->widget.data() : nullptr;
+}
+
+bool QtWindow::HasControl(int id) const { return At(id) != nullptr; }
+
+void QtWindow::SetText(int id, std::string_view text) {
+  QWidget* widget = At(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(ToQt(text));
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setPlainText(ToQt(text));
+  else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ToQt(text));
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(ToQt(text));
+  else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(ToQt(text));
+}
+
+std::string QtWindow::GetText(int id, size_t size) const {
+  if (size == 0) return {};
+  QWidget* widget = At(id);
+  QString text;
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) text = plain->toPlainText().replace("\n", "\r\n");
+  else if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+  std::string bytes = FromQt(text);
+  if (bytes.size() > size - 1) bytes.resize(size - 1);
+  return bytes;
+}
+
+void QtWindow::SetTextLimit(int id, size_t limit) {
+  if (auto* edit = qobject_cast<QLineEdit*>(At(id)))
+    edit->setMaxLength(limit == 0 ? 32767 : static_cast<int>(limit));
+}
+
+void QtWindow::SetChecked(int id, bool checked) {
+  if (auto* button = qobject_cast<QAbstractButton*>(At(id))) {
+    button->setCheckable(true);
+    button->setChecked(checked);
+  }
+}
+
+bool QtWindow::IsChecked(int id) const {
+  auto* button = qobject_cast<QAbstractButton*>(At(id));
+  return button != nullptr && button->isChecked();
+}
+
+void QtWindow::Enable(int id, bool enable) {
+  if (QWidget* widget = At(id)) widget->setEnabled(enable);
+}
+
+bool QtWindow::IsEnabled(int id) const {
+  QWidget* widget = At(id);
+  return widget != nullptr && widget->isEnabled();
+}
+
+void QtWindow::SetFocus(int id) {
+  QWidget* widget = At(id);
+  if (widget == nullptr) return;
+  if (!widget->isVisible()) {
+    pending_focus_ = id;  // applied once the window shows
+    return;
+  }
+  widget->setFocus(Qt::OtherFocusReason);
+}
+
+int QtWindow::FocusedControl() const {
+  QWidget* focus = QApplication::focusWidget();
+  for (const auto& [id, control] : controls_)
+    if (control.widget == focus) return id;
+  return 0;
+}
+
+void QtWindow::SelectText(int id, int from, int to) {
+  if (auto* edit = qobject_cast<QLineEdit*>(At(id))) {
+    int length = static_cast<int>(edit->text().size());
+    from = std::min(from, length);
+    to = std::min(to, length);
+    edit->setSelection(from, to - from);
+  }
+}
+
+void QtWindow::SetButtonDefaultStyle(int id, bool default_style) {
+  if (auto* button = qobject_cast<QPushButton*>(At(id))) button->setDefault(default_style);
+}
+
+bool QtWindow::HasButtonDefaultStyle(int id) const {
+  auto* button = qobject_cast<QPushButton*>(At(id));
+  return button != nullptr && button->isDefault();
+}
+
+void QtWindow::SetDefaultButton(int id) { default_button_ = id; }
+
+void QtWindow::Redraw(int id) {
+  if (QWidget* widget = At(id)) widget->update();
+}
+
+void QtWindow::SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) {
+  auto it = controls_.find(id);
+  if (it != controls_.end()) it->second.filter = std::move(filter);
+}
+
+void QtWindow::MakeScrollText(int id) {
+  QWidget* widget = At(id);
+  if (widget == nullptr) return;
+  widget->setFocusPolicy(Qt::NoFocus);
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+    plain->setReadOnly(true);
+    plain->setTextInteractionFlags(Qt::NoTextInteraction);
+    plain->viewport()->setCursor(Qt::ArrowCursor);
+  }
+  widget->installEventFilter(new ControlWatcher(widget, nullptr, nullptr, true));
+}
+
+void QtWindow::ListClear(int id) {
+  if (auto* list = qobject_cast<QListWidget*>(At(id))) {
+    quiet_ = true;
+    list->clear();
+    quiet_ = false;
+  }
+}
+
+int QtWindow::ListAdd(int id, std::string_view row) {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr) return -1;
+  const Control* control = Find(id);
+  QString text = ToQt(row);
+  int index = list->count();
+  if (control->source.style & kListSorted) {
+    index = 0;
+    while (index < list->count() && list->item(index)->text().compare(text, Qt::CaseInsensitive) <= 0)
+      ++index;
+  }
+  quiet_ = true;
+  list->insertItem(index, text);
+  quiet_ = false;
+  return index;
+}
+
+int QtWindow::ListCount(int id) const {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  return list ? list->count() : 0;
+}
+
+std::string QtWindow::ListText(int id, int index) const {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr || index < 0 || index >= list->count()) return {};
+  return FromQt(list->item(index)->text());
+}
+
+void QtWindow::ListSetSelected(int id, int index, bool selected) {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr) return;
+  quiet_ = true;
+  if (index < 0) {
+    if (selected) list->selectAll();
+    else list->clearSelection();
+  } else if (index < list->count()) {
+    if (selected && list->selectionMode() == QAbstractItemView::SingleSelection)
+      list->setCurrentRow(index);
+    list->item(index)->setSelected(selected);
+  }
+  quiet_ = false;
+}
+
+bool QtWindow::ListIsSelected(int id, int index) const {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  return list != nullptr && index >= 0 && index < list->count() && list->item(index)->isSelected();
+}
+
+void QtWindow::ListSetCaret(int id, int index) {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr || index < 0 || index >= list->count()) return;
+  quiet_ = true;
+  list->selectionModel()->setCurrentIndex(list->model()->index(index, 0),
+                                          QItemSelectionModel::NoUpdate);
+  quiet_ = false;
+}
+
+int QtWindow::ListTopIndex(int id) const {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr) return 0;
+  QModelIndex top = list->indexAt(QPoint(1, 1));
+  return top.isValid() ? top.row() : 0;
+}
+
+void QtWindow::ListSetTopIndex(int id, int index) {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr || list->count() == 0) return;
+  index = std::clamp(index, 0, list->count() - 1);
+  list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+}
+
+int QtWindow::ListVisibleRows(int id) const {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr) return 1;
+  int row_height = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
+  return std::max(1, list->viewport()->height() / std::max(1, row_height));
+}
+
+void QtWindow::ListSetTabStops(int id, const std::vector<int>& stops) {
+  auto* list = qobject_cast<QListWidget*>(At(id));
+  if (list == nullptr) return;
+  if (auto* delegate = dynamic_cast<TabStopDelegate*>(list->itemDelegate())) {
+    std::vector<int> pixels;
+    for (int stop : stops) pixels.push_back(DialogUnitsX(stop));
+    delegate->SetStops(pixels, DialogUnitsX(32));
+    list->viewport()->update();
+  }
+}
+
+void QtWindow::ListSetRedraw(int id, bool redraw) {
+  if (QWidget* widget = At(id)) widget->setUpdatesEnabled(redraw);
+}
+
+Rect QtWindow::Bounds() const {
+  if (!widget_) return {};
+  QRect geometry = kind_ == Kind::kChild ? widget_->geometry() : widget_->frameGeometry();
+  return {geometry.left(), geometry.top(), geometry.left() + geometry.width(),
+          geometry.top() + geometry.height()};
+}
+
+void QtWindow::Move(int x, int y) {
+  if (widget_) widget_->move(x, y);
+}
+
+Size QtWindow::ClientSize() const {
+  if (client_ == nullptr) return {};
+  return {client_->width(), client_->height()};
+}
+
+void QtWindow::ResizeClient(int width, int height) {
+  if (main_window_ != nullptr) {
+    client_->resize(width, height);
+    main_window_->resize(width, height + main_window_->menuBar()->sizeHint().height());
+    UpdateMinimumSize();
+  } else if (widget_) {
+    widget_->setFixedSize(width, height);
+  }
+}
+
+void QtWindow::Show() {
+  if (!widget_) return;
+  widget_->show();
+  QTimer::singleShot(0, widget_, [this] { ApplyPendingFocus(); });
+}
+
+void QtWindow::EnableMenuItem(int command, bool enable) {
+  auto it = menu_items_.find(command);
+  if (it != menu_items_.end()) it->second->setEnabled(enable);
+}
+
+bool QtWindow::IsMenuItemEnabled(int command) const {
+  auto it = menu_items_.find(command);
+  return it != menu_items_.end() && it->second->isEnabled();
+}
+
+void QtWindow::End(intptr_t result) {
+  ended_ = true;
+  result_ = result;
+  if (auto* dialog = qobject_cast<QDialog*>(widget_.data())) {
+    if (kind_ == Kind::kModal) dialog->done(0);
+    else dialog->hide();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+#include "platform/qt/qt_windowing.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTimer>
+
+#include "platform/qt/qt_window.h"
+
+namespace platform {
+namespace {
+
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtWindowing::QtWindowing(int& argc, char** argv)
+    : application_(std::make_unique<QApplication>(argc, argv)) {
+  QApplication::setApplicationName("tozuk");
+  QApplication::setApplicationDisplayName("ToZUK");
+  QApplication::setQuitOnLastWindowClosed(false);
+  // The session manager asks before the desktop session ends; a running
+  // transmission refuses.
+  QObject::connect(application_.get(), &QGuiApplication::commitDataRequest,
+                   [this](QSessionManager& manager) {
+                     auto it = windows_.find(main_handle_);
+                     if (it == windows_.end()) return;
+                     if (it->second->Deliver(Message{MessageKind::kQueryEndSession}) == 0 &&
+                         manager.allowsInteraction())
+                       manager.cancel();
+                   });
+}
+
+QtWindowing::~QtWindowing() {
+  windows_.clear();
+  application_.reset();
+}
+
+QtWindow* QtWindowing::Register(std::unique_ptr<QtWindow> window) {
+  QtWindow* raw = window.get();
+  windows_[raw->handle()] = std::move(window);
+  return raw;
+}
+
+QWidget* QtWindowing::OwnerWidget(WindowHandle owner) {
+  if (owner == 0) {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    owner = main_handle_;
+  }
+  auto it = windows_.find(owner);
+  return it == windows_.end() ? nullptr : it->second->widget();
+}
+
+QWidget* QtWindowing::WidgetOf(WindowHandle handle) {
+  auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : it->second->widget();
+}
+
+const PaintProcedure* QtWindowing::WindowClass(const std::string& name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : &it->second;
+}
+
+int QtWindowing::MessageBox(const MessageBoxRequest& request) {
+  QMessageBox box(OwnerWidget(request.owner));
+  box.setText(ToQt(request.text));
+  box.setWindowTitle(request.caption ? ToQt(*request.caption)
+                                     : QApplication::applicationDisplayName());
+  box.setIcon(request.icon == MessageIcon::kExclamation ? QMessageBox::Warning
+              : request.icon == MessageIcon::kQuestion  ? QMessageBox::Question
+                                                        : QMessageBox::NoIcon);
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  QPushButton* cancel = nullptr;
+  if (request.buttons == MessageButtons::kOkCancel) cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel != nullptr && request.default_button == 2 ? cancel : ok);
+  if (cancel != nullptr) box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == cancel && cancel != nullptr ? kIdCancel : kIdOk;
+}
+
+void QtWindowing::RegisterWindowClass(const std::string& name, PaintProcedure paint) {
+  classes_[name] = std::move(paint);
+}
+
+intptr_t QtWindowing::RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
+                                     WindowHandle owner) {
+  QWidget* owner_widget = OwnerWidget(owner);
+  WindowHandle owner_handle = owner != 0 ? owner : main_handle_;
+  QtWindow* window = Register(std::make_unique<QtWindow>(*this, next_handle_++, owner_handle,
+                                                         QtWindow::Kind::kModal, procedure));
+  window->BuildDialog(dialog, owner_widget);
+  window->Deliver(Message{MessageKind::kInitDialog});
+  intptr_t result = 0;
+  if (!window->ended()) {
+    auto* frame = static_cast<QDialog*>(window->widget());
+    QTimer::singleShot(0, frame, [window] { window->ApplyPendingFocus(); });
+    frame->exec();
+  }
+  result = window->result();
+  DestroyWindow(window);
+  return result;
+}
+
+Window* QtWindowing::CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
+                                          WindowHandle owner) {
+  auto kind = dialog.child ? QtWindow::Kind::kChild : QtWindow::Kind::kModeless;
+  QtWindow* window =
+      Register(std::make_unique<QtWindow>(*this, next_handle_++, owner, kind, procedure));
+  QWidget* parent = nullptr;
+  if (auto it = windows_.find(owner); it != windows_.end()) {
+    parent = it->second->widget();
+    if (dialog.child) parent = static_cast<QMainWindow*>(parent)->centralWidget();
+  }
+  window->BuildDialog(dialog, parent);
+  window->Deliver(Message{MessageKind::kInitDialog});
+  return window;
+}
+
+void QtWindowing::DestroyWindow(Window* window) {
+  if (window == nullptr) return;
+  windows_.erase(window->handle());
+}
+
+Window* QtWindowing::CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) {
+  QtWindow* window = Register(std::make_unique<QtWindow>(*this, next_handle_++, 0,
+                                                         QtWindow::Kind::kMain, procedure));
+  window->BuildMain(spec);
+  main_handle_ = window->handle();
+  return window;
+}
+
+Window* QtWindowing::FindWindow(WindowHandle handle) {
+  auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void QtWindowing::PostClose(WindowHandle handle) {
+  QWidget* widget = WidgetOf(handle);
+  if (widget != nullptr) QMetaObject::invokeMethod(widget, "close", Qt::QueuedConnection);
+}
+
+int QtWindowing::RunMessageLoop() { return QApplication::exec(); }
+
+void QtWindowing::PostQuit(int code) {
+  QTimer::singleShot(0, application_.get(), [code] { QApplication::exit(code); });
+}
+
+void QtWindowing::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+bool QtWindowing::SetWaitCursor(bool wait) {
+  bool previous = wait_cursor_;
+  if (wait && !wait_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!wait && wait_cursor_) QApplication::restoreOverrideCursor();
+  wait_cursor_ = wait;
+  return previous;
+}
+
+bool QtWindowing::SetClipboardText(std::string_view text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return false;
+  clipboard->setText(ToQt(text));
+  return true;
+}
+
+Size QtWindowing::ScreenSize() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {1024, 768};
+  QRect geometry = screen->availableGeometry();
+  return {geometry.width(), geometry.height()};
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The user interface on Qt 6 Widgets: templates become real widgets placed
+// by dialog units of the dialog font, and their events reach the procedures.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/windowing.h"
+
+class QApplication;
+class QWidget;
+
+namespace platform {
+
+class QtWindow;
+
+class QtWindowing final : public Windowing {
+ public:
+  QtWindowing(int& argc, char** argv);
+  ~QtWindowing() override;
+
+  int MessageBox(const MessageBoxRequest& request) override;
+  void RegisterWindowClass(const std::string& name, PaintProcedure paint) override;
+  intptr_t RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
+                          WindowHandle owner) override;
+  Window* CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
+                               WindowHandle owner) override;
+  void DestroyWindow(Window* window) override;
+  Window* CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) override;
+  Window* FindWindow(WindowHandle handle) override;
+  void PostClose(WindowHandle handle) override;
+  int RunMessageLoop() override;
+  void PostQuit(int code) override;
+  void PumpMessages() override;
+  bool SetWaitCursor(bool wait) override;
+  bool SetClipboardText(std::string_view text) override;
+  Size ScreenSize() const override;
+
+  // The widget of a window, for tests and screenshots.
+  QWidget* WidgetOf(WindowHandle handle);
+  const PaintProcedure* WindowClass(const std::string& name) const;
+
+ private:
+  QtWindow* Register(std::unique_ptr<QtWindow> window);
+  QWidget* OwnerWidget(WindowHandle owner);
+
+  std::unique_ptr<QApplication> application_;
+  std::map<WindowHandle, std::unique_ptr<QtWindow>> windows_;
+  std::map<std::string, PaintProcedure> classes_;
+  WindowHandle next_handle_ = 1;
+  WindowHandle main_handle_ = 0;
+  bool wait_cursor_ = false;
+};
+
+}  // namespace platform

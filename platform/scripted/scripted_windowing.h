@@ -1,0 +1,179 @@
+// The user interface in memory: dialogs are built from their templates as
+// state, a test script fills and presses their controls when they open, and
+// message boxes are recorded with scripted answers. Procedures see the same
+// messages as on the desktop.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/windowing.h"
+
+namespace platform {
+
+class ScriptedWindow final : public Window {
+ public:
+  ScriptedWindow(WindowHandle handle, WindowHandle parent, const DialogTemplate* dialog,
+                 Procedure procedure);
+
+  // What a user does; each delivers the notification the desktop would.
+  void Type(int id, std::string_view text);  // replaces the text, as typing over a selection
+  void Paste(int id, std::string_view text);  // replaces the text without the typing filter
+  void Press(int id);                        // ignored when the control is disabled
+  void Click(int id) { Press(id); }
+  void SelectRow(int id, int index);  // the only selected row
+  void SelectRows(int id, const std::vector<int>& indices);
+  void DoubleClickRow(int id, int index);
+  void Focus(int id);
+  intptr_t Send(const Message& message);
+
+  bool ended() const { return ended_; }
+  intptr_t result() const { return result_; }
+  const std::string& name() const { return name_; }
+  std::vector<std::string> ListRows(int id) const;
+  std::vector<int> SelectedRows(int id) const;
+  bool redraw_on(int id) const;
+  std::pair<int, int> TextSelection(int id) const;
+  size_t TextLimit(int id) const;
+  void SetVisibleRows(int id, int rows);
+  const std::vector<int>& TabStops(int id) const;
+  std::string caption;
+
+  // Window
+  WindowHandle handle() const override { return handle_; }
+  bool HasControl(int id) const override;
+  void SetText(int id, std::string_view text) override;
+  std::string GetText(int id, size_t size) const override;
+  void SetTextLimit(int id, size_t limit) override;
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) const override;
+  void Enable(int id, bool enable) override;
+  bool IsEnabled(int id) const override;
+  void SetFocus(int id) override;
+  int FocusedControl() const override { return focus_; }
+  void SelectText(int id, int from, int to) override;
+  void SetButtonDefaultStyle(int id, bool default_style) override;
+  bool HasButtonDefaultStyle(int id) const override;
+  void SetDefaultButton(int id) override { default_button_ = id; }
+  int DefaultButton() const override { return default_button_; }
+  void Redraw(int) override {}
+  void SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) override;
+  void MakeScrollText(int id) override;
+  void ListClear(int id) override;
+  int ListAdd(int id, std::string_view row) override;
+  int ListCount(int id) const override;
+  std::string ListText(int id, int index) const override;
+  void ListSetSelected(int id, int index, bool selected) override;
+  bool ListIsSelected(int id, int index) const override;
+  void ListSetCaret(int id, int index) override;
+  int ListTopIndex(int id) const override;
+  void ListSetTopIndex(int id, int index) override;
+  int ListVisibleRows(int id) const override;
+  void ListSetTabStops(int id, const std::vector<int>& stops) override;
+  void ListSetRedraw(int id, bool redraw) override;
+  Rect Bounds() const override { return bounds_; }
+  void Move(int x, int y) override;
+  Size ClientSize() const override { return {bounds_.Width(), bounds_.Height()}; }
+  void ResizeClient(int width, int height) override;
+  void Show() override { visible_ = true; }
+  WindowHandle parent() const override { return parent_; }
+  void EnableMenuItem(int command, bool enable) override { menu_disabled_[command] = !enable; }
+  bool IsMenuItemEnabled(int command) const override;
+  void End(intptr_t result) override;
+
+ private:
+  struct Control {
+    ControlTemplate source;
+    std::string text;
+    size_t limit = 0;  // 0: none
+    bool checked = false;
+    bool enabled = true;
+    bool default_style = false;
+    int selection_from = 0, selection_to = 0;
+    std::vector<std::string> rows;
+    std::vector<bool> selected;
+    int caret = 0, top = 0, visible_rows = 10;
+    std::vector<int> tab_stops;
+    bool redraw = true;
+    std::function<uint16_t(uint16_t)> filter;
+    bool scroll_text = false;
+  };
+  Control& At(int id);
+  const Control& At(int id) const;
+  void Notify(int id, int notification);
+
+  WindowHandle handle_;
+  WindowHandle parent_;
+  std::string name_;
+  Procedure procedure_;
+  std::map<int, Control> controls_;
+  std::map<int, bool> menu_disabled_;
+  int focus_ = 0;
+  int default_button_ = 0;
+  Rect bounds_;
+  bool visible_ = false;
+  bool ended_ = false;
+  intptr_t result_ = 0;
+};
+
+class ScriptedWindowing final : public Windowing {
+ public:
+  using Script = std::function<void(ScriptedWindow& dialog)>;
+
+  // The next modal run of the named template runs script after its opening.
+  // A dialog without a script is cancelled (command 2).
+  void OnDialog(const std::string& name, Script script) { scripts_[name].push_back(script); }
+  // Answers for the next message boxes, in order; without one a box takes its default.
+  std::deque<int> answers;
+  std::vector<MessageBoxRequest> shown;
+  std::vector<std::string> dialogs_run;
+  std::function<void()> pump_hook;
+  std::string clipboard;
+  bool wait_cursor = false;
+
+  ScriptedWindow* main_window() { return main_window_; }
+  ScriptedWindow* Find(WindowHandle handle);
+  const PaintProcedure* WindowClass(const std::string& name) const;
+
+  int MessageBox(const MessageBoxRequest& request) override;
+  void RegisterWindowClass(const std::string& name, PaintProcedure paint) override;
+  intptr_t RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
+                          WindowHandle owner) override;
+  Window* CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
+                               WindowHandle owner) override;
+  void DestroyWindow(Window* window) override;
+  Window* CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) override;
+  Window* FindWindow(WindowHandle handle) override { return Find(handle); }
+  void PostClose(WindowHandle handle) override;
+  int RunMessageLoop() override { return quit_code_; }
+  void PostQuit(int code) override { quit_code_ = code; }
+  void PumpMessages() override {
+    if (pump_hook) pump_hook();
+  }
+  bool SetWaitCursor(bool wait) override {
+    bool previous = wait_cursor;
+    wait_cursor = wait;
+    return previous;
+  }
+  bool SetClipboardText(std::string_view text) override {
+    clipboard = text;
+    return true;
+  }
+  Size ScreenSize() const override { return {1024, 768}; }
+
+ private:
+  ScriptedWindow* Add(WindowHandle parent, const DialogTemplate* dialog, Procedure procedure);
+
+  std::map<std::string, std::deque<Script>> scripts_;
+  std::map<std::string, PaintProcedure> classes_;
+  std::vector<std::unique_ptr<ScriptedWindow>> windows_;
+  ScriptedWindow* main_window_ = nullptr;
+  WindowHandle next_handle_ = 1;
+  int quit_code_ = 0;
+};
+
+}  // namespace platform

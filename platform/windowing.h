@@ -1,0 +1,53 @@
+// The windowing part of the user-interface service.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialog_template.h"
+#include "platform/user_interface.h"
+#include "platform/window.h"
+
+namespace platform {
+
+struct MainWindowSpec {
+  std::string title;
+  MenuTemplate menu;
+  std::vector<Accelerator> accelerators;
+};
+
+class Windowing : public UserInterface {
+ public:
+  // Registers the painting of a window class that templates name in kCustom
+  // controls; a click into such a window sends the dialog command 1 (OK).
+  virtual void RegisterWindowClass(const std::string& name, PaintProcedure paint) = 0;
+
+  // Runs the dialog modally over owner (0: the active window) and returns
+  // what its procedure passed to End.
+  virtual intptr_t RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
+                                  WindowHandle owner) = 0;
+  // A modeless dialog; a child template is placed inside owner's client area.
+  virtual Window* CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
+                                       WindowHandle owner) = 0;
+  virtual void DestroyWindow(Window* window) = 0;
+
+  virtual Window* CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) = 0;
+  virtual Window* FindWindow(WindowHandle handle) = 0;
+  // Asks the window to close, as its close box does: its procedure gets
+  // kClose, and unless it answers 1 the window is destroyed (kDestroy).
+  virtual void PostClose(WindowHandle handle) = 0;
+  // Runs until the main window is destroyed; returns the quit code.
+  virtual int RunMessageLoop() = 0;
+  virtual void PostQuit(int code) = 0;
+  // Serves pending input and painting, then returns (the pump of a running Send).
+  virtual void PumpMessages() = 0;
+
+  // Shows (true) or restores the previous cursor; returns the previous state.
+  virtual bool SetWaitCursor(bool wait) = 0;
+  virtual bool SetClipboardText(std::string_view text) = 0;
+  virtual Size ScreenSize() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+#include "shell/app/main_window.h"
+
+#include <algorithm>
+
+#include "resources/dialogs.h"
+#include "resources/string_table.h"
+#include "shell/app/about_box.h"
+
+namespace shell {
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+using platform::Window;
+using namespace resources;
+
+constexpr int kDefaultIdMark = 0x534B;
+
+void NoteFailure(AppContext& app, const char* text) { app.messenger.ShowNote(text); }
+
+void RunMenuCommand(AppContext& app, int command) {
+  switch (command) {
+    case kCommandFileType:
+      filelist::RunSwitchFileTypeDialog(app.file_context);
+      break;
+    case kCommandSwitchDirectory:
+      if (filelist::RunSwitchDirectoryDialog(app.file_context) != 0) {
+        app.files.RefreshFileList(true, true);
+        UpdateCommandStates(app);
+      }
+      break;
+    case kCommandDelete:
+      app.files.DeleteSelectedFiles();
+      break;
+    case kCommandExit:
+      app.ui.PostClose(app.main_window->handle());
+      break;
+    case kCommandAbout:
+      RunModalDialog(app.desktop, "DLG_ABOUT", [&app](Window& dialog, const Message& message) {
+        return DPROCABOUT(app.desktop, dialog, message);
+      });
+      break;
+    default:  // the compression, communications and configuration dialogs come later
+      break;
+  }
+}
+
+}  // namespace
+
+bool CreateMainWindow(AppContext& app) {
+  platform::MainWindowSpec spec{app.settings.texts.Text(kTextMainTitle), MainMenu(),
+                                ParentWindowAccel()};
+  app.main_window = app.ui.CreateMainWindow(
+      spec, [&app](Window& window, const Message& message) {
+        return WPROCMAIN(app, window, message);
+      });
+  if (app.main_window == nullptr) {
+    NoteFailure(app, "Unable to create main window");
+    return false;
+  }
+  app.desktop.main_window = app.main_window->handle();
+  const platform::DialogTemplate* main_template = FindDialog("DLG_MAIN");
+  Window* dialog = main_template == nullptr
+                       ? nullptr
+                       : app.ui.CreateModelessDialog(
+                             *main_template,
+                             [&app](Window& window, const Message& message) {
+                               return DPROCMAIN(app, window, message);
+                             },
+                             app.main_window->handle());
+  if (dialog == nullptr) {
+    NoteFailure(app, "Unable to create main window");
+    return false;
+  }
+  app.main_window->ResizeClient(dialog->Bounds().Width(), dialog->Bounds().Height());
+  dialog->Show();
+  if (!dialog->HasControl(kFileListBox)) {
+    NoteFailure(app, "Unable to create main window controls");
+    return false;
+  }
+  return true;
+}
+
+intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) {
+  Window* dialog = app.main_dialog;
+  switch (message.kind) {
+    case MessageKind::kDestroy:
+      app.ui.PostQuit(0);
+      return 0;
+    case MessageKind::kSize:
+      if (dialog != nullptr && message.param != platform::kSizeMinimized) {
+        // The window never gets smaller than the dialog, but a negative
+        // offset must not push the dialog out of sight if it does.
+        int x = std::max(0, (message.width - dialog->Bounds().Width()) / 2);
+        int y = std::max(0, (message.height - dialog->Bounds().Height()) / 2);
+        dialog->Move(x, y);
+      }
+      return 0;
+    case MessageKind::kGetMinMaxInfo:
+      if (dialog == nullptr) return 0;
+      return (static_cast<intptr_t>(dialog->Bounds().Width()) << 16) | dialog->Bounds().Height();
+    case MessageKind::kSetFocus: {
+      if (dialog == nullptr) return 0;
+      for (int id : {kMixButton, kOrderButton, kBillingButton, kSendButton}) {
+        if (dialog->HasButtonDefaultStyle(id) && dialog->IsEnabled(id)) {
+          dialog->SetFocus(id);
+          return 0;
+        }
+      }
+      dialog->SetFocus(dialog->ListCount(kFileListBox) > 0 ? kFileListBox : 0);
+      return 0;
+    }
+    case MessageKind::kClose: {
+      Profile profile(app.settings.profile_path, app.strings);
+      const std::string& section = app.settings.texts.Text(kTextSection);
+      profile.WriteSetting(section, "IDChars", app.settings.id_chars);
+      profile.WriteSetting(section, "SEQChars", app.settings.seq_chars);
+      if (dialog != nullptr) {
+        app.files.Attach(nullptr, nullptr);
+        app.main_dialog = nullptr;
+        app.ui.DestroyWindow(dialog);
+      }
+      return 0;
+    }
+    case MessageKind::kQueryEndSession:
+      return app.desktop.status_window != nullptr ? 0 : 1;
+    case MessageKind::kCommand:
+      RunMenuCommand(app, message.id);
+      return 1;
+    case MessageKind::kDefaultIdQuery:
+      if (dialog != nullptr && dialog->IsEnabled(kSendButton))
+        return (static_cast<intptr_t>(kDefaultIdMark) << 16) | kSendButton;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
+  if (message.kind == MessageKind::kInitDialog) {
+    app.main_dialog = &dialog;
+    app.files.Attach(&dialog, [&app] { UpdateCommandStates(app); });
+    UpdateCommandStates(app);
+    return 1;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  switch (message.id) {
+    case kFileListBox:
+      if (message.notification == platform::kListSelectionChange) UpdateCommandStates(app);
+      return 0;
+    case kMixButton:  // the mix, order and billing dialogs come with the order data
+      UpdateCommandStates(app);
+      SetSendAsDefault(app, kMixButton);
+      return 1;
+    case kOrderButton:
+      SetSendAsDefault(app, kOrderButton);
+      return 1;
+    case kBillingButton:
+      SetSendAsDefault(app, kBillingButton);
+      return 1;
+    case kSendButton:  // the Send pipeline comes with the delivery channels
+      UpdateCommandStates(app);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void UpdateCommandStates(AppContext& app) {
+  if (app.main_dialog == nullptr) return;
+  int selected = app.files.CountSelectedFiles();
+  SetSendAsDefault(app, 0);
+  EnableMainButton(app, kMixButton, selected > 0);
+  EnableMainButton(app, kOrderButton, true);
+  EnableMainButton(app, kBillingButton, true);
+  EnableMainButton(app, kSendButton, true);
+  if (app.main_window != nullptr) app.main_window->EnableMenuItem(kCommandDelete, selected > 0);
+}
+
+void SetSendAsDefault(AppContext& app, int id) {
+  Window* dialog = app.main_dialog;
+  if (dialog == nullptr) return;
+  if (id != 0) dialog->SetButtonDefaultStyle(id, false);
+  dialog->SetButtonDefaultStyle(kSendButton, true);
+  dialog->SetDefaultButton(kSendButton);
+  if (id != 0) dialog->SetFocus(kSendButton);
+}
+
+void EnableMainButton(AppContext& app, int id, bool enable) {
+  Window* dialog = app.main_dialog;
+  if (dialog == nullptr || !dialog->HasControl(id)) return;
+  if (!enable && dialog->FocusedControl() == id) {
+    dialog->SetFocus(kFileListBox);
+    dialog->SetButtonDefaultStyle(id, id == kSendButton);
+  }
+  if (enable && id == kSendButton && !dialog->IsEnabled(kSendButton))
+    dialog->SetButtonDefaultStyle(kSendButton, true);
+  dialog->Enable(id, enable);
+}
+
+}  // namespace shell

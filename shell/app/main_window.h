@@ -1,0 +1,21 @@
+// The main window with its menu, the main dialog inside it, and the dispatch
+// of every command.
+#pragma once
+
+#include "shell/app/app_context.h"
+
+namespace shell {
+
+// Creates the main window and DLG_MAIN inside it; false (with its note shown)
+// when either cannot be made.
+bool CreateMainWindow(AppContext& app);
+
+intptr_t WPROCMAIN(AppContext& app, platform::Window& window, const platform::Message& message);
+intptr_t DPROCMAIN(AppContext& app, platform::Window& dialog, const platform::Message& message);
+
+void UpdateCommandStates(AppContext& app);
+// id 0, or the button (91, 92, 93) that was just used.
+void SetSendAsDefault(AppContext& app, int id);
+void EnableMainButton(AppContext& app, int id, bool enable);
+
+}  // namespace shell

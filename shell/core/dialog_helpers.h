@@ -1,0 +1,36 @@
+// What every dialog shares: how it is run, where it is placed, how a refused
+// field gets the focus, and the two input filters.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/windowing.h"
+
+namespace shell {
+
+// The user-interface side that the subsystems share.
+struct Desktop {
+  platform::Windowing& ui;
+  platform::WindowHandle main_window = 0;
+  // The one status window of a running compression or transmission.
+  platform::Window* status_window = nullptr;
+};
+
+// Runs the named template modally over the active window; the dialog's result.
+intptr_t RunModalDialog(Desktop& desktop, std::string_view template_name,
+                        platform::Procedure procedure);
+
+// Centres the dialog on its parent (or the main window), kept on the screen.
+void CentreDialog(Desktop& desktop, platform::Window& dialog);
+
+// Focus on the control with all of its text selected.
+void FocusField(platform::Window& dialog, int id);
+
+// The digits-only filter: any character but 0-9 and backspace becomes 0.
+uint16_t SCPROCEDITNUMERIC(uint16_t character);
+void InstallNumericFilter(platform::Window& dialog, int id);
+// The read-only scrolling display (the transmission summary).
+void InstallScrollTextFilter(platform::Window& dialog, int id);
+
+}  // namespace shell
