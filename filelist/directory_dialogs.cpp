@@ -136,8 +136,10 @@ void OpenSelected(FileListContext& context, SwitchDirectoryState& state, Window&
       DPROCSWITCHDIR(context, state, dialog, Message{MessageKind::kCommand, kOk});
       return;
     }
-    if (ValidateTypedPath(context, state, dialog)) dialog.SetFocus(kOk);
-    else shell::FocusField(dialog, kPathField);
+    if (ValidateTypedPath(context, state, dialog))
+      dialog.SetFocus(kOk);
+    else
+      shell::FocusField(dialog, kPathField);
     return;
   }
   const Row* row = SelectedRow(state, dialog);

@@ -22,8 +22,8 @@ uint32_t DosStamp(int year, int month, int day) {
 
 std::string FormatRow(const std::string& format, const std::string& name, char marker,
                       const std::string& date, uint32_t minutes) {
-  int length = std::snprintf(nullptr, 0, format.c_str(), name.c_str(), marker, date.c_str(),
-                             minutes);
+  int length =
+      std::snprintf(nullptr, 0, format.c_str(), name.c_str(), marker, date.c_str(), minutes);
   if (length < 0) return name;
   std::string row(static_cast<size_t>(length) + 1, '\0');
   std::snprintf(row.data(), row.size(), format.c_str(), name.c_str(), marker, date.c_str(),
@@ -83,8 +83,8 @@ void FileList::AddFileRow(const FileEntry& entry) {
   uint32_t minutes = EstimateMinutes(entry.size, comm_.LineSpeed);
   unsigned format_id =
       minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
-  dialog_->ListAdd(kListBox, FormatRow(settings_.texts.Text(format_id), entry.name, marker,
-                                       date_text, minutes));
+  dialog_->ListAdd(
+      kListBox, FormatRow(settings_.texts.Text(format_id), entry.name, marker, date_text, minutes));
 }
 
 void FileList::RefreshFileList(bool rescan, bool redraw) {
@@ -245,9 +245,12 @@ void FileList::ScrollRowIntoView(int index) {
   if (dialog_ == nullptr) return;
   int visible = std::max(1, dialog_->ListVisibleRows(kListBox));
   int count = static_cast<int>(entries_.size());
-  if (count <= visible) dialog_->ListSetTopIndex(kListBox, 0);
-  else if (index + visible > count) dialog_->ListSetTopIndex(kListBox, count - visible + 1);
-  else dialog_->ListSetTopIndex(kListBox, index);
+  if (count <= visible)
+    dialog_->ListSetTopIndex(kListBox, 0);
+  else if (index + visible > count)
+    dialog_->ListSetTopIndex(kListBox, count - visible + 1);
+  else
+    dialog_->ListSetTopIndex(kListBox, index);
 }
 
 }  // namespace filelist

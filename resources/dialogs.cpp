@@ -14,7 +14,14 @@ std::vector<DialogTemplate> MakeDialogs() {
   std::vector<DialogTemplate> dialogs;
 
   dialogs.push_back(DialogTemplate{
-      "DLG_MAIN", "", 284, 164, 8, "Helv", true, false,
+      "DLG_MAIN",
+      "",
+      284,
+      164,
+      8,
+      "Helv",
+      true,
+      false,
       {
           {ControlKind::kLabel, -1, "File Name", 8, 6, 60, 8},
           {ControlKind::kLabel, -1, "Selected    Last Modified     Estimated Transmission Time", 80,
@@ -36,7 +43,14 @@ std::vector<DialogTemplate> MakeDialogs() {
       }});
 
   dialogs.push_back(DialogTemplate{
-      "DLG_SWITCH", "Switch Directory", 202, 116, 8, "Helv", false, false,
+      "DLG_SWITCH",
+      "Switch Directory",
+      202,
+      116,
+      8,
+      "Helv",
+      false,
+      false,
       {
           {ControlKind::kLabel, -1, "Directory &is", 6, 6, 60, 8},
           {ControlKind::kEdit, 202, "", 6, 16, 190, 12,
@@ -50,7 +64,14 @@ std::vector<DialogTemplate> MakeDialogs() {
       }});
 
   dialogs.push_back(DialogTemplate{
-      "DLG_FILETYPE", "Switch File Type", 172, 58, 8, "Helv", false, false,
+      "DLG_FILETYPE",
+      "Switch File Type",
+      172,
+      58,
+      8,
+      "Helv",
+      false,
+      false,
       {
           {ControlKind::kRadioButton, 930, "Display &PostScript files ( *.", 8, 8, 110, 12,
            kStyleGroup | kStyleTabStop},
@@ -61,12 +82,18 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kPushButton, 2, "Cancel", 92, 40, 50, 14, kStyleTabStop},
       }});
 
-  dialogs.push_back(DialogTemplate{
-      "DLG_ABOUT", "About ToZUK-Windows", 200, 120, 8, "Helv", false, false,
-      {
-          {ControlKind::kCustom, -1, "", 0, 0, 200, 120, kStyleNone,
-           "ToZUK-Windows 1.10 - AboutBox"},
-      }});
+  dialogs.push_back(DialogTemplate{"DLG_ABOUT",
+                                   "About ToZUK-Windows",
+                                   200,
+                                   120,
+                                   8,
+                                   "Helv",
+                                   false,
+                                   false,
+                                   {
+                                       {ControlKind::kCustom, -1, "", 0, 0, 200, 120, kStyleNone,
+                                        "ToZUK-Windows 1.10 - AboutBox"},
+                                   }});
 
   return dialogs;
 }

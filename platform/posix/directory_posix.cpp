@@ -66,8 +66,8 @@ std::vector<Mount> Mounts() {
 }
 
 bool IsRemoteType(const std::string& type) {
-  static const char* const kRemote[] = {"nfs",  "nfs4",       "cifs",      "smb3", "smbfs",
-                                        "9p",   "fuse.sshfs", "sshfs",     "afs",  "ncpfs",
+  static const char* const kRemote[] = {"nfs",   "nfs4",        "cifs",      "smb3", "smbfs",
+                                        "9p",    "fuse.sshfs",  "sshfs",     "afs",  "ncpfs",
                                         "davfs", "fuse.davfs2", "glusterfs", "ceph"};
   return std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
 }
@@ -185,8 +185,10 @@ std::vector<Drive> PickableDrives() {
   };
   add(HomeDirectory(), DriveTypeOf(HomeDirectory()));
   for (const Mount& mount : Mounts()) {
-    if (IsRemoteType(mount.type)) add(mount.point, DriveType::kRemote);
-    else if (IsRemovableMount(mount)) add(mount.point, DriveType::kRemovable);
+    if (IsRemoteType(mount.type))
+      add(mount.point, DriveType::kRemote);
+    else if (IsRemovableMount(mount))
+      add(mount.point, DriveType::kRemovable);
   }
   if (auto setting = EnvironmentValue("TOZUK_DRIVE_TYPES")) {
     std::istringstream items(*setting);

@@ -36,7 +36,10 @@ class ControlWatcher final : public QObject {
  public:
   ControlWatcher(QObject* parent, std::function<uint16_t(uint16_t)>* filter,
                  std::function<void()> focus_in, bool scroll_text)
-      : QObject(parent), filter_(filter), focus_in_(std::move(focus_in)), scroll_text_(scroll_text) {}
+      : QObject(parent),
+        filter_(filter),
+        focus_in_(std::move(focus_in)),
+        scroll_text_(scroll_text) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -68,12 +71,17 @@ bool IsButtonKind(ControlKind kind) {
 
 QtWindow::QtWindow(QtWindowing& service, WindowHandle handle, WindowHandle parent, Kind kind,
                    Procedure procedure)
-    : service_(service), handle_(handle), parent_(parent), kind_(kind),
+    : service_(service),
+      handle_(handle),
+      parent_(parent),
+      kind_(kind),
       procedure_(std::move(procedure)) {}
 
 QtWindow::~QtWindow() {
-  if (widget_ && (kind_ != Kind::kChild)) delete widget_.data();
-  else if (widget_) widget_->deleteLater();
+  if (widget_ && (kind_ != Kind::kChild))
+    delete widget_.data();
+  else if (widget_)
+    widget_->deleteLater();
 }
 
 intptr_t QtWindow::Deliver(const Message& message) {
@@ -103,8 +111,8 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
   font.setPointSize(dialog.font_points);
   frame->setFont(font);
   QFontMetrics metrics(font);
-  base_x_ = std::max(1, metrics.horizontalAdvance(
-                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
+  base_x_ = std::max(
+      1, metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
   base_y_ = std::max(1, metrics.height());
   frame->setFixedSize(DialogUnitsX(dialog.width), DialogUnitsY(dialog.height));
   if (kind_ == Kind::kChild) frame->setAutoFillBackground(true);
@@ -116,8 +124,8 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
     // A one-line label whose text runs wider in this font than in the original
     // one may use the room up to the dialog's edge rather than be cut.
     if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
-      width = std::max(width, std::min(label->sizeHint().width(),
-                                       frame->width() - DialogUnitsX(source.x)));
+      width = std::max(
+          width, std::min(label->sizeHint().width(), frame->width() - DialogUnitsX(source.x)));
     widget->setGeometry(DialogUnitsX(source.x), DialogUnitsY(source.y), width,
                         DialogUnitsY(source.height));
     if (auto* label = qobject_cast<QLabel*>(previous_label)) label->setBuddy(widget);
@@ -180,9 +188,10 @@ QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {
       return new QGroupBox(text, parent);
     case ControlKind::kListBox: {
       auto* list = new QListWidget(parent);
-      list->setSelectionMode((source.style & kListExtendedSelection) ? QAbstractItemView::ExtendedSelection
-                             : (source.style & kListMultipleSelection) ? QAbstractItemView::MultiSelection
-                                                                       : QAbstractItemView::SingleSelection);
+      list->setSelectionMode(
+          (source.style & kListExtendedSelection)   ? QAbstractItemView::ExtendedSelection
+          : (source.style & kListMultipleSelection) ? QAbstractItemView::MultiSelection
+                                                    : QAbstractItemView::SingleSelection);
       list->setUniformItemSizes(true);
       if (source.style & kListUseTabStops) {
         list->setItemDelegate(new TabStopDelegate(list));
@@ -198,8 +207,9 @@ QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {
     }
     case ControlKind::kCustom: {
       const PaintProcedure* paint = service_.WindowClass(source.class_name);
-      return new PaintedWindow(paint ? *paint : PaintProcedure(),
-                               [this] { Command(kIdOk, kButtonClicked, true); }, parent);
+      return new PaintedWindow(
+          paint ? *paint : PaintProcedure(), [this] { Command(kIdOk, kButtonClicked, true); },
+          parent);
     }
   }
   return new QWidget(parent);
@@ -211,7 +221,8 @@ void QtWindow::ConnectControl(Control& control) {
   std::function<void()> focus_in;
   if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
     focus_in = [this, id] { Command(id, kEditSetFocus, true); };
-  if (qobject_cast<QListWidget*>(widget)) focus_in = [this, id] { Command(id, kListSetFocus, true); };
+  if (qobject_cast<QListWidget*>(widget))
+    focus_in = [this, id] { Command(id, kListSetFocus, true); };
   widget->installEventFilter(new ControlWatcher(widget, &control.filter, focus_in, false));
 
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -307,7 +318,8 @@ void QtWindow::ApplyPendingFocus() {
 void QtWindow::UpdateMinimumSize() {
   if (kind_ != Kind::kMain || client_ == nullptr) return;
   intptr_t packed = Deliver(Message{MessageKind::kGetMinMaxInfo});
-  if (packed != 0) client_->setMinimumSize(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xffff));
+  if (packed != 0)
+    client_->setMinimumSize(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xffff));
 }
 
 const QtWindow::Control* QtWindow::Find(int id) const {
@@ -324,21 +336,30 @@ bool QtWindow::HasControl(int id) const { return At(id) != nullptr; }
 
 void QtWindow::SetText(int id, std::string_view text) {
   QWidget* widget = At(id);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(ToQt(text));
-  else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setPlainText(ToQt(text));
-  else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ToQt(text));
-  else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(ToQt(text));
-  else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(ToQt(text));
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    edit->setText(ToQt(text));
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+    plain->setPlainText(ToQt(text));
+  else if (auto* label = qobject_cast<QLabel*>(widget))
+    label->setText(ToQt(text));
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    button->setText(ToQt(text));
+  else if (auto* group = qobject_cast<QGroupBox*>(widget))
+    group->setTitle(ToQt(text));
 }
 
 std::string QtWindow::GetText(int id, size_t size) const {
   if (size == 0) return {};
   QWidget* widget = At(id);
   QString text;
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
-  else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) text = plain->toPlainText().replace("\n", "\r\n");
-  else if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
-  else if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    text = edit->text();
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+    text = plain->toPlainText().replace("\n", "\r\n");
+  else if (auto* label = qobject_cast<QLabel*>(widget))
+    text = label->text();
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    text = button->text();
   std::string bytes = FromQt(text);
   if (bytes.size() > size - 1) bytes.resize(size - 1);
   return bytes;
@@ -444,7 +465,8 @@ int QtWindow::ListAdd(int id, std::string_view row) {
   int index = list->count();
   if (control->source.style & kListSorted) {
     index = 0;
-    while (index < list->count() && list->item(index)->text().compare(text, Qt::CaseInsensitive) <= 0)
+    while (index < list->count() &&
+           list->item(index)->text().compare(text, Qt::CaseInsensitive) <= 0)
       ++index;
   }
   quiet_ = true;
@@ -469,8 +491,10 @@ void QtWindow::ListSetSelected(int id, int index, bool selected) {
   if (list == nullptr) return;
   quiet_ = true;
   if (index < 0) {
-    if (selected) list->selectAll();
-    else list->clearSelection();
+    if (selected)
+      list->selectAll();
+    else
+      list->clearSelection();
   } else if (index < list->count()) {
     if (selected && list->selectionMode() == QAbstractItemView::SingleSelection)
       list->setCurrentRow(index);
@@ -575,8 +599,10 @@ void QtWindow::End(intptr_t result) {
   ended_ = true;
   result_ = result;
   if (auto* dialog = qobject_cast<QDialog*>(widget_.data())) {
-    if (kind_ == Kind::kModal) dialog->done(0);
-    else dialog->hide();
+    if (kind_ == Kind::kModal)
+      dialog->done(0);
+    else
+      dialog->hide();
   }
 }
 

@@ -128,8 +128,8 @@ void QtWindowing::DestroyWindow(Window* window) {
 }
 
 Window* QtWindowing::CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) {
-  QtWindow* window = Register(std::make_unique<QtWindow>(*this, next_handle_++, 0,
-                                                         QtWindow::Kind::kMain, procedure));
+  QtWindow* window = Register(
+      std::make_unique<QtWindow>(*this, next_handle_++, 0, QtWindow::Kind::kMain, procedure));
   window->BuildMain(spec);
   main_handle_ = window->handle();
   return window;

@@ -259,8 +259,7 @@ int ScriptedWindowing::MessageBox(const MessageBoxRequest& request) {
     answers.pop_front();
     return answer;
   }
-  if (request.buttons == MessageButtons::kOkCancel && request.default_button == 2)
-    return kIdCancel;
+  if (request.buttons == MessageButtons::kOkCancel && request.default_button == 2) return kIdCancel;
   return kIdOk;
 }
 

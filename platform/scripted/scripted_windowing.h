@@ -21,9 +21,9 @@ class ScriptedWindow final : public Window {
                  Procedure procedure);
 
   // What a user does; each delivers the notification the desktop would.
-  void Type(int id, std::string_view text);  // replaces the text, as typing over a selection
+  void Type(int id, std::string_view text);   // replaces the text, as typing over a selection
   void Paste(int id, std::string_view text);  // replaces the text without the typing filter
-  void Press(int id);                        // ignored when the control is disabled
+  void Press(int id);                         // ignored when the control is disabled
   void Click(int id) { Press(id); }
   void SelectRow(int id, int index);  // the only selected row
   void SelectRows(int id, const std::vector<int>& indices);

@@ -16,14 +16,14 @@ constexpr Color kBrown{114, 33, 0};
 // A slide projector seen from the side, standing on the orange band.
 void PaintPictogram(platform::Painter& painter) {
   painter.FillRect({247, 282, 304, 296}, kBrown);
-  painter.FillRect({252, 262, 292, 281}, kGrey);         // body
-  painter.FillRect({256, 266, 288, 277}, kBlack);        // slide tray window
-  painter.FillPattern({258, 268, 272, 275}, kWhite);     // the slide in the tray
-  painter.FillEllipse({254, 251, 266, 263}, kBlack);     // reels
+  painter.FillRect({252, 262, 292, 281}, kGrey);      // body
+  painter.FillRect({256, 266, 288, 277}, kBlack);     // slide tray window
+  painter.FillPattern({258, 268, 272, 275}, kWhite);  // the slide in the tray
+  painter.FillEllipse({254, 251, 266, 263}, kBlack);  // reels
   painter.FillEllipse({276, 251, 288, 263}, kBlack);
   painter.Line(260, 253, 260, 261, kWhite);
   painter.Line(282, 253, 282, 261, kWhite);
-  painter.FillRect({291, 266, 299, 279}, kBlack);        // lens
+  painter.FillRect({291, 266, 299, 279}, kBlack);  // lens
   painter.FillPattern({293, 268, 297, 277}, kWhite);
   painter.FillPolygon({{303, 281}, {291, 284}, {291, 278}}, kBlack);
   painter.Line(248, 281, 291, 281, kWhite);

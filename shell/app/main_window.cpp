@@ -50,24 +50,22 @@ void RunMenuCommand(AppContext& app, int command) {
 bool CreateMainWindow(AppContext& app) {
   platform::MainWindowSpec spec{app.settings.texts.Text(kTextMainTitle), MainMenu(),
                                 ParentWindowAccel()};
-  app.main_window = app.ui.CreateMainWindow(
-      spec, [&app](Window& window, const Message& message) {
-        return WPROCMAIN(app, window, message);
-      });
+  app.main_window = app.ui.CreateMainWindow(spec, [&app](Window& window, const Message& message) {
+    return WPROCMAIN(app, window, message);
+  });
   if (app.main_window == nullptr) {
     NoteFailure(app, "Unable to create main window");
     return false;
   }
   app.desktop.main_window = app.main_window->handle();
   const platform::DialogTemplate* main_template = FindDialog("DLG_MAIN");
-  Window* dialog = main_template == nullptr
-                       ? nullptr
-                       : app.ui.CreateModelessDialog(
-                             *main_template,
-                             [&app](Window& window, const Message& message) {
-                               return DPROCMAIN(app, window, message);
-                             },
-                             app.main_window->handle());
+  Window* dialog = main_template == nullptr ? nullptr
+                                            : app.ui.CreateModelessDialog(
+                                                  *main_template,
+                                                  [&app](Window& window, const Message& message) {
+                                                    return DPROCMAIN(app, window, message);
+                                                  },
+                                                  app.main_window->handle());
   if (dialog == nullptr) {
     NoteFailure(app, "Unable to create main window");
     return false;

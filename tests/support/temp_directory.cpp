@@ -44,4 +44,11 @@ bool ReadsEverything(const std::string& unreadable_file) {
   return std::ifstream(unreadable_file).is_open();
 }
 
+bool CanCreateIn(const std::string& directory) {
+  std::string probe = directory + "can-create-probe";
+  bool created = std::ofstream(probe).is_open();
+  std::filesystem::remove(probe);
+  return created;
+}
+
 }  // namespace testing_support

@@ -26,4 +26,7 @@ class TempDirectory {
 // the checks of unreadable files cannot be made.
 bool ReadsEverything(const std::string& unreadable_file);
 
+// True when a file can be created in the directory (and is removed again).
+bool CanCreateIn(const std::string& directory);
+
 }  // namespace testing_support

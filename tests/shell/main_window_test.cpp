@@ -1,0 +1,120 @@
+#include "shell/app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app_fixture.h"
+
+namespace shell {
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+
+class MainWindowTest : public testing_support::AppFixture {};
+
+TEST_F(MainWindowTest, CommandStatesFollowTheSelection) {
+  AddFile("a.cps", 1);
+  AddFile("b.cps", 1);
+  Start();
+  auto& dialog = MainDialog();
+  EXPECT_TRUE(dialog.IsEnabled(91));
+  EXPECT_TRUE(MainWindow().IsMenuItemEnabled(102));
+
+  dialog.SelectRows(90, {});
+  for (int id : {92, 93, 94}) EXPECT_TRUE(dialog.IsEnabled(id)) << id;
+  EXPECT_FALSE(dialog.IsEnabled(91));
+  EXPECT_FALSE(MainWindow().IsMenuItemEnabled(102));
+  EXPECT_EQ(dialog.DefaultButton(), 94);
+
+  dialog.SelectRows(90, {1});
+  EXPECT_TRUE(dialog.IsEnabled(91));
+  EXPECT_TRUE(MainWindow().IsMenuItemEnabled(102));
+}
+
+TEST_F(MainWindowTest, SendIsTheDefaultAgainAfterADialogButton) {
+  AddFile("a.cps", 1);
+  Start();
+  auto& dialog = MainDialog();
+  for (int button : {91, 92, 93}) {
+    dialog.SetButtonDefaultStyle(button, true);
+    dialog.Press(button);
+    EXPECT_EQ(dialog.FocusedControl(), 94) << button;
+    EXPECT_FALSE(dialog.HasButtonDefaultStyle(button));
+    EXPECT_TRUE(dialog.HasButtonDefaultStyle(94));
+    EXPECT_EQ(dialog.DefaultButton(), 94);
+  }
+}
+
+TEST_F(MainWindowTest, DisablingTheFocusedButtonMovesTheFocusToTheList) {
+  AddFile("a.cps", 1);
+  Start();
+  auto& dialog = MainDialog();
+  dialog.SetFocus(91);
+  dialog.SelectRows(90, {});
+  EXPECT_EQ(dialog.FocusedControl(), 90);
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsTheDialogCentredAndNoSmaller) {
+  Start();
+  auto& window = MainWindow();
+  auto& dialog = MainDialog();
+  int width = dialog.Bounds().Width(), height = dialog.Bounds().Height();
+  EXPECT_EQ(window.ClientSize().width, width);
+  window.Send(
+      Message{MessageKind::kSize, 0, 0, width + 200, height + 100, platform::kSizeMaximized});
+  EXPECT_EQ(dialog.Bounds().left, 100);
+  EXPECT_EQ(dialog.Bounds().top, 50);
+  intptr_t minimum = window.Send(Message{MessageKind::kGetMinMaxInfo});
+  EXPECT_EQ(minimum >> 16, width);
+  EXPECT_EQ(minimum & 0xffff, height);
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheOrderNamesAndQuits) {
+  Start();
+  app_->settings.id_chars = "XYZ";
+  app_->settings.seq_chars = "BC";
+  Menu(106);
+  std::string profile = root_.Read("config/tozuk/TOZUK.INI");
+  EXPECT_NE(profile.find("IDChars=XYZ\n"), std::string::npos);
+  EXPECT_NE(profile.find("SEQChars=BC\n"), std::string::npos);
+  EXPECT_EQ(ui_.main_window(), nullptr);
+  EXPECT_EQ(app_->main_dialog, nullptr);
+}
+
+TEST_F(MainWindowTest, TheSessionMayNotEndDuringATransmission) {
+  Start();
+  EXPECT_EQ(MainWindow().Send(Message{MessageKind::kQueryEndSession}), 1);
+  platform::ScriptedWindow status(99, 0, nullptr, nullptr);
+  app_->desktop.status_window = &status;
+  EXPECT_EQ(MainWindow().Send(Message{MessageKind::kQueryEndSession}), 0);
+  app_->desktop.status_window = nullptr;
+}
+
+TEST_F(MainWindowTest, FocusGoesToTheDefaultButtonOrTheList) {
+  AddFile("a.cps", 1);
+  Start();
+  MainWindow().Send(Message{MessageKind::kSetFocus});
+  EXPECT_EQ(MainDialog().FocusedControl(), 94);
+  MainDialog().Enable(94, false);
+  MainWindow().Send(Message{MessageKind::kSetFocus});
+  EXPECT_EQ(MainDialog().FocusedControl(), 90);
+  EXPECT_EQ(MainWindow().Send(Message{MessageKind::kDefaultIdQuery}), 0);
+  MainDialog().Enable(94, true);
+  EXPECT_EQ(MainWindow().Send(Message{MessageKind::kDefaultIdQuery}), (0x534B << 16) | 94);
+}
+
+TEST_F(MainWindowTest, TheAboutBoxClosesWithOkCancelOrAClick) {
+  Start();
+  for (int button : {1, 2}) {
+    ui_.OnDialog("DLG_ABOUT", [button](platform::ScriptedWindow& about) {
+      about.Send(Message{MessageKind::kCommand, button, 0});
+      EXPECT_TRUE(about.ended());
+      EXPECT_EQ(about.result(), 1);
+    });
+    Menu(107);
+  }
+  EXPECT_EQ(ui_.dialogs_run, (std::vector<std::string>{"DLG_ABOUT", "DLG_ABOUT"}));
+}
+
+}  // namespace
+}  // namespace shell

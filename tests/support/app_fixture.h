@@ -1,0 +1,77 @@
+// A started ToZUK on the scripted user interface, with a slides directory of
+// the test's own and a configuration directory nobody else uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scripted/scripted_windowing.h"
+#include "resources/string_table.h"
+#include "shell/app/startup.h"
+#include "tests/support/temp_directory.h"
+
+namespace testing_support {
+
+class AppFixture : public ::testing::Test {
+ protected:
+  AppFixture() {
+    std::filesystem::create_directories(root_.File("slides"));
+    environment_.config_directory = root_.File("config");
+    environment_.system_config_directory = root_.File("etc/");
+    environment_.executable_path = root_.File("bin/tozuk");
+    environment_.working_directory = root_.File("slides/");
+  }
+
+  // A file of size bytes modified at noon of the given day.
+  void AddFile(const std::string& name, size_t size, int year = 1991, int month = 3,
+               int day = 5) const {
+    root_.Write("slides/" + name, std::string(size, 'x'));
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    auto wanted = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    auto offset = wanted - std::chrono::system_clock::now();
+    std::filesystem::last_write_time(
+        Slides() + name,
+        std::filesystem::file_time_type::clock::now() +
+            std::chrono::duration_cast<std::filesystem::file_time_type::duration>(offset));
+  }
+  std::string Slides() const { return root_.File("slides/"); }
+
+  void Start(std::vector<std::string> args = {}) {
+    app_.emplace(strings_, ui_);
+    ASSERT_TRUE(
+        shell::RunStartup(*app_, environment_, args.empty() ? std::vector{Slides()} : args));
+    ui_.shown.clear();
+  }
+
+  platform::ScriptedWindow& MainDialog() {
+    return static_cast<platform::ScriptedWindow&>(*app_->main_dialog);
+  }
+  platform::ScriptedWindow& MainWindow() { return *ui_.main_window(); }
+  std::vector<std::string> Rows() { return MainDialog().ListRows(90); }
+  std::vector<unsigned> Shown() const {
+    std::vector<unsigned> ids;
+    for (const auto& box : ui_.shown) ids.push_back(box.text_id);
+    return ids;
+  }
+  void Menu(int command) {
+    MainWindow().Send(platform::Message{platform::MessageKind::kCommand, command, 0});
+  }
+
+  TempDirectory root_;
+  shell::StartupEnvironment environment_;
+  platform::StringTable strings_{resources::StringTableEntries()};
+  platform::ScriptedWindowing ui_;
+  std::optional<shell::AppContext> app_;
+};
+
+}  // namespace testing_support
