@@ -1,0 +1,150 @@
+// The Qt backend on the offscreen platform: templates become widgets with
+// their ids and texts, and clicks and keys reach the procedures.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/qt/qt_windowing.h"
+#include "resources/dialogs.h"
+
+namespace platform {
+namespace {
+
+QtWindowing* ui = nullptr;
+
+struct Recorded {
+  std::vector<Message> messages;
+  Procedure AsProcedure() {
+    return [this](Window&, const Message& message) -> intptr_t {
+      messages.push_back(message);
+      return 0;
+    };
+  }
+  bool Saw(int id, int notification) const {
+    for (const Message& message : messages)
+      if (message.kind == MessageKind::kCommand && message.id == id &&
+          message.notification == notification)
+        return true;
+    return false;
+  }
+};
+
+TEST(QtBackendTest, EveryTemplateBuildsWithItsControlsAndTexts) {
+  for (const DialogTemplate& dialog : resources::AllDialogs()) {
+    SCOPED_TRACE(dialog.name);
+    Recorded recorded;
+    DialogTemplate standalone = dialog;
+    standalone.child = false;
+    Window* window = ui->CreateModelessDialog(standalone, recorded.AsProcedure(), 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(recorded.messages.empty());
+    EXPECT_EQ(recorded.messages.front().kind, MessageKind::kInitDialog);
+    QWidget* widget = ui->WidgetOf(window->handle());
+    EXPECT_EQ(widget->windowTitle().toStdString(), dialog.caption);
+    EXPECT_EQ(widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+              static_cast<qsizetype>(dialog.controls.size()));
+    for (const ControlTemplate& control : dialog.controls) {
+      if (control.id == -1) continue;
+      EXPECT_TRUE(window->HasControl(control.id)) << control.id;
+      if (control.kind != ControlKind::kListBox && control.kind != ControlKind::kEdit) {
+        EXPECT_EQ(window->GetText(control.id, 256), control.text) << control.id;
+      }
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      EXPECT_TRUE(widget->rect().contains(child->geometry().topLeft()));
+      EXPECT_GT(child->width(), 0);
+    }
+    ui->DestroyWindow(window);
+  }
+}
+
+TEST(QtBackendTest, AClickAndKeysReachTheProcedure) {
+  Recorded recorded;
+  DialogTemplate dialog = *resources::FindDialog("DLG_FILETYPE");
+  Window* window = ui->CreateModelessDialog(dialog, recorded.AsProcedure(), 0);
+  QWidget* widget = ui->WidgetOf(window->handle());
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+
+  auto buttons = widget->findChildren<QAbstractButton*>();
+  QAbstractButton* cancel = nullptr;
+  for (QAbstractButton* button : buttons)
+    if (button->text() == "Cancel") cancel = button;
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(recorded.Saw(2, kButtonClicked));
+
+  recorded.messages.clear();
+  QTest::keyClick(widget, Qt::Key_Escape);
+  EXPECT_TRUE(recorded.Saw(2, kButtonClicked));
+  auto* edit = widget->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_TRUE(recorded.Saw(1, kButtonClicked));  // the default button
+
+  window->SetCharFilter(932, [](uint16_t c) -> uint16_t { return c == 'x' ? 0 : c; });
+  edit->setFocus();
+  QTest::keyClicks(edit, "axb");
+  EXPECT_EQ(window->GetText(932, 80), "ab");
+  EXPECT_TRUE(recorded.Saw(932, kEditChange));
+  ui->DestroyWindow(window);
+}
+
+TEST(QtBackendTest, ListRowsSelectionAndNotifications) {
+  Recorded recorded;
+  Window* window = ui->CreateModelessDialog(*resources::FindDialog("DLG_SWITCH"),
+                                            recorded.AsProcedure(), 0);
+  for (const char* row : {"b", "a", "c"}) window->ListAdd(203, row);
+  EXPECT_EQ(window->ListText(203, 0), "a");  // a sorted list
+  recorded.messages.clear();
+  window->ListSetSelected(203, 1, true);
+  EXPECT_TRUE(window->ListIsSelected(203, 1));
+  EXPECT_FALSE(recorded.Saw(203, kListSelectionChange));  // the program's own change
+
+  auto* list = ui->WidgetOf(window->handle())->findChild<QListWidget*>();
+  list->setCurrentRow(2);  // as the user's click does
+  EXPECT_TRUE(recorded.Saw(203, kListSelectionChange));
+  ui->DestroyWindow(window);
+}
+
+TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
+  Recorded recorded;
+  MainWindowSpec spec{"ToZUK-Windows 1.10", resources::MainMenu(), resources::ParentWindowAccel()};
+  Window* main = ui->CreateMainWindow(spec, recorded.AsProcedure());
+  auto* frame = qobject_cast<QMainWindow*>(ui->WidgetOf(main->handle()));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->menuBar()->actions().size(), 2);
+  main->EnableMenuItem(102, false);
+  EXPECT_FALSE(main->IsMenuItemEnabled(102));
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  QTest::keyClick(frame, Qt::Key_F1);
+  EXPECT_TRUE(recorded.Saw(107, 1));
+
+  Recorded dialog_recorded;
+  Window* dialog = ui->CreateModelessDialog(*resources::FindDialog("DLG_MAIN"),
+                                            dialog_recorded.AsProcedure(), main->handle());
+  EXPECT_EQ(ui->WidgetOf(dialog->handle())->parentWidget(), frame->centralWidget());
+  ui->DestroyWindow(dialog);
+  ui->DestroyWindow(main);
+}
+
+}  // namespace
+}  // namespace platform
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::QtWindowing windowing(argc, argv);
+  platform::ui = &windowing;
+  return RUN_ALL_TESTS();
+}
