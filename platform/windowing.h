@@ -16,6 +16,8 @@ struct MainWindowSpec {
   std::string title;
   MenuTemplate menu;
   std::vector<Accelerator> accelerators;
+  // One text per row, one character per pixel (see resources/icon.h).
+  std::vector<std::string> icon;
 };
 
 class Windowing : public UserInterface {
@@ -47,6 +49,9 @@ class Windowing : public UserInterface {
   // Shows (true) or restores the previous cursor; returns the previous state.
   virtual bool SetWaitCursor(bool wait) = 0;
   virtual bool SetClipboardText(std::string_view text) = 0;
+  // While captured, every mouse click goes to the window (a running
+  // transmission's status window); nullptr releases the capture.
+  virtual void CaptureMouse(Window* window) = 0;
   virtual Size ScreenSize() const = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPolygon>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -56,6 +57,10 @@ void QtPainter::SelectFont(const FontSpec& font) {
   qfont.setPixelSize(std::max(1, font.height));
   qfont.setWeight(font.weight >= 700 ? QFont::Bold : QFont::Normal);
   qfont.setItalic(font.italic);
+  if (font.width > 0) {  // the average character width asked for, by stretching the face
+    int natural = QFontMetrics(qfont).averageCharWidth();
+    if (natural > 0) qfont.setStretch(std::clamp(font.width * 100 / natural, 1, 4000));
+  }
   painter_.setFont(qfont);
 }
 

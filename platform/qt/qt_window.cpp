@@ -5,11 +5,14 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +66,21 @@ class ControlWatcher final : public QObject {
   bool scroll_text_;
 };
 
+QIcon IconFrom(const std::vector<std::string>& rows) {
+  static const std::map<char, QColor> kColours = {
+      {'k', Qt::black},           {'w', Qt::white},
+      {'b', QColor(64, 64, 128)}, {'l', QColor(96, 128, 224)},
+      {'o', QColor(184, 55, 0)},  {'g', Qt::gray}};
+  QImage image(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()),
+               QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width() && x < static_cast<int>(rows[y].size()); ++x)
+      if (auto it = kColours.find(rows[y][x]); it != kColours.end())
+        image.setPixelColor(x, y, it->second);
+  return QIcon(QPixmap::fromImage(image));
+}
+
 bool IsButtonKind(ControlKind kind) {
   return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultPushButton;
 }
@@ -101,13 +119,18 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
   } else {
     auto* dialog_frame = new DialogFrame(*this, parent_widget);
     dialog_frame->setWindowTitle(ToQt(dialog.caption));
+    dialog_frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog_frame->setModal(kind_ == Kind::kModal);
     if (dialog.system_modal) dialog_frame->setWindowFlag(Qt::WindowStaysOnTopHint);
     frame = dialog_frame;
   }
   widget_ = frame;
   client_ = frame;
-  QFont font = QApplication::font();
+  // "Helv" was the Helvetica of the original platform; fontconfig finds a
+  // Helvetica-metric face for it where one is installed.
+  QFont font(dialog.font == "Helv" ? QString("Helvetica") : ToQt(dialog.font));
+  font.setStyleHint(QFont::SansSerif);
   font.setPointSize(dialog.font_points);
   frame->setFont(font);
   QFontMetrics metrics(font);
@@ -123,7 +146,8 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
     int width = DialogUnitsX(source.width);
     // A one-line label whose text runs wider in this font than in the original
     // one may use the room up to the dialog's edge rather than be cut.
-    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+    if (auto* label = qobject_cast<QLabel*>(widget);
+        label && !label->wordWrap() && source.kind == ControlKind::kLabel)
       width = std::max(
           width, std::min(label->sizeHint().width(), frame->width() - DialogUnitsX(source.x)));
     widget->setGeometry(DialogUnitsX(source.x), DialogUnitsY(source.y), width,
@@ -256,6 +280,7 @@ void QtWindow::BuildMain(const MainWindowSpec& spec) {
   main_window_ = frame;
   widget_ = frame;
   frame->setWindowTitle(ToQt(spec.title));
+  if (!spec.icon.empty()) QApplication::setWindowIcon(IconFrom(spec.icon));
   for (const MenuPopup& popup : spec.menu) {
     QMenu* menu = frame->menuBar()->addMenu(ToQt(popup.text));
     for (const MenuItem& item : popup.items) {

@@ -23,7 +23,6 @@ QString ToQt(std::string_view text) {
 QtWindowing::QtWindowing(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)) {
   QApplication::setApplicationName("tozuk");
-  QApplication::setApplicationDisplayName("ToZUK");
   QApplication::setQuitOnLastWindowClosed(false);
   // The session manager asks before the desktop session ends; a running
   // transmission refuses.
@@ -70,8 +69,7 @@ const PaintProcedure* QtWindowing::WindowClass(const std::string& name) const {
 int QtWindowing::MessageBox(const MessageBoxRequest& request) {
   QMessageBox box(OwnerWidget(request.owner));
   box.setText(ToQt(request.text));
-  box.setWindowTitle(request.caption ? ToQt(*request.caption)
-                                     : QApplication::applicationDisplayName());
+  box.setWindowTitle(request.caption ? ToQt(*request.caption) : QString("ToZUK"));
   box.setIcon(request.icon == MessageIcon::kExclamation ? QMessageBox::Warning
               : request.icon == MessageIcon::kQuestion  ? QMessageBox::Question
                                                         : QMessageBox::NoIcon);
@@ -173,6 +171,16 @@ Size QtWindowing::ScreenSize() const {
   if (screen == nullptr) return {1024, 768};
   QRect geometry = screen->availableGeometry();
   return {geometry.width(), geometry.height()};
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void QtWindowing::CaptureMouse(Window* window) {
+  if (captured_ != nullptr) captured_->releaseMouse();
+  captured_ = window != nullptr ? WidgetOf(window->handle()) : nullptr;
+  if (captured_ != nullptr) captured_->grabMouse();
 }
 
 }  // namespace platform

@@ -36,6 +36,7 @@ class QtWindowing final : public Windowing {
   bool SetWaitCursor(bool wait) override;
   bool SetClipboardText(std::string_view text) override;
   Size ScreenSize() const override;
+  void CaptureMouse(Window* window) override;
 
   // The widget of a window, for tests and screenshots.
   QWidget* WidgetOf(WindowHandle handle);
@@ -51,6 +52,7 @@ class QtWindowing final : public Windowing {
   WindowHandle next_handle_ = 1;
   WindowHandle main_handle_ = 0;
   bool wait_cursor_ = false;
+  QWidget* captured_ = nullptr;
 };
 
 }  // namespace platform

@@ -164,6 +164,8 @@ class ScriptedWindowing final : public Windowing {
     return true;
   }
   Size ScreenSize() const override { return {1024, 768}; }
+  void CaptureMouse(Window* window) override { captured = window; }
+  Window* captured = nullptr;
 
  private:
   ScriptedWindow* Add(WindowHandle parent, const DialogTemplate* dialog, Procedure procedure);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/dialogs.h"
+#include "resources/icon.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
 
@@ -49,7 +50,8 @@ void RunMenuCommand(AppContext& app, int command) {
 
 bool CreateMainWindow(AppContext& app) {
   platform::MainWindowSpec spec{app.settings.texts.Text(kTextMainTitle), MainMenu(),
-                                ParentWindowAccel()};
+                                ParentWindowAccel(),
+                                std::vector<std::string>(AppIcon().begin(), AppIcon().end())};
   app.main_window = app.ui.CreateMainWindow(spec, [&app](Window& window, const Message& message) {
     return WPROCMAIN(app, window, message);
   });

@@ -1,5 +1,6 @@
 // The Qt backend on the offscreen platform: templates become widgets with
 // their ids and texts, and clicks and keys reach the procedures.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -101,8 +101,8 @@ TEST(QtBackendTest, AClickAndKeysReachTheProcedure) {
 
 TEST(QtBackendTest, ListRowsSelectionAndNotifications) {
   Recorded recorded;
-  Window* window = ui->CreateModelessDialog(*resources::FindDialog("DLG_SWITCH"),
-                                            recorded.AsProcedure(), 0);
+  Window* window =
+      ui->CreateModelessDialog(*resources::FindDialog("DLG_SWITCH"), recorded.AsProcedure(), 0);
   for (const char* row : {"b", "a", "c"}) window->ListAdd(203, row);
   EXPECT_EQ(window->ListText(203, 0), "a");  // a sorted list
   recorded.messages.clear();

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the real program in a virtual display:
+# the main window over a directory of sample slides, and the About box.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+need=(xvfb openbox xdotool imagemagick)
+missing=()
+for package in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+fi
+"$root/scripts/build.sh" run >/dev/null
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/slides" "$work/home"
+day=3
+for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "Sales Kickoff" \
+            "Training Day 1" "Training Day 2"; do
+  day=$((day + 1))
+  head -c $((60000 * (day - 3) + 7000)) /dev/urandom >"$work/slides/$name.cps"
+  touch -d "2026-12-0$day 10:00" "$work/slides/$name.cps"
+done
+
+export DISPLAY=:77 HOME="$work/home" XDG_CONFIG_HOME="$work/config" LC_ALL=C
+Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+sleep 1
+openbox >/dev/null 2>&1 &
+"$root/build/run/shell/tozuk" "$work/slides" >/dev/null 2>&1 &
+sleep 2
+main=$(xdotool search --sync --name "ToZUK-Windows 1.10" | head -1)
+xdotool windowactivate --sync "$main"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 80)) $((Y + 55)) click 1 keydown ctrl \
+        mousemove $((X + 80)) $((Y + 87)) click 1 keyup ctrl mousemove 1000 700
+sleep 0.5
+mkdir -p "$root/docs/screenshots"
+import -frame -window "$main" "$root/docs/screenshots/main-window.png"
+xdotool key F1
+about=$(xdotool search --sync --name "About ToZUK" | head -1)
+sleep 1.5
+import -frame -window "$about" "$root/docs/screenshots/about-box.png"
+echo "screenshots in docs/screenshots/"
