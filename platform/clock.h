@@ -28,4 +28,11 @@ class VirtualClock final : public Clock {
   uint32_t now_;
 };
 
+// The calendar date and time of day in local time.
+struct LocalDateTime {
+  int year = 1980, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+LocalDateTime NowLocal();
+
 }  // namespace platform

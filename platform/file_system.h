@@ -2,6 +2,8 @@
 // Paths are native (UTF-8, "/" as separator); directories end in "/" where noted.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +44,23 @@ std::optional<std::string> EnvironmentValue(const char* name);
 std::string HomeDirectory();
 // $XDG_CONFIG_HOME (default ~/.config/), ending in "/".
 std::string UserConfigDirectory();
+
+}  // namespace platform
+
+namespace platform {
+
+// A file written from the start, in binary.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // The bytes written; fewer than given on a full disk or an error.
+  virtual size_t Write(std::string_view bytes) = 0;
+  virtual uint64_t Size() const = 0;
+  virtual bool Close() = 0;
+};
+
+// Opens the file for writing, created or truncated; an existing file keeps
+// its mode, a new one gets 0600. nullptr when it cannot be opened.
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
 
 }  // namespace platform

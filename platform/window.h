@@ -123,6 +123,8 @@ class Window {
   // The text control becomes a read-only scrolling display that never takes
   // the focus and keeps the arrow cursor.
   virtual void MakeScrollText(int id) = 0;
+  // When the edit loses the focus its selection collapses to the start.
+  virtual void CollapseSelectionOnFocusOut(int id) = 0;
 
   // List boxes.
   virtual void ListClear(int id) = 0;

@@ -176,3 +176,44 @@ std::string UserConfigDirectory() {
 }
 
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override { Close(); }
+  size_t Write(std::string_view bytes) override {
+    size_t total = 0;
+    while (total < bytes.size()) {
+      ssize_t written = ::write(fd_, bytes.data() + total, bytes.size() - total);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      total += static_cast<size_t>(written);
+    }
+    size_ += total;
+    return total;
+  }
+  uint64_t Size() const override { return size_; }
+  bool Close() override {
+    if (fd_ < 0) return true;
+    bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  int fd_;
+  uint64_t size_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
+}  // namespace platform

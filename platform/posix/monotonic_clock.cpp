@@ -12,4 +12,12 @@ uint32_t MonotonicClock::NowMs() {
   return static_cast<uint32_t>(ms);
 }
 
+LocalDateTime NowLocal() {
+  time_t now = ::time(nullptr);
+  struct tm local {};
+  if (::localtime_r(&now, &local) == nullptr) return {};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 }  // namespace platform

@@ -152,11 +152,16 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
           width, std::min(label->sizeHint().width(), frame->width() - DialogUnitsX(source.x)));
     widget->setGeometry(DialogUnitsX(source.x), DialogUnitsY(source.y), width,
                         DialogUnitsY(source.height));
-    if (auto* label = qobject_cast<QLabel*>(previous_label)) label->setBuddy(widget);
     bool is_label = source.kind == ControlKind::kLabel ||
                     source.kind == ControlKind::kCenteredLabel ||
                     source.kind == ControlKind::kRightLabel;
-    previous_label = is_label ? widget : nullptr;
+    // A label's mnemonic focuses the next control that is not a label.
+    if (is_label) {
+      if (previous_label == nullptr) previous_label = widget;
+    } else {
+      if (auto* label = qobject_cast<QLabel*>(previous_label)) label->setBuddy(widget);
+      previous_label = nullptr;
+    }
     if (source.kind == ControlKind::kGroupBox || source.kind == ControlKind::kFrame)
       widget->lower();
     if (source.style & kStyleDisabled) widget->setEnabled(false);
@@ -202,7 +207,7 @@ QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {
       return button;
     }
     case ControlKind::kCheckBox:
-      return new QCheckBox(text, parent);
+      return new QCheckBox(text, parent);  // QCheckBox is checkable from the start
     case ControlKind::kRadioButton: {
       auto* radio = new QRadioButton(text, parent);
       radio->setAutoExclusive(false);  // the dialog procedure sets the checks
@@ -250,8 +255,12 @@ void QtWindow::ConnectControl(Control& control) {
   widget->installEventFilter(new ControlWatcher(widget, &control.filter, focus_in, false));
 
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    QObject::connect(button, &QAbstractButton::clicked, widget,
-                     [this, id] { Command(id, kButtonClicked, true); });
+    // Check boxes and radio buttons are plain ones: the click's own toggle is
+    // taken back, and the procedure sets the mark.
+    QObject::connect(button, &QAbstractButton::clicked, widget, [this, id, button](bool checked) {
+      if (button->isCheckable()) button->setChecked(!checked);
+      Command(id, kButtonClicked, true);
+    });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     bool upper = control.source.style & kEditUpperCase;
     QObject::connect(edit, &QLineEdit::textChanged, widget, [this, id, edit, upper] {
@@ -472,6 +481,26 @@ void QtWindow::MakeScrollText(int id) {
     plain->viewport()->setCursor(Qt::ArrowCursor);
   }
   widget->installEventFilter(new ControlWatcher(widget, nullptr, nullptr, true));
+}
+
+void QtWindow::CollapseSelectionOnFocusOut(int id) {
+  auto* edit = qobject_cast<QLineEdit*>(At(id));
+  if (edit == nullptr) return;
+  class FocusOut final : public QObject {
+   public:
+    explicit FocusOut(QLineEdit* watched) : QObject(watched), edit_(watched) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::FocusOut) {
+        edit_->deselect();
+        edit_->setCursorPosition(0);
+      }
+      return false;
+    }
+
+   private:
+    QLineEdit* edit_;
+  };
+  edit->installEventFilter(new FocusOut(edit));
 }
 
 void QtWindow::ListClear(int id) {

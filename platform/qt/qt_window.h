@@ -62,6 +62,7 @@ class QtWindow final : public Window {
   void Redraw(int id) override;
   void SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) override;
   void MakeScrollText(int id) override;
+  void CollapseSelectionOnFocusOut(int id) override;
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
   int ListCount(int id) const override;

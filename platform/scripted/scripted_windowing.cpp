@@ -82,8 +82,7 @@ void ScriptedWindow::Paste(int id, std::string_view text) {
 
 void ScriptedWindow::Press(int id) {
   if (ended_ || !At(id).enabled) return;
-  const ControlTemplate& source = At(id).source;
-  if (source.kind == ControlKind::kCheckBox) At(id).checked = !At(id).checked;
+  // Check boxes and radio buttons are plain ones: the procedure sets the marks.
   Notify(id, kButtonClicked);
 }
 
@@ -108,9 +107,11 @@ void ScriptedWindow::SetCharFilter(int id, std::function<uint16_t(uint16_t)> fil
 
 void ScriptedWindow::MakeScrollText(int id) { At(id).scroll_text = true; }
 
+void ScriptedWindow::CollapseSelectionOnFocusOut(int id) { At(id).collapse_on_focus_out = true; }
+
 void ScriptedWindow::Focus(int id) {
   if (At(id).scroll_text) return;  // the focus stays where it was
-  focus_ = id;
+  SetFocus(id);
   ControlKind kind = At(id).source.kind;
   if (kind == ControlKind::kEdit) Notify(id, kEditSetFocus);
   if (kind == ControlKind::kListBox) Notify(id, kListSetFocus);
@@ -160,7 +161,12 @@ void ScriptedWindow::Enable(int id, bool enable) {
 }
 bool ScriptedWindow::IsEnabled(int id) const { return At(id).enabled; }
 
-void ScriptedWindow::SetFocus(int id) { focus_ = id == 0 || HasControl(id) ? id : focus_; }
+void ScriptedWindow::SetFocus(int id) {
+  if (id != 0 && !HasControl(id)) return;
+  if (focus_ != id && focus_ != 0 && At(focus_).collapse_on_focus_out)
+    At(focus_).selection_from = At(focus_).selection_to = 0;
+  focus_ = id;
+}
 
 void ScriptedWindow::SelectText(int id, int from, int to) {
   Control& control = At(id);

@@ -63,6 +63,7 @@ class ScriptedWindow final : public Window {
   void Redraw(int) override {}
   void SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) override;
   void MakeScrollText(int id) override;
+  void CollapseSelectionOnFocusOut(int id) override;
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
   int ListCount(int id) const override;
@@ -101,6 +102,7 @@ class ScriptedWindow final : public Window {
     bool redraw = true;
     std::function<uint16_t(uint16_t)> filter;
     bool scroll_text = false;
+    bool collapse_on_focus_out = false;
   };
   Control& At(int id);
   const Control& At(int id) const;

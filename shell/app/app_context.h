@@ -5,6 +5,8 @@
 #include "comms/comm_settings.h"
 #include "filelist/directory_dialogs.h"
 #include "filelist/file_list.h"
+#include "order/customer_record.h"
+#include "order/order_context.h"
 #include "platform/string_table.h"
 #include "platform/windowing.h"
 #include "shell/core/dialog_helpers.h"
@@ -25,6 +27,8 @@ struct AppContext {
   comms::CommSettings comm;
   filelist::FileList files{messenger, desktop, settings, comm};
   filelist::FileListContext file_context{messenger, desktop, settings, files};
+  order::CustomerData customer;
+  order::OrderContext order_context{messenger, desktop, settings, customer, files};
 
   platform::Window* main_window = nullptr;
   platform::Window* main_dialog = nullptr;

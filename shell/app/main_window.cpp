@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "order/billing_dialog.h"
+#include "order/config_dialog.h"
+#include "order/instruction_dialogs.h"
 #include "resources/dialogs.h"
 #include "resources/icon.h"
 #include "resources/string_table.h"
@@ -41,7 +44,10 @@ void RunMenuCommand(AppContext& app, int command) {
         return DPROCABOUT(app.desktop, dialog, message);
       });
       break;
-    default:  // the compression, communications and configuration dialogs come later
+    case kCommandConfiguration:
+      order::ShowConfigDialog(app.order_context);
+      break;
+    default:  // the compression and communications dialogs come later
       break;
   }
 }
@@ -148,14 +154,17 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
     case kFileListBox:
       if (message.notification == platform::kListSelectionChange) UpdateCommandStates(app);
       return 0;
-    case kMixButton:  // the mix, order and billing dialogs come with the order data
+    case kMixButton:
+      order::ShowMixDialog(app.order_context);
       UpdateCommandStates(app);
       SetSendAsDefault(app, kMixButton);
       return 1;
     case kOrderButton:
+      order::ShowOrderDialog(app.order_context);
       SetSendAsDefault(app, kOrderButton);
       return 1;
     case kBillingButton:
+      order::ShowBillingDialog(app.order_context);
       SetSendAsDefault(app, kBillingButton);
       return 1;
     case kSendButton:  // the Send pipeline comes with the delivery channels

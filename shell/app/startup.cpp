@@ -91,6 +91,8 @@ bool RunStartup(AppContext& app, const StartupEnvironment& environment,
   settings.host = LoadHostCredentials(
       {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
 
+  order::LoadCustomerData(profile, settings.texts.Text(kTextSection), app.customer);
+
   const platform::StringTable& strings = app.strings;
   app.ui.RegisterWindowClass(settings.texts.Text(kTextAboutClass),
                              [&strings](platform::Painter& painter, platform::Size client) {

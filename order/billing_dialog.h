@@ -1,0 +1,20 @@
+// The Billing Information dialog and its checks.
+#pragma once
+
+#include "order/order_context.h"
+#include "platform/window.h"
+
+namespace order {
+
+intptr_t DPROCBILLINFO(OrderContext& context, platform::Window& dialog,
+                       const platform::Message& message);
+
+// 1 when confirmed, 0 when cancelled.
+int ShowBillingDialog(OrderContext& context);
+
+// The card number test: digits (blanks and hyphens passed over), the leading
+// digit, one of two lengths and the Luhn check digit.
+bool IsValidCardNumber(std::string_view number, char leading_digit, size_t length_a,
+                       size_t length_b);
+
+}  // namespace order

@@ -1,0 +1,68 @@
+#include "order/config_dialog.h"
+
+namespace order {
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+using platform::Window;
+
+constexpr int kIdChars = 1000;
+constexpr int kSequence = 1001;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The next letter, from Z back to A.
+char NextLetter(char c) { return c >= 'A' && c < 'Z' ? static_cast<char>(c + 1) : 'A'; }
+
+}  // namespace
+
+void AdvanceSequence(std::string& sequence) {
+  // A value edited by hand into something else is made two letters first.
+  sequence.resize(2, 'A');
+  if (sequence[1] == 'Z') {
+    sequence[1] = 'A';
+    sequence[0] = NextLetter(sequence[0]);
+  } else {
+    sequence[1] = NextLetter(sequence[1]);
+  }
+}
+
+intptr_t DPROCCONFIG(OrderContext& context, Window& dialog, const Message& message) {
+  if (message.kind == MessageKind::kInitDialog) {
+    shell::CentreDialog(context.desktop, dialog);
+    dialog.SetText(kIdChars, context.settings.id_chars);
+    dialog.SetText(kSequence, context.settings.seq_chars);
+    return 1;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  if (message.id == platform::kIdOk) {
+    std::string typed = dialog.GetText(kIdChars, 20);
+    if (typed.size() == 3 && IsLetter(typed[0]) && IsLetter(typed[1]) && IsLetter(typed[2])) {
+      for (char& c : typed) c = Upper(c);
+      context.settings.id_chars = typed;
+      dialog.End(1);
+    } else {
+      context.messenger.ShowWarning(dialog.handle(), 3500);
+      dialog.SetFocus(kIdChars);
+      dialog.SelectText(kIdChars, 0, 10);
+    }
+    return 1;
+  }
+  if (message.id == platform::kIdCancel) {
+    dialog.End(0);
+    return 1;
+  }
+  return 0;
+}
+
+void ShowConfigDialog(OrderContext& context) {
+  shell::RunModalDialog(context.desktop, "DLG_CONFIG",
+                        [&context](Window& dialog, const Message& message) {
+                          return DPROCCONFIG(context, dialog, message);
+                        });
+}
+
+}  // namespace order

@@ -1,0 +1,68 @@
+// Who the customer is, how the order is paid, and how it travels: the two
+// records the dialogs fill and the order header reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "filelist/file_list.h"
+#include "shell/core/settings.h"
+
+namespace order {
+
+enum BillingKind : int16_t { kDirectAccount = 1, kMasterCard = 2, kVisa = 3, kAmex = 4 };
+
+struct BillingInfo {
+  std::string Contact;   // at most 50 characters
+  std::string MailStop;  // 50
+  std::string Company;   // 50
+  std::string Street1;   // 50
+  std::string Street2;   // 50
+  std::string City;      // 50
+  std::string State;     // 30
+  std::string Zip;       // 14
+  std::string Phone;     // 24
+  int16_t Kind = 0;
+  std::string AccountNumber;  // 20: the direct account or the card number
+  std::string Expiration;     // MMYY, empty for a direct account
+  std::string PONumber;       // 40
+  // The billing dialog's entries, from which the two above are derived.
+  std::string CardNumber;           // 20
+  std::string ExpMonth;             // 2
+  std::string ExpYear;              // 4
+  std::string DirectAccountNumber;  // 7
+};
+
+struct OrderInstructions {
+  filelist::ProductMix ProductMix;
+  bool SendViaDiskette = false;
+  char ReturnVia = '\0';       // 'C' courier, 'M' mail, 'P' pickup
+  std::string Priority;        // "ST" or "RU"
+  char MountCode = '\0';       // 'G' glass mounts, 'S' without
+  std::string RushCode;        // 50
+  std::string CustomServices;  // 349, lines separated by CR LF
+  std::string CourierName;     // 20
+  std::string CourierAccount;  // 20
+};
+
+// The records and where they are kept.
+struct CustomerData {
+  BillingInfo billing;
+  OrderInstructions order;
+};
+
+// Reads ShipTo, BillInfo and Courier. Card numbers and the other order
+// instructions are never stored.
+void LoadCustomerData(const shell::Profile& profile, const std::string& section,
+                      CustomerData& data);
+void SaveBillingInfo(const shell::Profile& profile, const std::string& section,
+                     const BillingInfo& billing);
+void SaveCourier(const shell::Profile& profile, const std::string& section,
+                 const OrderInstructions& order);
+bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits);
+
+// The entry fields rebuilt from AccountNumber and Expiration, and back.
+void RebuildEntryFields(BillingInfo& billing);
+void DeriveAccount(BillingInfo& billing);
+
+}  // namespace order

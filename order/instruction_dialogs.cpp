@@ -1,0 +1,181 @@
+#include "order/instruction_dialogs.h"
+
+#include "shell/core/text_helpers.h"
+
+namespace order {
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+using platform::Window;
+
+constexpr int kFirstCount = 800;
+constexpr int kCounts = 7;
+
+enum : int {
+  kModem = 807,
+  kDiskette = 808,
+  kCourier = 809,
+  kMail = 810,
+  kPickup = 811,
+  kStandard = 812,
+  kRush = 813,
+  kCustomServices = 814,
+  kRushCode = 815,
+  kGlassMounts = 820,
+  kCourierName = 821,
+  kCourierAccount = 822,
+  kCourierLabel = 823,
+  kAccountLabel = 824,
+};
+
+void MarkOneOf(Window& dialog, int first, int last, int marked) {
+  for (int id = first; id <= last; ++id) dialog.SetChecked(id, id == marked);
+}
+
+// Shows the courier details while Courier is marked, blank otherwise;
+// taking over keeps what was typed before the edits are blanked.
+void UpdateCourierFields(OrderContext& context, Window& dialog, bool take_over) {
+  OrderInstructions& order = context.data.order;
+  if (take_over) {
+    order.CourierName = dialog.GetText(kCourierName, 21);
+    order.CourierAccount = dialog.GetText(kCourierAccount, 21);
+  }
+  bool courier = dialog.IsChecked(kCourier);
+  dialog.SetText(kCourierName, courier ? order.CourierName : "");
+  dialog.SetText(kCourierAccount, courier ? order.CourierAccount : "");
+  for (int id : {kCourierName, kCourierAccount, kCourierLabel, kAccountLabel})
+    dialog.Enable(id, courier);
+}
+
+std::string TrimmedText(const Window& dialog, int id, size_t capacity) {
+  std::string text = dialog.GetText(id, capacity + 1);
+  shell::TrimBlanks(text);
+  return text;
+}
+
+void OpenOrderDialog(OrderContext& context, Window& dialog) {
+  const OrderInstructions& order = context.data.order;
+  shell::CentreDialog(context.desktop, dialog);
+  dialog.SetTextLimit(kCourierName, 20);
+  dialog.SetTextLimit(kCourierAccount, 20);
+  dialog.SetText(kCustomServices, order.CustomServices);
+  dialog.SetText(kRushCode, order.RushCode);
+  dialog.SetTextLimit(kCustomServices, 349);
+  dialog.SetTextLimit(kRushCode, 50);
+  int send_via = order.SendViaDiskette ? kDiskette : kModem;
+  MarkOneOf(dialog, kModem, kDiskette, send_via);
+  MarkOneOf(dialog, kCourier, kPickup,
+            order.ReturnVia == 'C'   ? kCourier
+            : order.ReturnVia == 'M' ? kMail
+                                     : kPickup);
+  UpdateCourierFields(context, dialog, false);
+  MarkOneOf(dialog, kStandard, kRush, order.Priority == "RU" ? kRush : kStandard);
+  dialog.SetChecked(kGlassMounts, order.MountCode == 'G');
+  dialog.SetFocus(send_via);
+}
+
+void ConfirmOrderDialog(OrderContext& context, Window& dialog) {
+  OrderInstructions& order = context.data.order;
+  bool courier = dialog.IsChecked(kCourier);
+  if (courier) UpdateCourierFields(context, dialog, true);
+  order.CustomServices = TrimmedText(dialog, kCustomServices, 349);
+  order.RushCode = TrimmedText(dialog, kRushCode, 50);
+  order.SendViaDiskette = dialog.IsChecked(kDiskette);
+  order.ReturnVia = courier ? 'C' : dialog.IsChecked(kMail) ? 'M' : 'P';
+  if (courier) {
+    order.CourierName = dialog.GetText(kCourierName, 21);
+    order.CourierAccount = dialog.GetText(kCourierAccount, 21);
+  }
+  order.Priority = dialog.IsChecked(kStandard) ? "ST" : "RU";
+  order.MountCode = dialog.IsChecked(kGlassMounts) ? 'G' : 'S';
+  SaveCourier(context.profile(), context.section(), order);
+}
+
+}  // namespace
+
+intptr_t DPROCMIXINSTR(OrderContext& context, Window& dialog, const Message& message) {
+  filelist::ProductMix& mix = context.data.order.ProductMix;
+  if (message.kind == MessageKind::kInitDialog) {
+    shell::CentreDialog(context.desktop, dialog);
+    context.files.GetSelectedMix(mix);
+    for (int i = 0; i < kCounts; ++i) {
+      int id = kFirstCount + i;
+      shell::InstallNumericFilter(dialog, id);
+      dialog.SetText(id, std::to_string(mix.counts[static_cast<size_t>(i)]));
+      dialog.SetTextLimit(id, 3);
+      EDITTABSCPROC(dialog, id);
+    }
+    shell::FocusField(dialog, kFirstCount);
+    return 0;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  if (message.id == platform::kIdOk) {
+    for (int i = 0; i < kCounts; ++i)
+      mix.counts[static_cast<size_t>(i)] =
+          static_cast<uint16_t>(ReadUnsigned(dialog, kFirstCount + i).value_or(0));
+    SaveCourier(context.profile(), context.section(), context.data.order);
+    context.files.ApplyMixToSelected(mix);
+    dialog.End(1);
+    return 1;
+  }
+  if (message.id == platform::kIdCancel) {
+    dialog.End(0);
+    return 1;
+  }
+  return 0;
+}
+
+intptr_t DPROCORDERINSTR(OrderContext& context, Window& dialog, const Message& message) {
+  if (message.kind == MessageKind::kInitDialog) {
+    OpenOrderDialog(context, dialog);
+    return 0;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  switch (message.id) {
+    case kGlassMounts:
+      dialog.SetChecked(kGlassMounts, !dialog.IsChecked(kGlassMounts));
+      return 1;
+    case kModem:
+    case kDiskette:
+      MarkOneOf(dialog, kModem, kDiskette, message.id);
+      return 1;
+    case kCourier:
+    case kMail:
+    case kPickup: {
+      bool was_courier = dialog.IsChecked(kCourier);
+      MarkOneOf(dialog, kCourier, kPickup, message.id);
+      UpdateCourierFields(context, dialog, was_courier);
+      return 1;
+    }
+    case kStandard:
+    case kRush:
+      MarkOneOf(dialog, kStandard, kRush, message.id);
+      return 1;
+    case platform::kIdOk:
+      ConfirmOrderDialog(context, dialog);
+      dialog.End(1);
+      return 1;
+    case platform::kIdCancel:
+      dialog.End(0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void ShowMixDialog(OrderContext& context) {
+  shell::RunModalDialog(context.desktop, "DLG_MIXINST",
+                        [&context](Window& dialog, const Message& message) {
+                          return DPROCMIXINSTR(context, dialog, message);
+                        });
+}
+
+void ShowOrderDialog(OrderContext& context) {
+  shell::RunModalDialog(context.desktop, "DLG_ORDERINST",
+                        [&context](Window& dialog, const Message& message) {
+                          return DPROCORDERINSTR(context, dialog, message);
+                        });
+}
+
+}  // namespace order

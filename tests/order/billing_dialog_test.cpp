@@ -1,0 +1,204 @@
+#include "order/billing_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app_fixture.h"
+
+namespace order {
+namespace {
+
+using platform::ScriptedWindow;
+
+class BillingDialogTest : public testing_support::AppFixture {
+ protected:
+  void SetUp() override {
+    Start();
+    app_->order_context.now = [] { return platform::LocalDateTime{2026, 12, 20}; };
+  }
+  // A complete entry billed to a VISA card.
+  static void FillValid(ScriptedWindow& dialog) {
+    dialog.Type(700, "Zukora Graphics");
+    dialog.Type(701, "Jane Doe");
+    dialog.Type(703, "1 Main St.");
+    dialog.Type(705, "Syracuse");
+    dialog.Type(706, "NY");
+    dialog.Type(707, "13088");
+    dialog.Type(708, "315 555 0100");
+    dialog.Press(722);
+    dialog.Type(725, "4111 1111 1111 1111");
+    dialog.Type(726, "12");
+    dialog.Type(727, "2026");
+  }
+  // Runs the dialog: fills it validly, applies change, presses OK.
+  int Confirm(std::function<void(ScriptedWindow&)> change) {
+    ui_.shown.clear();
+    ui_.OnDialog("DLG_BILLINFO", [this, change](ScriptedWindow& dialog) {
+      FillValid(dialog);
+      change(dialog);
+      dialog.Press(1);
+      if (!dialog.ended()) {
+        refused_focus_ = dialog.FocusedControl();
+        refused_selection_ = dialog.TextSelection(refused_focus_);
+        dialog.Press(2);
+      }
+    });
+    return ShowBillingDialog(app_->order_context);
+  }
+  int refused_focus_ = 0;
+  std::pair<int, int> refused_selection_;
+};
+
+TEST_F(BillingDialogTest, EachFieldRowRefusesWithItsMessage) {
+  struct Case {
+    int control;
+    const char* text;
+    unsigned message;
+  };
+  for (const Case& c :
+       {Case{700, "", 6400}, Case{701, "Jo", 6410}, Case{703, "   ", 6420}, Case{705, "", 6430},
+        Case{706, "N", 6440}, Case{707, "", 6450}, Case{708, "555-1234", 6470}}) {
+    EXPECT_EQ(Confirm([&](ScriptedWindow& dialog) { dialog.Type(c.control, c.text); }), 0);
+    EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.control;
+    EXPECT_EQ(refused_focus_, c.control);
+  }
+  // The zip message carries the postal-code text behind it.
+  Confirm([](ScriptedWindow& dialog) { dialog.Type(707, ""); });
+  EXPECT_EQ(ui_.shown[0].text, *strings_.Load(6450) + *strings_.Load(6460));
+}
+
+TEST_F(BillingDialogTest, TrimmingAndMinimums) {
+  std::string street_after;
+  ui_.OnDialog("DLG_BILLINFO", [&](ScriptedWindow& dialog) {
+    FillValid(dialog);
+    dialog.Type(703, "    ");
+    dialog.Type(701, "  Jan  ");
+    dialog.Press(1);
+    street_after = dialog.GetText(703, 80);
+    EXPECT_EQ(dialog.GetText(701, 80), "Jan");  // trimmed text is put back
+    EXPECT_EQ(dialog.TextSelection(703), std::make_pair(0, 0));
+    dialog.Press(2);
+  });
+  ShowBillingDialog(app_->order_context);
+  EXPECT_EQ(street_after, "");
+  EXPECT_EQ(Shown(), std::vector<unsigned>{6420});
+
+  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) { dialog.Type(707, "1"); }), 1);
+  app_->settings.minimum_phone_digits = 8;
+  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) { dialog.Type(708, "555-1234"); }), 1);
+}
+
+TEST_F(BillingDialogTest, CardNumbers) {
+  struct Case {
+    int radio;
+    const char* number;
+    unsigned message;  // 0: accepted
+  };
+  for (const Case& c : {Case{722, "4111 1111 1111 1111", 0}, Case{722, "4111-1111-1111-1112", 6490},
+                        Case{722, "411111111111116", 6490}, Case{722, "4222222222222", 0},
+                        Case{723, "378282246310005", 0}, Case{723, "3782822463100051", 6480},
+                        Case{721, "5555555555554444", 0}, Case{721, "5555a55555554444", 6500},
+                        Case{721, "5555.555555554444", 6500}, Case{721, "4111111111111111", 6500},
+                        Case{722, "", 6490}}) {
+    int result = Confirm([&](ScriptedWindow& dialog) {
+      dialog.Press(c.radio);
+      dialog.Type(725, c.number);
+    });
+    EXPECT_EQ(result, c.message == 0 ? 1 : 0) << c.number;
+    EXPECT_EQ(Shown(), c.message == 0 ? std::vector<unsigned>{} : std::vector<unsigned>{c.message})
+        << c.number;
+    if (c.message != 0) {
+      EXPECT_EQ(refused_focus_, 725);
+    }
+  }
+  EXPECT_TRUE(IsValidCardNumber("4111 1111 1111 1111", '4', 13, 16));
+}
+
+TEST_F(BillingDialogTest, ExpirationDates) {
+  struct Case {
+    const char* month;
+    const char* year;
+    unsigned message;
+    const char* year_after;
+  };
+  for (const Case& c :
+       {Case{"12", "26", 0, "2026"}, Case{"11", "2026", 6510, "2026"}, Case{"1", "27", 0, "2027"},
+        Case{"6", "5", 6520, "2005"}, Case{"6", "95", 6520, "1995"},
+        Case{"13", "2027", 6510, "2027"}, Case{"0", "2027", 6510, "2027"},
+        Case{"", "2027", 6510, "2027"}, Case{"6", "", 6520, ""}}) {
+    std::string year_after;
+    ui_.shown.clear();
+    ui_.OnDialog("DLG_BILLINFO", [&](ScriptedWindow& dialog) {
+      FillValid(dialog);
+      dialog.Type(726, c.month);
+      dialog.Type(727, c.year);
+      dialog.Press(1);
+      year_after = dialog.GetText(727, 8);
+      if (!dialog.ended()) dialog.Press(2);
+    });
+    ShowBillingDialog(app_->order_context);
+    EXPECT_EQ(Shown(), c.message == 0 ? std::vector<unsigned>{} : std::vector<unsigned>{c.message})
+        << c.month << "/" << c.year;
+    EXPECT_EQ(year_after, c.year_after) << c.month << "/" << c.year;
+  }
+}
+
+TEST_F(BillingDialogTest, DirectBillingNeedsItsAccountNumberOnly) {
+  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) {
+              dialog.Press(720);
+              EXPECT_FALSE(dialog.IsEnabled(725));
+              EXPECT_TRUE(dialog.IsEnabled(728));
+              dialog.Type(725, "not a card");
+            }),
+            0);
+  EXPECT_EQ(Shown(), std::vector<unsigned>{6530});
+  EXPECT_EQ(refused_focus_, 728);
+  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) {
+              dialog.Press(720);
+              dialog.Type(725, "old card");
+              dialog.Type(728, "1234567");
+            }),
+            1);
+  EXPECT_EQ(app_->customer.billing.Kind, kDirectAccount);
+  EXPECT_EQ(app_->customer.billing.AccountNumber, "1234567");
+  EXPECT_EQ(app_->customer.billing.CardNumber, "old card");  // still stored from the edit
+}
+
+TEST_F(BillingDialogTest, NothingIsStoredAfterARefusal) {
+  std::string before = root_.Read("config/tozuk/TOZUK.INI");
+  Confirm([](ScriptedWindow& dialog) { dialog.Type(725, "4111 1111 1111 1112"); });
+  EXPECT_EQ(root_.Read("config/tozuk/TOZUK.INI"), before);
+  EXPECT_EQ(app_->customer.billing.Company, "");
+
+  EXPECT_EQ(Confirm([](ScriptedWindow&) {}), 1);
+  const BillingInfo& billing = app_->customer.billing;
+  EXPECT_EQ(billing.Kind, kVisa);
+  EXPECT_EQ(billing.AccountNumber, "4111 1111 1111 1111");
+  EXPECT_EQ(billing.Expiration, "1226");
+  std::string stored = root_.Read("config/tozuk/TOZUK.INI");
+  EXPECT_NE(stored.find("BillInfo=VISA\n"), std::string::npos);
+  EXPECT_EQ(stored.find("4111"), std::string::npos);
+}
+
+TEST_F(BillingDialogTest, OpeningRebuildsTheEntriesAndFocusesTheCompany) {
+  app_->customer.billing.Kind = kAmex;
+  app_->customer.billing.AccountNumber = "378282246310005";
+  app_->customer.billing.Expiration = "0728";
+  app_->customer.billing.Company = "Zukora";
+  ui_.OnDialog("DLG_BILLINFO", [](ScriptedWindow& dialog) {
+    EXPECT_TRUE(dialog.IsChecked(723));
+    EXPECT_FALSE(dialog.IsChecked(720));
+    EXPECT_EQ(dialog.GetText(725, 32), "378282246310005");
+    EXPECT_EQ(dialog.GetText(726, 8), "07");
+    EXPECT_EQ(dialog.GetText(727, 8), "28");
+    EXPECT_EQ(dialog.FocusedControl(), 700);
+    EXPECT_EQ(dialog.TextSelection(700), std::make_pair(0, 6));
+    EXPECT_EQ(dialog.TextLimit(708), 24u);
+    dialog.Type(727, "2a8");  // digits only
+    EXPECT_EQ(dialog.GetText(727, 8), "28");
+    dialog.Press(2);
+  });
+  EXPECT_EQ(ShowBillingDialog(app_->order_context), 0);
+}
+
+}  // namespace
+}  // namespace order

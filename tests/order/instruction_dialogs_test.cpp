@@ -1,0 +1,157 @@
+#include "order/instruction_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "order/config_dialog.h"
+#include "tests/support/app_fixture.h"
+
+namespace order {
+namespace {
+
+using platform::ScriptedWindow;
+
+class InstructionDialogsTest : public testing_support::AppFixture {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"a.cps", "b.cps", "c.cps"}) AddFile(name, 10);
+    Start();
+  }
+  void Mix(std::function<void(ScriptedWindow&)> script) {
+    ui_.OnDialog("DLG_MIXINST", std::move(script));
+    MainDialog().Press(91);
+  }
+  void Order(std::function<void(ScriptedWindow&)> script) {
+    ui_.OnDialog("DLG_ORDERINST", std::move(script));
+    MainDialog().Press(92);
+  }
+  const OrderInstructions& Instructions() const { return app_->customer.order; }
+};
+
+TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAll) {
+  MainDialog().SelectRows(90, {0, 2});
+  Mix([](ScriptedWindow& dialog) {
+    EXPECT_EQ(dialog.GetText(800, 8), "0");
+    EXPECT_EQ(dialog.FocusedControl(), 800);
+    dialog.Type(800, "2");
+    dialog.Type(803, "1x5");  // digits only
+    dialog.Type(806, "");     // an empty count is 0
+    dialog.Press(1);
+  });
+  EXPECT_EQ(Rows()[0][6], '*');
+  EXPECT_EQ(Rows()[1][6], ' ');
+  EXPECT_EQ(Rows()[2][6], '*');
+  filelist::ProductMix expected;
+  expected.counts = {2, 0, 0, 15, 0, 0, 0};
+  EXPECT_EQ(Instructions().ProductMix, expected);
+  EXPECT_FALSE(MainDialog().IsEnabled(91));  // nothing selected any more
+  EXPECT_EQ(MainDialog().FocusedControl(), 94);
+
+  MainDialog().SelectRows(90, {1, 2});
+  Mix([](ScriptedWindow& dialog) {
+    EXPECT_EQ(dialog.GetText(803, 8), "0");  // b.cps, the first selected one, has no mix
+    dialog.Press(2);
+  });
+  EXPECT_EQ(Rows()[2][6], '*');
+}
+
+TEST_F(InstructionDialogsTest, OrderDialogFreshStateAndItsChoices) {
+  Order([](ScriptedWindow& dialog) {
+    EXPECT_TRUE(dialog.IsChecked(807));
+    EXPECT_TRUE(dialog.IsChecked(811));
+    EXPECT_TRUE(dialog.IsChecked(812));
+    EXPECT_FALSE(dialog.IsChecked(820));
+    EXPECT_FALSE(dialog.IsEnabled(821));
+    EXPECT_EQ(dialog.GetText(821, 32), "");
+    EXPECT_EQ(dialog.FocusedControl(), 807);
+    dialog.Press(808);
+    dialog.Press(813);
+    dialog.Press(820);
+    dialog.Press(810);
+    dialog.Type(814, "  line one\r\nline two  ");
+    dialog.Type(815, " R-42 ");
+    dialog.Press(1);
+  });
+  const OrderInstructions& order = Instructions();
+  EXPECT_TRUE(order.SendViaDiskette);
+  EXPECT_EQ(order.ReturnVia, 'M');
+  EXPECT_EQ(order.Priority, "RU");
+  EXPECT_EQ(order.MountCode, 'G');
+  EXPECT_EQ(order.CustomServices, "line one\r\nline two");
+  EXPECT_EQ(order.RushCode, "R-42");
+
+  Order([](ScriptedWindow& dialog) {
+    EXPECT_TRUE(dialog.IsChecked(808));
+    EXPECT_TRUE(dialog.IsChecked(810));
+    EXPECT_TRUE(dialog.IsChecked(813));
+    EXPECT_TRUE(dialog.IsChecked(820));
+    EXPECT_EQ(dialog.GetText(814, 400), "line one\r\nline two");
+    dialog.Press(820);
+    dialog.Press(2);
+  });
+  EXPECT_EQ(Instructions().MountCode, 'G');
+}
+
+TEST_F(InstructionDialogsTest, CourierRoundTripThroughMail) {
+  app_->customer.order.CourierName = "FedEx";
+  app_->customer.order.CourierAccount = "998877";
+  Order([](ScriptedWindow& dialog) {
+    dialog.Press(809);
+    EXPECT_TRUE(dialog.IsEnabled(821));
+    EXPECT_EQ(dialog.GetText(821, 32), "FedEx");
+    dialog.Type(821, "UPS");
+    dialog.Press(810);  // away from Courier: the typed name is taken over
+    EXPECT_EQ(dialog.GetText(821, 32), "");
+    EXPECT_FALSE(dialog.IsEnabled(822));
+    dialog.Press(809);
+    EXPECT_EQ(dialog.GetText(821, 32), "UPS");
+    dialog.Press(810);
+    dialog.Press(2);  // Cancel after a switch keeps what was taken over
+  });
+  EXPECT_EQ(Instructions().CourierName, "UPS");
+  EXPECT_EQ(Instructions().ReturnVia, '\0');
+  EXPECT_EQ(root_.Read("config/tozuk/TOZUK.INI").find("Courier="), std::string::npos);
+
+  Order([](ScriptedWindow& dialog) { dialog.Press(1); });  // Pickup; the courier is stored anyway
+  EXPECT_EQ(Instructions().ReturnVia, 'P');
+  EXPECT_NE(root_.Read("config/tozuk/TOZUK.INI").find("Courier=UPS/998877\n"), std::string::npos);
+}
+
+TEST_F(InstructionDialogsTest, ConfigurationSetsTheIdCharacters) {
+  struct Case {
+    const char* typed;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"AB", false}, Case{"ABCD", false}, Case{"A1C", false},
+                        Case{"A C", false}, Case{"abc", true}}) {
+    ui_.shown.clear();
+    ui_.OnDialog("DLG_CONFIG", [&](ScriptedWindow& dialog) {
+      EXPECT_EQ(dialog.GetText(1001, 8), "AA");
+      dialog.Type(1000, c.typed);
+      dialog.Press(1);
+      if (!dialog.ended()) {
+        EXPECT_EQ(dialog.FocusedControl(), 1000);
+        dialog.Press(2);
+      }
+    });
+    Menu(116);
+    EXPECT_EQ(Shown(), c.accepted ? std::vector<unsigned>{} : std::vector<unsigned>{3500})
+        << c.typed;
+  }
+  EXPECT_EQ(app_->settings.id_chars, "ABC");
+}
+
+TEST(AdvanceSequenceTest, RunsFromAAToZZAndRoundAgain) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  for (const Case& c :
+       {Case{"AA", "AB"}, Case{"AZ", "BA"}, Case{"ZY", "ZZ"}, Case{"ZZ", "AA"}, Case{"A", "AB"}}) {
+    std::string sequence = c.before;
+    AdvanceSequence(sequence);
+    EXPECT_EQ(sequence, c.after) << c.before;
+  }
+}
+
+}  // namespace
+}  // namespace order
