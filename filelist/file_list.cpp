@@ -91,7 +91,7 @@ void FileList::RefreshFileList(bool rescan, bool redraw) {
   bool was_enabled = dialog_ != nullptr && dialog_->IsEnabled(kListBox);
   if (rescan) ScanDirectory();
   if (!redraw || dialog_ == nullptr) return;
-  dialog_->ListSetTabStops(kListBox, kTabStops);
+  dialog_->SetTabStops(kListBox, kTabStops);
   if (!was_enabled && !entries_.empty()) dialog_->Enable(kListBox, true);
   dialog_->ListSetRedraw(kListBox, false);
   dialog_->ListClear(kListBox);

@@ -37,6 +37,11 @@ inline constexpr int kListSetFocus = 4;
 inline constexpr int kEditSetFocus = 0x100;
 inline constexpr int kEditChange = 0x300;
 
+// Key codes that key filters see.
+inline constexpr int kKeySpace = 0x20;
+inline constexpr int kKeyEscape = 0x1b;
+inline constexpr int kKeyReturn = 0x0d;
+
 inline constexpr int kSizeRestored = 0;
 inline constexpr int kSizeMinimized = 1;
 inline constexpr int kSizeMaximized = 2;
@@ -50,6 +55,8 @@ struct Message {
   int param = 0;
   // From a control (false for a menu command or one sent by code).
   bool from_control = true;
+  // kDrawItem: where to draw the control, of width x height pixels.
+  class Painter* painter = nullptr;
 };
 
 struct Size {
@@ -125,6 +132,11 @@ class Window {
   virtual void MakeScrollText(int id) = 0;
   // When the edit loses the focus its selection collapses to the start.
   virtual void CollapseSelectionOnFocusOut(int id) = 0;
+  // Keys reach the control through the filter first; true swallows the key.
+  virtual void SetKeyFilter(int id, std::function<bool(int key)> filter) = 0;
+  // The whole window takes input or not.
+  virtual void EnableWindow(bool enable) = 0;
+  virtual bool IsWindowEnabled() const = 0;
 
   // List boxes.
   virtual void ListClear(int id) = 0;
@@ -137,7 +149,7 @@ class Window {
   virtual int ListTopIndex(int id) const = 0;
   virtual void ListSetTopIndex(int id, int index) = 0;
   virtual int ListVisibleRows(int id) const = 0;
-  virtual void ListSetTabStops(int id, const std::vector<int>& stops) = 0;  // dialog units
+  virtual void SetTabStops(int id, const std::vector<int>& stops) = 0;  // dialog units
   virtual void ListSetRedraw(int id, bool redraw) = 0;
 
   // The window itself: bounds in screen pixels (a child's relative to its

@@ -219,6 +219,39 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kPushButton, 2, "Cancel", 90, 42, 50, 14, kStyleTabStop},
       }});
 
+  // The modem session.
+  {
+    DialogTemplate status{"DLG_SENDSTAT", "Send Status", 220, 148};
+    status.system_modal = true;
+    auto& c = status.controls;
+    c.push_back({ControlKind::kLabel, 900, "", 10, 6, 200, 8});
+    c.push_back({ControlKind::kLabel, 907, "", 10, 18, 200, 8});
+    c.push_back({ControlKind::kLabel, 908, "", 10, 28, 200, 8});
+    c.push_back({ControlKind::kLabel, 901, "", 10, 42, 96, 8});
+    c.push_back({ControlKind::kLabel, 904, "", 110, 42, 100, 8});
+    c.push_back({ControlKind::kLabel, 902, "", 10, 52, 96, 8});
+    c.push_back({ControlKind::kLabel, 905, "", 110, 52, 100, 8});
+    c.push_back({ControlKind::kLabel, 906, "", 10, 64, 200, 8});
+    c.push_back({ControlKind::kLabel, 903, "", 10, 78, 200, 8});
+    c.push_back({ControlKind::kOwnerDraw, 909, "", 10, 92, 200, 20, kStyleDisabled});
+    for (int step = 0; step <= 10; ++step)
+      c.push_back({ControlKind::kCenteredLabel, -1, std::to_string(step * 10), 4 + step * 20, 114,
+                   12, 8});
+    c.push_back({ControlKind::kPushButton, 2, "Cancel", 85, 128, 50, 14, kStyleTabStop});
+    dialogs.push_back(status);
+  }
+  dialogs.push_back(DialogTemplate{
+      "DLG_TRANSSUM", "Transmission Summary", 260, 180, 8, "Helv", false, false,
+      {
+          {ControlKind::kLabel, -1, "The following results were obtained during the call to", 8,
+           6, 244, 8},
+          {ControlKind::kLabel, 920, "", 8, 16, 244, 8},
+          {ControlKind::kEdit, 921, "", 8, 28, 244, 124,
+           kEditMultiLine | kEditReadOnly | kStyleVerticalScroll},
+          {ControlKind::kDefaultPushButton, 1, "OK", 60, 158, 60, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 922, "&Copy to Clipboard", 140, 158, 80, 14, kStyleTabStop},
+      }});
+
   return dialogs;
 }
 

@@ -198,9 +198,18 @@ QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {
       if (source.style & kEditReadOnly) edit->setReadOnly(true);
       return edit;
     }
-    case ControlKind::kPushButton:
-    case ControlKind::kDefaultPushButton:
     case ControlKind::kOwnerDraw: {
+      int id = source.id;
+      return new PaintedWindow(
+          [this, id](Painter& painter, Size client) {
+            Message message{MessageKind::kDrawItem, id, 0, client.width, client.height};
+            message.painter = &painter;
+            Deliver(message);
+          },
+          nullptr, parent);
+    }
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultPushButton: {
       auto* button = new QPushButton(text, parent);
       button->setAutoDefault(false);
       button->setDefault(source.kind == ControlKind::kDefaultPushButton);
@@ -463,7 +472,7 @@ bool QtWindow::HasButtonDefaultStyle(int id) const {
 void QtWindow::SetDefaultButton(int id) { default_button_ = id; }
 
 void QtWindow::Redraw(int id) {
-  if (QWidget* widget = At(id)) widget->update();
+  if (QWidget* widget = At(id)) widget->repaint();
 }
 
 void QtWindow::SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) {
@@ -502,6 +511,35 @@ void QtWindow::CollapseSelectionOnFocusOut(int id) {
   };
   edit->installEventFilter(new FocusOut(edit));
 }
+
+void QtWindow::SetKeyFilter(int id, std::function<bool(int)> filter) {
+  QWidget* widget = At(id);
+  if (widget == nullptr) return;
+  class KeyFilter final : public QObject {
+   public:
+    KeyFilter(QObject* parent, std::function<bool(int)> filter)
+        : QObject(parent), filter_(std::move(filter)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+      int key = static_cast<QKeyEvent*>(event)->key();
+      int code = key == Qt::Key_Space    ? kKeySpace
+                 : key == Qt::Key_Escape ? kKeyEscape
+                 : key == Qt::Key_Return ? kKeyReturn
+                                         : key;
+      return filter_(code);
+    }
+
+   private:
+    std::function<bool(int)> filter_;
+  };
+  widget->installEventFilter(new KeyFilter(widget, std::move(filter)));
+}
+
+void QtWindow::EnableWindow(bool enable) {
+  if (widget_) widget_->setEnabled(enable);
+}
+
+bool QtWindow::IsWindowEnabled() const { return widget_ && widget_->isEnabled(); }
 
 void QtWindow::ListClear(int id) {
   if (auto* list = qobject_cast<QListWidget*>(At(id))) {
@@ -592,7 +630,11 @@ int QtWindow::ListVisibleRows(int id) const {
   return std::max(1, list->viewport()->height() / std::max(1, row_height));
 }
 
-void QtWindow::ListSetTabStops(int id, const std::vector<int>& stops) {
+void QtWindow::SetTabStops(int id, const std::vector<int>& stops) {
+  if (auto* text = qobject_cast<QPlainTextEdit*>(At(id)); text && !stops.empty()) {
+    text->setTabStopDistance(DialogUnitsX(stops.front()));
+    return;
+  }
   auto* list = qobject_cast<QListWidget*>(At(id));
   if (list == nullptr) return;
   if (auto* delegate = dynamic_cast<TabStopDelegate*>(list->itemDelegate())) {

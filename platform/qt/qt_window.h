@@ -63,6 +63,9 @@ class QtWindow final : public Window {
   void SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) override;
   void MakeScrollText(int id) override;
   void CollapseSelectionOnFocusOut(int id) override;
+  void SetKeyFilter(int id, std::function<bool(int key)> filter) override;
+  void EnableWindow(bool enable) override;
+  bool IsWindowEnabled() const override;
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
   int ListCount(int id) const override;
@@ -73,7 +76,7 @@ class QtWindow final : public Window {
   int ListTopIndex(int id) const override;
   void ListSetTopIndex(int id, int index) override;
   int ListVisibleRows(int id) const override;
-  void ListSetTabStops(int id, const std::vector<int>& stops) override;
+  void SetTabStops(int id, const std::vector<int>& stops) override;
   void ListSetRedraw(int id, bool redraw) override;
   Rect Bounds() const override;
   void Move(int x, int y) override;

@@ -109,6 +109,27 @@ void ScriptedWindow::MakeScrollText(int id) { At(id).scroll_text = true; }
 
 void ScriptedWindow::CollapseSelectionOnFocusOut(int id) { At(id).collapse_on_focus_out = true; }
 
+void ScriptedWindow::SetKeyFilter(int id, std::function<bool(int)> filter) {
+  At(id).key_filter = std::move(filter);
+}
+
+void ScriptedWindow::PressKey(int key) {
+  if (focus_ != 0 && At(focus_).key_filter && At(focus_).key_filter(key)) return;
+  if (key == kKeyEscape) {
+    Send(Message{MessageKind::kCommand, kIdCancel, kButtonClicked, 0, 0, 0, false});
+  } else if (key == kKeyReturn && default_button_ != 0 && IsEnabled(default_button_)) {
+    Send(Message{MessageKind::kCommand, default_button_, kButtonClicked, 0, 0, 0, false});
+  } else if (key == kKeySpace && focus_ != 0 && IsButton(At(focus_).source.kind)) {
+    Press(focus_);
+  }
+}
+
+void ScriptedWindow::Draw(int id, Painter& painter, int width, int height) {
+  Message message{MessageKind::kDrawItem, id, 0, width, height};
+  message.painter = &painter;
+  Send(message);
+}
+
 void ScriptedWindow::Focus(int id) {
   if (At(id).scroll_text) return;  // the focus stays where it was
   SetFocus(id);
@@ -233,7 +254,7 @@ void ScriptedWindow::ListSetTopIndex(int id, int index) {
   control.top = std::clamp(index, 0, std::max(0, static_cast<int>(control.rows.size()) - 1));
 }
 int ScriptedWindow::ListVisibleRows(int id) const { return At(id).visible_rows; }
-void ScriptedWindow::ListSetTabStops(int id, const std::vector<int>& stops) {
+void ScriptedWindow::SetTabStops(int id, const std::vector<int>& stops) {
   At(id).tab_stops = stops;
 }
 void ScriptedWindow::ListSetRedraw(int id, bool redraw) { At(id).redraw = redraw; }

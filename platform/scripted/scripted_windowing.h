@@ -29,6 +29,11 @@ class ScriptedWindow final : public Window {
   void SelectRows(int id, const std::vector<int>& indices);
   void DoubleClickRow(int id, int index);
   void Focus(int id);
+  // A key on the focused control: space presses a focused button, Return
+  // the default button, Escape is Cancel; a key filter may swallow it first.
+  void PressKey(int key);
+  // Paints an owner-drawn control through its procedure.
+  void Draw(int id, Painter& painter, int width, int height);
   intptr_t Send(const Message& message);
 
   bool ended() const { return ended_; }
@@ -64,6 +69,9 @@ class ScriptedWindow final : public Window {
   void SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) override;
   void MakeScrollText(int id) override;
   void CollapseSelectionOnFocusOut(int id) override;
+  void SetKeyFilter(int id, std::function<bool(int key)> filter) override;
+  void EnableWindow(bool enable) override { window_enabled_ = enable; }
+  bool IsWindowEnabled() const override { return window_enabled_; }
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
   int ListCount(int id) const override;
@@ -74,7 +82,7 @@ class ScriptedWindow final : public Window {
   int ListTopIndex(int id) const override;
   void ListSetTopIndex(int id, int index) override;
   int ListVisibleRows(int id) const override;
-  void ListSetTabStops(int id, const std::vector<int>& stops) override;
+  void SetTabStops(int id, const std::vector<int>& stops) override;
   void ListSetRedraw(int id, bool redraw) override;
   Rect Bounds() const override { return bounds_; }
   void Move(int x, int y) override;
@@ -103,6 +111,7 @@ class ScriptedWindow final : public Window {
     std::function<uint16_t(uint16_t)> filter;
     bool scroll_text = false;
     bool collapse_on_focus_out = false;
+    std::function<bool(int)> key_filter;
   };
   Control& At(int id);
   const Control& At(int id) const;
@@ -118,6 +127,7 @@ class ScriptedWindow final : public Window {
   int default_button_ = 0;
   Rect bounds_;
   bool visible_ = false;
+  bool window_enabled_ = true;
   bool ended_ = false;
   intptr_t result_ = 0;
 };

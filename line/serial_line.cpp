@@ -1,0 +1,185 @@
+#include "line/serial_line.h"
+
+#include <cstring>
+
+namespace line {
+namespace {
+
+// How long an empty poll waits for the driver before polling again.
+constexpr int kPollMs = 2;
+
+}  // namespace
+
+int SerialLine::OpenPort(const comms::CommSettings& comm) {
+  line_error_latch_ = false;
+  port_handle_ = driver_.Open(comm.PortName);
+  if (port_handle_ < 0) {
+    log_.AddSummaryLine(4190);
+    return port_handle_;
+  }
+  if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
+    log_.AddSummaryLine(4160);
+    return -1;
+  }
+  return 0;
+}
+
+int SerialLine::ClosePort() {
+  if (port_handle_ >= 0) {
+    FlushInput();
+    driver_.GetError(nullptr);
+    driver_.Close();
+  }
+  return 0;
+}
+
+void SerialLine::RaiseAbort() {
+  abort_.EngineCommand = 'a';
+  abort_.ReadAbort = true;
+  abort_.WriteAbort = true;
+}
+
+bool SerialLine::CheckLineError(platform::CommStatus* status) {
+  platform::CommStatus local;
+  if (status == nullptr) status = &local;
+  if (driver_.GetError(status) != 0) {
+    log_.AddSummaryLine(4296);
+    line_error_latch_ = true;
+  }
+  if (line_error_latch_ || status->rlsd_hold) {
+    RaiseAbort();
+    return true;
+  }
+  return false;
+}
+
+int SerialLine::ReadByte(int timeout_seconds) {
+  if (read_index_ < fill_count_) return read_ahead_[read_index_++];
+  int t = (timeout_seconds < 1 || timeout_seconds > 60) ? 60 : timeout_seconds;
+  bool waiting = false;
+  uint32_t start = 0;
+  const uint32_t limit = static_cast<uint32_t>(t) * 1000;
+  for (;;) {
+    platform::CommStatus status;
+    if (CheckLineError(&status)) return -1;
+    if (status.in_queue > 0) {
+      timeout_seconds_ = 0;
+      std::memset(read_ahead_, 0, sizeof read_ahead_);
+      read_index_ = 0;
+      int got = driver_.Read(read_ahead_, kReadAheadSize);
+      fill_count_ = static_cast<uint16_t>(got > 0 ? got : 0);
+      if (CheckLineError()) return -1;
+      if (fill_count_ == 0) continue;
+      return read_ahead_[read_index_++];
+    }
+    Pump(true);
+    if (abort_.ReadAbort || abort_.EngineCommand == 'a') return -1;
+    if (!waiting) {
+      waiting = true;
+      start = clock_.NowMs();
+    }
+    if (clock_.NowMs() - start <= limit) {
+      driver_.Idle(kPollMs);
+      continue;
+    }
+    timeout_seconds_ += t;
+    if (timeout_seconds_ > kSilenceBudgetSeconds) {
+      RaiseAbort();
+      timeout_seconds_ = 0;
+    }
+    return -1;
+  }
+}
+
+int SerialLine::ReadUntil(std::string& buffer, size_t max, int timeout_seconds,
+                          uint8_t terminator) {
+  buffer.clear();
+  while (buffer.size() < max &&
+         (buffer.empty() || static_cast<uint8_t>(buffer.back()) != terminator)) {
+    int byte = ReadByte(timeout_seconds);
+    if (byte < 0) return -1;
+    buffer += static_cast<char>(byte);
+  }
+  return static_cast<int>(buffer.size());
+}
+
+bool SerialLine::WaitOutputDrained() {
+  uint32_t start = clock_.NowMs();
+  platform::CommStatus status;
+  if (CheckLineError(&status)) return false;
+  uint32_t noted = status.out_queue;
+  for (;;) {
+    if (CheckLineError(&status)) return false;
+    if (status.out_queue == 0) return true;
+    if (clock_.NowMs() - start > kStuckMs) {
+      if (status.out_queue == noted) return false;
+      noted = status.out_queue;
+      start = clock_.NowMs();
+    }
+    Pump(true);
+    if (abort_.WriteAbort) return true;
+    driver_.Idle(1);
+  }
+}
+
+int SerialLine::WritePiece(std::string_view piece) {
+  uint32_t start = clock_.NowMs();
+  for (;;) {
+    platform::CommStatus status;
+    driver_.GetError(&status);
+    if (!status.cts_hold) break;
+    if (clock_.NowMs() - start > kStuckMs) return -1;
+    Pump(false);
+    driver_.Idle(1);
+  }
+  if (CheckLineError()) return -1;
+  if (!WaitOutputDrained()) return -1;
+  int written = driver_.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+  if (CheckLineError()) return -1;
+  return written;
+}
+
+int SerialLine::WriteBytes(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  if (abort_.WriteAbort) return -1;
+  // A block longer than the transmit queue, or one the driver takes only in
+  // part, goes out in pieces, each into an empty queue.
+  size_t total = 0;
+  while (total < bytes.size()) {
+    if (total > 0 && abort_.WriteAbort) return -1;
+    int written = WritePiece(bytes.substr(total, kTransmitQueue));
+    if (written < 0) return -1;
+    total += static_cast<size_t>(written);
+  }
+  return static_cast<int>(total);
+}
+
+int SerialLine::SetHandshake(bool on) {
+  driver_.Flush(true);
+  driver_.Flush(false);
+  return driver_.SetHardwareHandshake(on) ? 0 : -1;
+}
+
+void SerialLine::FlushInput() {
+  driver_.Flush(false);
+  read_index_ = fill_count_ = 0;
+}
+
+void SerialLine::SendBreak() {
+  driver_.SetBreak(true);
+  uint32_t start = clock_.NowMs();
+  while (clock_.NowMs() - start < kBreakMs) driver_.Idle(1);
+  driver_.SetBreak(false);
+}
+
+void SerialLine::PauseSeconds(int seconds) {
+  uint32_t start = clock_.NowMs();
+  const uint32_t length = static_cast<uint32_t>(seconds < 0 ? 0 : seconds) * 1000;
+  while (clock_.NowMs() - start < length) {
+    Pump(true);
+    if (abort_.EngineCommand == 'a') return;
+    driver_.Idle(kPollMs);
+  }
+}
+
+}  // namespace line

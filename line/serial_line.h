@@ -1,0 +1,73 @@
+// The one serial line of a modem delivery: blocking reads and writes that
+// poll the driver and keep the status window alive between polls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "comms/comm_settings.h"
+#include "platform/clock.h"
+#include "platform/comm_driver.h"
+#include "session/send_state.h"
+#include "session/session_log.h"
+
+namespace line {
+
+class SerialLine {
+ public:
+  static constexpr size_t kReadAheadSize = 200;
+  static constexpr int kSilenceBudgetSeconds = 50;
+  static constexpr uint32_t kStuckMs = 30000;
+  static constexpr uint32_t kBreakMs = 700;
+  // The driver's transmit queue: a longer block is written in pieces.
+  static constexpr size_t kTransmitQueue = 2048;
+
+  // pump(yield) serves the status window between polls.
+  SerialLine(platform::CommDriver& driver, platform::Clock& clock, session::AbortState& abort,
+             session::SessionLog& log, std::function<void(bool yield)> pump)
+      : driver_(driver), clock_(clock), abort_(abort), log_(log), pump_(std::move(pump)) {}
+
+  // 0 when the port is open and configured.
+  int OpenPort(const comms::CommSettings& comm);
+  int ClosePort();
+  // A byte 0..255, or -1 on a time-out (t seconds, clamped to 1..60), an
+  // abort or a line error.
+  int ReadByte(int timeout_seconds);
+  // Bytes up to and including the terminator, at most max; -1 on failure.
+  int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator);
+  // The count written, 0 for an empty block, -1 on failure.
+  int WriteBytes(std::string_view bytes);
+  bool WaitOutputDrained();
+  // True when the line failed (the abort state is then raised).
+  bool CheckLineError(platform::CommStatus* status = nullptr);
+  int SetHandshake(bool on);
+  void FlushInput();
+  void SendBreak();
+  void PauseSeconds(int seconds);
+
+  bool line_error_latched() const { return line_error_latch_; }
+  int timeout_seconds_sum() const { return timeout_seconds_; }
+
+ private:
+  void Pump(bool yield) {
+    if (pump_) pump_(yield);
+  }
+  void RaiseAbort();
+  int WritePiece(std::string_view piece);
+
+  platform::CommDriver& driver_;
+  platform::Clock& clock_;
+  session::AbortState& abort_;
+  session::SessionLog& log_;
+  std::function<void(bool)> pump_;
+
+  int port_handle_ = 0;
+  uint8_t read_ahead_[kReadAheadSize + 1] = {};
+  uint16_t read_index_ = 0;
+  uint16_t fill_count_ = 0;
+  bool line_error_latch_ = false;
+  int timeout_seconds_ = 0;
+};
+
+}  // namespace line

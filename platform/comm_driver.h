@@ -1,0 +1,57 @@
+// The communications driver: one serial device (a real port or a
+// pseudo-terminal), polled without blocking.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct CommConfig {
+  uint32_t speed = 1200;  // bits per second
+  bool hardware_handshake = false;
+};
+
+struct CommStatus {
+  bool cts_hold = false;   // transmission waits for CTS
+  bool rlsd_hold = false;  // transmission waits for the carrier
+  uint32_t in_queue = 0;   // bytes received and not yet read
+  uint32_t out_queue = 0;  // bytes queued and not yet sent
+};
+
+// Error word bits.
+inline constexpr uint16_t kCommErrorOverrun = 0x0002;
+inline constexpr uint16_t kCommErrorParity = 0x0004;
+inline constexpr uint16_t kCommErrorFrame = 0x0008;
+inline constexpr uint16_t kCommErrorBreak = 0x0010;
+inline constexpr uint16_t kCommErrorHangUp = 0x8000;
+
+class CommDriver {
+ public:
+  virtual ~CommDriver() = default;
+  // The port by its settings name ("COMn:" or a device path); a negative
+  // result when it cannot be opened.
+  virtual int Open(const std::string& port_name) = 0;
+  // 8 data bits, no parity, one stop bit, raw bytes, DTR and RTS raised, no
+  // XON/XOFF; RTS/CTS flow control as asked.
+  virtual bool Configure(const CommConfig& config) = 0;
+  virtual bool SetHardwareHandshake(bool on) = 0;
+  // The error word since the last call (0: none), and the status.
+  virtual uint16_t GetError(CommStatus* status) = 0;
+  // Reads what has arrived, at most max bytes; 0 when nothing is there.
+  virtual int Read(uint8_t* buffer, size_t max) = 0;
+  // Queues bytes for sending; the count queued (fewer when the queue is full).
+  virtual int Write(const uint8_t* data, size_t count) = 0;
+  virtual void Flush(bool transmit_queue) = 0;
+  virtual void SetBreak(bool on) = 0;
+  virtual void Close() = 0;
+  // Waits at most ms for input to arrive, so that polling does not spin.
+  virtual void Idle(int ms) = 0;
+};
+
+// The driver on termios.
+std::unique_ptr<CommDriver> MakeTermiosDriver();
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// A serial device in memory for tests: what arrives is queued by the test,
+// what is written is recorded, modem lines and error words are set by hand,
+// and every idle wait moves the virtual clock on.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/comm_driver.h"
+
+namespace platform {
+
+class ScriptedCommDriver final : public CommDriver {
+ public:
+  explicit ScriptedCommDriver(VirtualClock& clock) : clock_(clock) {}
+
+  // Bytes that arrive once the virtual clock reaches at_ms.
+  void Arrive(std::string bytes, uint32_t at_ms = 0) {
+    arrivals.push_back({at_ms, std::move(bytes)});
+  }
+  // Called at every idle wait, after the clock moved (a peer that answers).
+  std::function<void()> on_idle;
+
+  bool open_fails = false;
+  bool configure_fails = false;
+  uint16_t error_word = 0;  // reported once, then cleared
+  CommStatus status;        // cts_hold and rlsd_hold as the test sets them
+  // How many queued bytes leave the transmit queue per idle millisecond.
+  uint32_t drain_per_ms = 1000000;
+  // At most this many bytes are taken by one Write call.
+  size_t write_limit = static_cast<size_t>(-1);
+
+  std::string written;
+  std::string received_so_far;  // what the program has read
+  uint32_t out_queue = 0;
+  bool is_open = false;
+  bool breaking = false;
+  int breaks = 0;
+  int flushes_in = 0;
+  bool hardware_handshake = false;
+
+  int Open(const std::string& port_name) override;
+  bool Configure(const CommConfig& config) override;
+  bool SetHardwareHandshake(bool on) override {
+    hardware_handshake = on;
+    return true;
+  }
+  uint16_t GetError(CommStatus* report) override;
+  int Read(uint8_t* buffer, size_t max) override;
+  int Write(const uint8_t* data, size_t count) override;
+  void Flush(bool transmit_queue) override;
+  void SetBreak(bool on) override;
+  void Close() override { is_open = false; }
+  void Idle(int ms) override;
+
+  std::string port_name;
+  CommConfig config;
+
+ private:
+  struct Arrival {
+    uint32_t at_ms;
+    std::string bytes;
+  };
+  void Deliver();
+
+  VirtualClock& clock_;
+  std::deque<Arrival> arrivals;
+  std::string in_queue_;
+};
+
+}  // namespace platform

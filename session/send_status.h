@@ -1,0 +1,52 @@
+// The Send Status window: what a modem delivery is doing, how far it is, and
+// Cancel. It stays alive because the serial line's waits pump it.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+#include "session/send_state.h"
+#include "shell/core/dialog_helpers.h"
+#include "shell/core/messages.h"
+
+namespace session {
+
+class SendStatus {
+ public:
+  SendStatus(shell::Desktop& desktop, shell::Messenger& messenger, AbortState& abort,
+             ProgressState& progress, SendTotals& totals)
+      : desktop_(desktop), messenger_(messenger), abort_(abort), progress_(progress),
+        totals_(totals) {}
+
+  bool OpenSendStatus(const std::string& destination_name, const std::string& phone_number);
+  void CloseSendStatus();
+  // The status line, remembering the text's number.
+  void ShowStatus(unsigned text_id, shell::TemplateArg text = {}, uint32_t number = 0);
+  // Fills %1 with text and %2 with number; false when the text does not exist.
+  bool SetStatusField(platform::Window& window, int control, unsigned text_id,
+                      shell::TemplateArg text, uint32_t number);
+  void PumpStatusMessages(bool yield);
+  void UpdateProgress();
+  void SetFileResult(int code) { progress_.FileResult = static_cast<int8_t>(code); }
+
+  intptr_t DPROCSEND(platform::Window& dialog, const platform::Message& message);
+  // The Cancel button's filter: the space bar does not press it.
+  static bool SUBCANCEL(int key) { return key == platform::kKeySpace; }
+
+  platform::Window* window() const { return window_; }
+  bool mouse_captured() const { return captured_; }
+
+ private:
+  void PaintProgressBar(platform::Painter& painter, int width, int height);
+
+  shell::Desktop& desktop_;
+  shell::Messenger& messenger_;
+  AbortState& abort_;
+  ProgressState& progress_;
+  SendTotals& totals_;
+  platform::Window* window_ = nullptr;
+  bool captured_ = false;
+  bool previous_cursor_ = false;
+};
+
+}  // namespace session

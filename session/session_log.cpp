@@ -1,0 +1,183 @@
+#include "session/session_log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "resources/dialogs.h"
+
+namespace session {
+namespace {
+
+constexpr int kSummaryText = 921;
+constexpr int kDestinationName = 920;
+constexpr int kCopyToClipboard = 922;
+
+// A line that does not fit whole (with CR LF and the terminator) is dropped.
+void Append(std::string& area, size_t capacity, const std::string& line) {
+  if (line.size() + 2 < capacity - area.size()) area += line + "\r\n";
+}
+
+std::string WithoutLineEnd(const std::string& script) {
+  return script.size() > 2 ? script.substr(0, script.size() - 2) : std::string();
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int month, int year) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+platform::LocalDateTime AddMinutes(platform::LocalDateTime when, int minutes) {
+  long total = when.minute + static_cast<long>(std::max(minutes, 0));
+  when.minute = static_cast<int>(total % 60);
+  long hours = when.hour + total / 60;
+  when.hour = static_cast<int>(hours % 24);
+  for (long days = hours / 24; days > 0; --days) {
+    if (++when.day <= DaysIn(when.month, when.year)) continue;
+    when.day = 1;
+    if (++when.month > 12) {
+      when.month = 1;
+      ++when.year;
+    }
+  }
+  return when;
+}
+
+void SessionLog::SetCredentials(const std::string& user_name, const std::string& password) {
+  masked_user_ = WithoutLineEnd(user_name);
+  masked_password_ = WithoutLineEnd(password);
+}
+
+bool SessionLog::BeginLog() {
+  summary_.clear();
+  diagnostic_.clear();
+  active_ = true;
+  return true;
+}
+
+std::string SessionLog::Line(unsigned text_id, shell::TemplateArg text1, shell::TemplateArg text2,
+                             shell::TemplateArg text3) const {
+  auto text = messenger_.strings().Load(text_id, 512);
+  if (!text) return "Message #" + std::to_string(text_id);
+  return shell::FillTemplate(*text, text1, text2, text3, "");
+}
+
+void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
+                                shell::TemplateArg text2) {
+  if (!active_) return;
+  Append(summary_, kSummaryCapacity, Line(text_id, text1, text2, ""));
+}
+
+void SessionLog::AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1,
+                                   shell::TemplateArg text2) {
+  if (!active_) return;
+  platform::LocalDateTime when = now();
+  std::string stamp = shell::FormatShortDate(intl_.short_date, when.month, when.day, when.year) +
+                      "  " + shell::FormatTime(intl_, when.hour, when.minute, when.second);
+  std::string first = text1.text() ? MaskCredentials(*text1.text(), 128) : std::string();
+  std::string second = text2.text() ? MaskCredentials(*text2.text(), 256) : std::string();
+  Append(diagnostic_, kDiagnosticCapacity, Line(text_id, stamp, first, second));
+}
+
+std::string SessionLog::MaskCredentials(std::string_view source, size_t size) const {
+  std::string result;
+  long room = static_cast<long>(size) - 5;
+  auto write = [&](std::string_view piece) {
+    if (static_cast<long>(piece.size()) > room) return false;
+    result += piece;
+    room -= static_cast<long>(piece.size());
+    return true;
+  };
+  auto starts_with = [&](const std::string& secret) {
+    return !secret.empty() && source.substr(0, secret.size()) == secret;
+  };
+  while (!source.empty() && room > 0) {
+    if (starts_with(masked_user_)) {
+      result += std::string_view("USERNAME").substr(0, static_cast<size_t>(std::min(room, 8L)));
+      room -= 8;
+      source.remove_prefix(masked_user_.size());
+      continue;
+    }
+    if (starts_with(masked_password_)) {
+      result += std::string_view("PASSWORD").substr(0, static_cast<size_t>(std::min(room, 8L)));
+      room -= 8;
+      source.remove_prefix(masked_password_.size());
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(source.front());
+    source.remove_prefix(1);
+    char escaped[8];
+    if (c >= 0x20 && c <= 0x7e) {
+      escaped[0] = static_cast<char>(c);
+      escaped[1] = '\0';
+    } else if (c < 0x20) {
+      escaped[0] = '^';
+      escaped[1] = static_cast<char>(c + 0x40);
+      escaped[2] = '\0';
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    }
+    if (!write(escaped)) break;
+  }
+  return result;
+}
+
+std::string SessionLog::NowText(int offset_minutes) const {
+  // The original counted February as 28 days in every year; the real calendar
+  // names the right day across a leap day.
+  platform::LocalDateTime when = AddMinutes(now(), offset_minutes);
+  return shell::FormatShortDate(intl_.short_date, when.month, when.day, when.year) + "  " +
+         shell::FormatTime(intl_, when.hour, when.minute, -1);
+}
+
+std::string SessionLog::FinalText() const {
+  std::string text = summary_;
+  if (DiagnosticWanted || SaveLogEnabled) {
+    std::string heading = messenger_.strings().Load(4525, 512).value_or("");
+    size_t room = kSummaryCapacity - 1 - text.size();
+    text += heading.substr(0, room);
+    text += diagnostic_;
+  }
+  return text;
+}
+
+void SessionLog::ShowTransmissionSummary(shell::Desktop& desktop,
+                                         const std::string& destination_name) {
+  if (!active_) return;
+  shell::RunModalDialog(desktop, "DLG_TRANSSUM",
+                        [&](platform::Window& dialog, const platform::Message& message) {
+                          return DPROCXMITSUMM(desktop, destination_name, dialog, message);
+                        });
+  active_ = false;
+  summary_.clear();
+  diagnostic_.clear();
+}
+
+intptr_t SessionLog::DPROCXMITSUMM(shell::Desktop& desktop, const std::string& destination_name,
+                                   platform::Window& dialog, const platform::Message& message) {
+  if (message.kind == platform::MessageKind::kInitDialog) {
+    shell::CentreDialog(desktop, dialog);
+    dialog.SetText(kDestinationName, destination_name);
+    shell::InstallScrollTextFilter(dialog, kSummaryText);
+    dialog.SetText(kSummaryText, FinalText());
+    dialog.SetTabStops(kSummaryText, {64});
+    dialog.SetFocus(platform::kIdOk);
+    return 0;
+  }
+  if (message.kind != platform::MessageKind::kCommand) return 0;
+  if (message.id == platform::kIdOk || message.id == platform::kIdCancel) {
+    dialog.End(1);
+    return 1;
+  }
+  if (message.id == kCopyToClipboard) {
+    if (!desktop.ui.SetClipboardText(FinalText()))
+      messenger_.ShowWarning(dialog.handle(), 3310);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace session

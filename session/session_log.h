@@ -1,0 +1,71 @@
+// The session log of a modem Send: the transmission summary the customer
+// sees, and a time-stamped diagnostic record of the modem and host dialogue
+// with the host credentials masked.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+#include "shell/core/date_time_format.h"
+#include "shell/core/dialog_helpers.h"
+#include "shell/core/messages.h"
+
+namespace session {
+
+class SessionLog {
+ public:
+  static constexpr size_t kSummaryCapacity = 1227;
+  static constexpr size_t kDiagnosticCapacity = 4915;
+
+  SessionLog(shell::Messenger& messenger, const shell::IntlSettings& intl)
+      : messenger_(messenger), intl_(intl) {}
+
+  // The texts the login sends as user name and password, in script notation;
+  // masked in the diagnostic record without their line-end escape.
+  void SetCredentials(const std::string& user_name, const std::string& password);
+
+  bool BeginLog();
+  bool active() const { return active_; }
+  void AddSummaryLine(unsigned text_id, shell::TemplateArg text1 = {},
+                      shell::TemplateArg text2 = {});
+  void AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1 = {},
+                         shell::TemplateArg text2 = {});
+  // The credentials replaced by USERNAME and PASSWORD, control characters as
+  // ^X and bytes from 0x7F as \xNN; at most size - 5 characters.
+  std::string MaskCredentials(std::string_view source, size_t size) const;
+  // The date and time offset_minutes from now: short date, two blanks, time.
+  std::string NowText(int offset_minutes) const;
+  // Shows the summary (with the diagnostic record when wanted) and ends the log.
+  void ShowTransmissionSummary(shell::Desktop& desktop, const std::string& destination_name);
+  intptr_t DPROCXMITSUMM(shell::Desktop& desktop, const std::string& destination_name,
+                         platform::Window& dialog, const platform::Message& message);
+
+  // The text the summary dialog shows.
+  std::string FinalText() const;
+  const std::string& summary() const { return summary_; }
+  const std::string& diagnostic() const { return diagnostic_; }
+
+  bool DiagnosticWanted = false;
+  bool SaveLogEnabled = false;
+  // The clock of the time stamps; tests set their own.
+  std::function<platform::LocalDateTime()> now = platform::NowLocal;
+
+ private:
+  std::string Line(unsigned text_id, shell::TemplateArg text1, shell::TemplateArg text2,
+                   shell::TemplateArg text3) const;
+
+  shell::Messenger& messenger_;
+  const shell::IntlSettings& intl_;
+  std::string masked_user_;
+  std::string masked_password_;
+  bool active_ = false;
+  std::string summary_;
+  std::string diagnostic_;
+};
+
+// Adds minutes (0 or more) to a date and time by the real calendar.
+platform::LocalDateTime AddMinutes(platform::LocalDateTime when, int minutes);
+
+}  // namespace session
