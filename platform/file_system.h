@@ -64,3 +64,25 @@ class OutputFile {
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
 
 }  // namespace platform
+
+namespace platform {
+
+// A file read from the start, in binary.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // The bytes read into buffer; 0 at the end of the file, -1 on a read error.
+  virtual long Read(uint8_t* buffer, size_t size) = 0;
+};
+
+std::unique_ptr<InputFile> OpenInputFile(const std::string& path);
+
+struct FileStatus {
+  bool exists = false;
+  bool regular = false;   // an ordinary file, not a directory or a device
+  bool readable = false;  // the user may read it
+  uint64_t size = 0;
+};
+FileStatus StatFile(const std::string& path);
+
+}  // namespace platform

@@ -217,3 +217,43 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  long Read(uint8_t* buffer, size_t size) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, size);
+      if (got < 0 && errno == EINTR) continue;
+      return static_cast<long>(got);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> OpenInputFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixInputFile>(fd);
+}
+
+FileStatus StatFile(const std::string& path) {
+  FileStatus status;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return status;
+  status.exists = true;
+  status.regular = S_ISREG(info.st_mode);
+  status.readable = ::access(path.c_str(), R_OK) == 0;
+  status.size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "kermit/engine.h"
+
+#include <algorithm>
+
+namespace kermit {
+namespace {
+
+constexpr int16_t kNoAction = -1;
+constexpr int16_t kUnexpected = 38;
+
+}  // namespace
+
+Engine::Engine(line::SerialLine& line, session::AbortState& abort,
+               session::ProgressState& progress)
+    : line_(line), abort_(abort), progress_(progress),
+      files_([&progress] { ++progress.CurrentFileBytes; }),
+      packets_(line, files_, abort, progress) {
+  for (auto& row : table_) row.fill(kUnexpected);
+  for (auto& row : table_) {
+    row['s'] = 1;
+    row['g'] = 5;
+    row['a'] = 7;
+    row['E'] = 37;
+  }
+  table_[kParamExchange]['Y'] = 9;
+  table_[kParamExchange]['E'] = 10;
+  table_[kSendInitWait]['Y'] = 32;
+  table_[kFileHeaderWait]['Y'] = 33;
+  table_[kDataWait]['Y'] = 34;
+  table_[kEofWait]['Y'] = 35;
+  table_[kEotWait]['Y'] = 36;
+  table_[kCommandReplyWait]['Y'] = 26;
+  // The receiving branch is never asked for: a file or text offered in reply
+  // to a command is answered as an unexpected packet.
+}
+
+void Engine::SetEventHook(EventHook hook) {
+  hook_ = hook;
+  packets_.SetEventHook(std::move(hook));
+}
+
+void Engine::Report(int kind, int code, long number, std::string_view text) {
+  if (hook_) hook_(kind, code, number, text);
+}
+
+size_t Engine::DataLimit() const {
+  const LinkParameters& link = packets_.link();
+  return static_cast<size_t>(std::max(1, link.max_send_length - link.check_in_use - 3));
+}
+
+void Engine::RunTransaction() {
+  if (LineSpeed < 0) {
+    Report(kEventError, 0, 0, "Sorry, you must 'set speed' first");
+    return;
+  }
+  line_.PauseSeconds(1);
+  for (;;) {
+    char event = packets_.NextInput();
+    Action action = table_[state_][static_cast<unsigned char>(event) & 0x7f];
+    if (action == kNoAction) continue;
+    if (!Run(action)) break;
+  }
+  Report(kEventComplete, 0, 0, "");
+}
+
+void Engine::Resume() { line_.PauseSeconds(2); }
+
+void Engine::ResetTransaction() {
+  files_.EndTextSource();
+  LinkParameters& link = packets_.link();
+  link.check_in_use = 1;
+  link.eighth_bit = false;
+  link.eighth_bit_prefix = '\0';
+  link.sequence = 0;
+  link.previous_sequence = -1;
+  abort_.CancelFile = abort_.CancelBatch = false;
+  current_file_.clear();
+}
+
+bool Engine::Run(Action action) {
+  LinkParameters& link = packets_.link();
+  switch (action) {
+    case 1:  // send a file
+      ResetTransaction();
+      if (!StartSend()) {
+        Resume();
+        return false;
+      }
+      state_ = kSendInitWait;
+      return true;
+    case 5:  // a generic server command
+      ResetTransaction();
+      next_state_ = kCommandReplyWait;
+      pending_command_ = 'G';
+      line_.FlushInput();
+      packets_.SendPacket('I', link.sequence, packets_.OurParameters());
+      state_ = kParamExchange;
+      return true;
+    case 7:  // cancelled
+      SendError("User cancelled transaction");
+      CloseInput();
+      CloseOutput();
+      return false;
+    case 9:  // the parameters of the peer
+    case 10:
+      if (action == 9) packets_.AcceptPeerParameters(packets_.received_data());
+      if (pending_command_ != 0) {
+        packets_.EncodeString(CommandText, DataLimit());
+        packets_.SendPacket(pending_command_, link.sequence, packets_.data_field());
+        pending_command_ = 0;
+      }
+      state_ = next_state_;
+      return true;
+    case 26:  // the reply to the command: nothing shows it here
+      Resume();
+      return false;
+    case 32:  // Send-Init acknowledged
+      packets_.AcceptPeerParameters(packets_.received_data());
+      link.check_in_use = link.check_requested;
+      if (!SendFileHeader()) {
+        SendError("Can't open file");
+        Resume();
+        return false;
+      }
+      progress_.CurrentFileBytes = 0;
+      state_ = kFileHeaderWait;
+      return true;
+    case 33: {  // file header acknowledged: the peer's name for the file goes nowhere
+      packets_.DecodeData(packets_.received_data(), [](uint8_t) { return 0; });
+      if (!SendDataPacket()) {
+        CloseInput();
+        SendEof("");
+        state_ = kEofWait;
+      } else {
+        state_ = kDataWait;
+      }
+      return true;
+    }
+    case 34: {  // data acknowledged
+      const std::string& reply = packets_.received_data();
+      if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;
+      if (!reply.empty() && reply[0] == 'Z') abort_.CancelBatch = true;
+      if (abort_.CancelFile || abort_.CancelBatch) {
+        CloseInput();
+        SendEof("D");
+        state_ = kEofWait;
+      } else if (!SendDataPacket()) {
+        // A read error ends the data early: the peer discards what it got.
+        bool failed = files_.read_failed();
+        if (failed) abort_.CancelFile = true;
+        CloseInput();
+        SendEof(failed ? "D" : "");
+        state_ = kEofWait;
+      }
+      return true;
+    }
+    case 35:  // end of file acknowledged: one file a transaction
+      if (!NextFile()) {
+        SendEot();
+        state_ = kEotWait;
+      }
+      return true;
+    case 36:  // end of transaction acknowledged
+      Resume();
+      return false;
+    case 37:  // an error from the peer, or the retries ran out
+      CloseInput();
+      CloseOutput();
+      Resume();
+      return false;
+    default:  // 38
+      SendError("Unknown packet type");
+      Resume();
+      return false;
+  }
+}
+
+bool Engine::StartSend() {
+  files_left_ = 1;
+  if (!NextFile()) return false;
+  line_.FlushInput();
+  packets_.SendPacket('S', packets_.link().sequence, packets_.OurParameters());
+  return true;
+}
+
+bool Engine::NextFile() {
+  if (abort_.CancelBatch) return false;
+  while (files_left_ > 0) {
+    --files_left_;
+    long long size = FileAccess::FileInfo(FilePath);
+    if (size < 0) {
+      Report(kEventFileStatus, kFileSkipped, 0, FilePath);
+      continue;
+    }
+    current_file_ = FilePath;
+    return true;
+  }
+  current_file_.clear();
+  return false;
+}
+
+bool Engine::SendFileHeader() {
+  std::string name = AsName.empty() ? FileAccess::NameForSending(current_file_) : AsName;
+  AsName.clear();
+  if (!files_.OpenInput(current_file_)) {
+    Report(kEventError, 0, 0, "Can't open file");
+    return false;
+  }
+  packets_.EncodeString(name, DataLimit());
+  std::string header = packets_.data_field();
+  packets_.NextSequence();
+  packets_.SendPacket('F', packets_.link().sequence, header);
+  packets_.StartFile();
+  return true;
+}
+
+bool Engine::SendDataPacket() {
+  if (abort_.CancelFile || abort_.CancelBatch) return false;
+  if (packets_.FillDataField(DataLimit()) == 0) return false;
+  packets_.NextSequence();
+  packets_.SendPacket('D', packets_.link().sequence, packets_.data_field());
+  return true;
+}
+
+void Engine::SendEof(std::string_view text) {
+  packets_.NextSequence();
+  packets_.SendPacket('Z', packets_.link().sequence, text.substr(0, text.empty() ? 0 : 1));
+}
+
+void Engine::SendEot() {
+  packets_.NextSequence();
+  packets_.SendPacket('B', packets_.link().sequence, "");
+  abort_.CancelFile = abort_.CancelBatch = false;
+}
+
+void Engine::SendError(std::string_view text) {
+  packets_.EncodeString(text, DataLimit());
+  packets_.SendPacket('E', packets_.link().sequence, packets_.data_field());
+  CloseInput();
+  CloseOutput();
+  Report(kEventComplete, 0, 0, "");
+}
+
+void Engine::CloseInput() {
+  if (files_.text_active()) files_.EndTextSource();
+  files_.CloseChannel(kSendChannel);
+  Report(kEventFileStatus, abort_.CancelFile || abort_.CancelBatch ? kFileDiscarded : kFileSent, 0,
+         current_file_);
+  abort_.CancelFile = false;
+  current_file_.clear();
+}
+
+void Engine::CloseOutput() {
+  // No file is ever received here: discarding reports the transfer as failed.
+  Report(kEventFileStatus, kFileDiscarded, 0, current_file_);
+  current_file_.clear();
+}
+
+}  // namespace kermit

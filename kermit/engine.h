@@ -1,0 +1,92 @@
+// The Kermit protocol engine: one transaction at a time, either sending one
+// file to the host's Kermit server or sending it one generic command, driven
+// by a table of states and events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kermit/file_access.h"
+#include "kermit/packet.h"
+
+namespace kermit {
+
+enum State : int16_t {
+  kIdle = 0,
+  kParamExchange = 1,
+  kRecvFileHeader = 2,
+  kRecvData = 3,
+  kSendInitWait = 4,
+  kFileHeaderWait = 5,
+  kDataWait = 6,
+  kEofWait = 7,
+  kEotWait = 8,
+  kServerIdle = 9,
+  kServerGeneric = 10,
+  kGetWait = 11,
+  kCommandReplyWait = 12,
+  kStateCount = 13,
+};
+
+// Result codes of a file.
+inline constexpr int kFileSent = 0;
+inline constexpr int kFileDiscarded = 1;
+inline constexpr int kFileSkipped = 3;
+
+// Event kinds passed to the hook.
+inline constexpr int kEventFileStatus = 5;
+inline constexpr int kEventPacket = 7;
+inline constexpr int kEventComplete = 8;
+inline constexpr int kEventError = 9;
+
+class Engine {
+ public:
+  Engine(line::SerialLine& line, session::AbortState& abort, session::ProgressState& progress);
+
+  void SetEventHook(EventHook hook);
+  // Runs the transaction that EngineCommand names ('s' send, 'g' command).
+  void RunTransaction();
+
+  // What the caller sets before a transaction.
+  std::string FilePath;
+  std::string AsName;
+  std::string CommandText = "F";
+  int LineSpeed = 0;
+
+  State state() const { return state_; }
+  PacketLayer& packets() { return packets_; }
+
+ private:
+  using Action = int16_t;
+  bool Run(Action action);  // false: the transaction ends
+  void Resume();
+  void ResetTransaction();
+  bool StartSend();
+  bool NextFile();
+  bool SendFileHeader();
+  bool SendDataPacket();  // false at the end of the data
+  void SendEof(std::string_view text);
+  void SendEot();
+  void SendError(std::string_view text);
+  void CloseInput();
+  void CloseOutput();
+  void Report(int kind, int code, long number, std::string_view text);
+  size_t DataLimit() const;
+
+  line::SerialLine& line_;
+  session::AbortState& abort_;
+  session::ProgressState& progress_;
+  FileAccess files_;
+  PacketLayer packets_;
+  EventHook hook_;
+  std::array<std::array<Action, 128>, kStateCount> table_{};
+
+  State state_ = kIdle;
+  State next_state_ = kIdle;
+  char pending_command_ = 0;
+  int files_left_ = 0;
+  std::string current_file_;
+};
+
+}  // namespace kermit

@@ -1,0 +1,348 @@
+#include "kermit/packet.h"
+
+#include <algorithm>
+
+namespace kermit {
+namespace {
+
+constexpr char kMark = 0x01;
+constexpr size_t kParameterCount = 13;
+
+bool IsPrefixCharacter(char c) {
+  unsigned char value = static_cast<unsigned char>(c);
+  return (value >= 33 && value <= 62) || (value >= 96 && value <= 126);
+}
+
+}  // namespace
+
+uint16_t KermitCrc(std::string_view bytes) {
+  uint16_t crc = 0;
+  for (char byte : bytes) {
+    unsigned c = static_cast<unsigned char>(byte);
+    unsigned q = (crc ^ c) & 0x0f;
+    crc = static_cast<uint16_t>((crc >> 4) ^ (q * 0x1081));
+    q = (crc ^ (c >> 4)) & 0x0f;
+    crc = static_cast<uint16_t>((crc >> 4) ^ (q * 0x1081));
+  }
+  return crc;
+}
+
+std::string BlockCheck(int type, std::string_view bytes) {
+  unsigned sum = 0;
+  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
+  switch (type) {
+    case 2:
+      sum &= 0xfff;
+      return {tochar(static_cast<int>((sum >> 6) & 0x3f)), tochar(static_cast<int>(sum & 0x3f))};
+    case 3: {
+      uint16_t crc = KermitCrc(bytes);
+      return {tochar((crc >> 12) & 0x0f), tochar((crc >> 6) & 0x3f), tochar(crc & 0x3f)};
+    }
+    default:
+      return {tochar(static_cast<int>((sum + ((sum & 0xc0) >> 6)) & 0x3f))};
+  }
+}
+
+std::string PacketLayer::BuildPacket(char type, int sequence, std::string_view data) const {
+  int check = link_.check_in_use;
+  int count = static_cast<int>(data.size()) + check;
+  std::string body;
+  if (count + 2 > 94) {
+    body = {tochar(0), tochar(sequence), type, tochar(count / 95), tochar(count % 95)};
+    body += BlockCheck(1, body);
+  } else {
+    body = {tochar(count + 2), tochar(sequence), type};
+  }
+  body += data;
+  body += BlockCheck(check, body);
+  return std::string(static_cast<size_t>(link_.pad_count), link_.pad_char) + kMark + body +
+         link_.send_eol;
+}
+
+int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
+  last_packet_.clear();
+  last_type_sent_ = type;
+  std::string packet = BuildPacket(type, sequence, data);
+  int written = line_.WriteBytes(packet);
+  if (written < 0) return -1;
+  last_packet_ = std::move(packet);
+  Report(type);
+  return written;
+}
+
+char PacketLayer::ReceivePacket() {
+  received_sequence_ = -1;
+  received_data_.clear();
+  std::string bytes;
+  for (int lines = 0;; ++lines) {
+    if (lines == 3) return 'Q';
+    if (line_.ReadUntil(bytes, kReceiveBuffer, link_.read_timeout, '\r') < 0) {
+      Report('T');
+      return 'T';
+    }
+    // A line without a mark (the host echoing a line end) is no packet.
+    auto mark = bytes.find(kMark);
+    if (mark != std::string::npos) return ParsePacket(std::string_view(bytes).substr(mark));
+  }
+}
+
+char PacketLayer::ParsePacket(std::string_view bytes) {
+  const size_t kLen = 1;
+  if (bytes.size() < kLen + 3) return 'Q';
+  int length = unchar(bytes[kLen]);
+  int check = link_.check_in_use;
+  if (check < 1 || check > 3) return 'Q';
+  size_t data_start;
+  long data_length;
+  if (length == 0) {
+    if (kLen + 5 >= bytes.size() || kLen + 5 >= kReceiveBuffer) return 'Q';
+    if (bytes[kLen + 5] != BlockCheck(1, bytes.substr(kLen, 5))[0]) return 'Q';
+    data_length = 95L * unchar(bytes[kLen + 3]) + unchar(bytes[kLen + 4]) - check;
+    data_start = kLen + 6;
+  } else {
+    if (length < 3) return 'Q';
+    data_length = length - check - 2;
+    data_start = kLen + 3;
+  }
+  received_sequence_ = unchar(bytes[kLen + 1]);
+  char type = bytes[kLen + 2];
+  if (data_length < 0 || data_start + static_cast<size_t>(data_length) + check > bytes.size() ||
+      data_start + static_cast<size_t>(data_length) > kReceiveBuffer)
+    return 'Q';
+  size_t data_end = data_start + static_cast<size_t>(data_length);
+  if (bytes.substr(data_end, static_cast<size_t>(check)) !=
+      BlockCheck(check, bytes.substr(kLen, data_end - kLen)))
+    return 'Q';
+  received_data_ = std::string(bytes.substr(data_start, static_cast<size_t>(data_length)));
+  received_type_ = type;
+  Report(type);
+  return type;
+}
+
+char PacketLayer::ReceiveSkippingEcho() {
+  char type = ReceivePacket();
+  if (type == last_type_sent_) type = ReceivePacket();
+  return type;
+}
+
+char PacketLayer::NextInput() {
+  if (abort_.EngineCommand != 0) {
+    char command = abort_.EngineCommand;
+    abort_.EngineCommand = 0;
+    return command;
+  }
+  char type = ReceiveSkippingEcho();
+  for (int pass = 1; received_sequence_ == link_.previous_sequence || type == 'T' ||
+                     type == 'Q' || type == 'N';
+       ++pass) {
+    if (pass == kMaxTries) {
+      received_data_ = "Timed out.";
+      return 'E';
+    }
+    if (type == 'E') return 'E';
+    // A negative acknowledgement for the next packet acknowledges this one.
+    if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
+    ResendLast();
+    if (abort_.EngineCommand != 0) {
+      char command = abort_.EngineCommand;
+      abort_.EngineCommand = 0;
+      received_data_.clear();
+      return command;
+    }
+    type = ReceiveSkippingEcho();
+  }
+  line_.FlushInput();
+  return type;
+}
+
+void PacketLayer::ResendLast() {
+  if (!last_packet_.empty()) {
+    line_.WriteBytes(last_packet_);
+  } else {
+    NegativeAcknowledge();
+  }
+  Report('%', "(resend)");
+}
+
+void PacketLayer::NextSequence() {
+  link_.previous_sequence = link_.sequence;
+  link_.sequence = (link_.sequence + 1) % 64;
+}
+
+std::string PacketLayer::OurParameters() const {
+  return {tochar(90),
+          tochar(10),
+          tochar(0),
+          ctl(0),
+          tochar(13),
+          '#',
+          'Y',
+          static_cast<char>('0' + link_.check_requested),
+          link_.repeat ? link_.repeat_prefix : '~',
+          tochar(2),
+          tochar(0),
+          tochar(0),
+          tochar(90)};
+}
+
+void PacketLayer::AcceptPeerParameters(std::string_view data) {
+  auto has = [&data](size_t i) { return i < data.size(); };
+  auto value = [&data](size_t i) { return unchar(data[i]); };
+  link_.max_send_length = has(0) && value(0) >= 10 ? value(0) : 80;
+  link_.read_timeout = has(1) && value(1) >= 0 ? value(1) : 5;
+  link_.pad_count = has(2) ? std::max(0, value(2)) : 0;
+  link_.pad_char = has(3) ? ctl(static_cast<unsigned char>(data[3])) : '\0';
+  link_.send_eol = has(4) && value(4) >= 2 && value(4) <= 31 ? static_cast<char>(value(4)) : '\r';
+  link_.outbound_prefix = has(5) && IsPrefixCharacter(data[5]) ? data[5] : '#';
+  link_.eighth_bit = has(6) && IsPrefixCharacter(data[6]);
+  if (link_.eighth_bit) link_.eighth_bit_prefix = data[6];
+  int check = has(7) ? data[7] - '0' : 0;
+  link_.check_requested = check >= 1 && check <= 3 ? check : 1;
+  link_.repeat = has(8) && IsPrefixCharacter(data[8]);
+  if (link_.repeat) link_.repeat_prefix = data[8];
+  link_.long_packets = false;
+  if (!has(9)) return;
+  link_.long_packets = (value(9) & 2) != 0;
+  size_t position = 9;
+  while (has(position) && (value(position) & 1)) ++position;
+  position += 2;  // past the last capability byte and the window size
+  if (link_.long_packets && has(position + 1)) {
+    int length = 95 * value(position) + value(position + 1);
+    length = std::min(length, kMaxSendLength);
+    link_.max_send_length = length < 10 ? 80 : length;
+  }
+  static_assert(kParameterCount == 13);
+}
+
+void PacketLayer::EncodePlain(int a, std::string& out) const {
+  if (link_.eighth_bit && (a & 0x80)) {
+    out += link_.eighth_bit_prefix;
+    a &= 0x7f;
+  }
+  int low = a & 0x7f;
+  if (low < 32 || low == 127) {
+    out += link_.outbound_prefix;
+    a ^= 0x40;
+  } else if (low == link_.outbound_prefix || (link_.repeat && low == link_.repeat_prefix) ||
+             (link_.eighth_bit && low == link_.eighth_bit_prefix)) {
+    out += link_.outbound_prefix;
+  }
+  out += static_cast<char>(a);
+}
+
+void PacketLayer::EncodeByte(int a, int next, std::string& out) {
+  if (link_.repeat) {
+    if (next >= 0 && a == next) {
+      if (++repeat_count_ < 94) return;
+      out += link_.repeat_prefix;
+      out += tochar(94);
+      repeat_count_ = 0;
+    } else if (repeat_count_ == 1) {
+      EncodePlain(a, out);  // runs of two are not prefixed
+      repeat_count_ = 0;
+    } else if (repeat_count_ > 1) {
+      out += link_.repeat_prefix;
+      out += tochar(repeat_count_ + 1);
+      repeat_count_ = 0;
+    }
+  }
+  EncodePlain(a, out);
+}
+
+void PacketLayer::StartFile() {
+  file_started_ = false;
+  file_ended_ = false;
+  current_ = -1;
+  carry_.clear();
+  repeat_count_ = 0;
+}
+
+size_t PacketLayer::FillDataField(size_t limit) {
+  data_field_.clear();
+  if (!file_started_) {
+    StartFile();
+    file_started_ = true;
+    uint8_t first;
+    if (!files_.ReadFileByte(first)) {
+      file_ended_ = true;
+      return 0;
+    }
+    current_ = first;
+  }
+  data_field_ = std::move(carry_);
+  carry_.clear();
+  if (file_ended_) return data_field_.size();
+  for (;;) {
+    uint8_t byte;
+    int next = files_.ReadFileByte(byte) ? byte : -1;
+    size_t noted = data_field_.size();
+    EncodeByte(current_, next, data_field_);
+    current_ = next;
+    if (next < 0) file_ended_ = true;
+    if (data_field_.size() > limit) {
+      carry_ = data_field_.substr(noted);
+      data_field_.resize(noted);
+      break;
+    }
+    if (data_field_.size() == limit || file_ended_) break;
+  }
+  return data_field_.size();
+}
+
+void PacketLayer::EncodeString(std::string_view text, size_t limit) {
+  std::string field;
+  repeat_count_ = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t noted = field.size();
+    int next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : -1;
+    EncodeByte(static_cast<unsigned char>(text[i]), next, field);
+    if (field.size() > limit) {
+      field.resize(noted);
+      break;
+    }
+  }
+  data_field_ = std::move(field);
+  StartFile();
+}
+
+int PacketLayer::DecodeData(std::string_view data, const std::function<int(uint8_t)>& sink) {
+  size_t i = 0;
+  auto more = [&] { return i < data.size() && data[i] != '\0'; };
+  while (more()) {
+    int count = 1;
+    if (link_.repeat && data[i] == link_.repeat_prefix) {
+      ++i;
+      if (!more()) break;
+      count = unchar(data[i++]);
+    }
+    unsigned char high = 0;
+    if (link_.eighth_bit && more() && data[i] == link_.eighth_bit_prefix) {
+      high = 0x80;
+      ++i;
+    }
+    if (!more()) break;
+    unsigned char c = static_cast<unsigned char>(data[i++]);
+    if (c == static_cast<unsigned char>(link_.inbound_prefix)) {
+      if (!more()) break;
+      c = static_cast<unsigned char>(data[i++]);
+      int low = c & 0x7f;
+      if ((low >= 64 && low <= 95) || low == 63) c ^= 0x40;
+    }
+    c |= high;
+    for (int k = 0; k < count; ++k) {
+      if (sink(c) < 0) return -1;
+      ++progress_.CurrentFileBytes;
+    }
+  }
+  return 0;
+}
+
+void PacketLayer::Acknowledge(std::string_view text) {
+  EncodeString(text, static_cast<size_t>(link_.max_send_length - link_.check_in_use - 3));
+  SendPacket('Y', link_.sequence, data_field_);
+  NextSequence();
+}
+
+void PacketLayer::NegativeAcknowledge() { SendPacket('N', link_.sequence, ""); }
+
+}  // namespace kermit

@@ -1,0 +1,124 @@
+// The Kermit packet layer: packets built, written and repeated, received
+// packets framed and checked, data fields encoded and decoded, and the
+// Send-Init parameters of both sides.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kermit/file_access.h"
+#include "line/serial_line.h"
+#include "session/send_state.h"
+
+namespace kermit {
+
+inline constexpr char tochar(int x) { return static_cast<char>(x + 32); }
+inline constexpr int unchar(char x) { return static_cast<unsigned char>(x) - 32; }
+inline constexpr char ctl(int x) { return static_cast<char>(x ^ 0x40); }
+
+inline constexpr size_t kReceiveBuffer = 1024;
+inline constexpr int kMaxSendLength = 2048;
+inline constexpr int kMaxTries = 12;
+
+// The three block checks over bytes as sent.
+std::string BlockCheck(int type, std::string_view bytes);
+// CRC-CCITT as Kermit computes it.
+uint16_t KermitCrc(std::string_view bytes);
+
+struct LinkParameters {
+  int max_send_length = 90;
+  int read_timeout = 7;
+  int pad_count = 0;
+  char pad_char = '\0';
+  char send_eol = '\r';
+  char outbound_prefix = '#';
+  char inbound_prefix = '#';
+  bool eighth_bit = false;
+  char eighth_bit_prefix = '\0';
+  int check_requested = 1;
+  int check_in_use = 1;
+  bool repeat = false;
+  char repeat_prefix = '~';
+  bool long_packets = false;
+  int sequence = 0;
+  int previous_sequence = -1;
+};
+
+// The engine's event hook: kind, code, number, text.
+using EventHook = std::function<void(int kind, int code, long number, std::string_view text)>;
+
+class PacketLayer {
+ public:
+  PacketLayer(line::SerialLine& line, FileAccess& files, session::AbortState& abort,
+              session::ProgressState& progress)
+      : line_(line), files_(files), abort_(abort), progress_(progress) {}
+
+  void SetEventHook(EventHook hook) { event_ = std::move(hook); }
+
+  // The whole packet as it goes on the line.
+  std::string BuildPacket(char type, int sequence, std::string_view data) const;
+  int SendPacket(char type, int sequence, std::string_view data);
+  // The received type, or 'T' (time-out) or 'Q' (damaged).
+  char ReceivePacket();
+  // Frames and checks one received line (for ReceivePacket and its tests).
+  char ParsePacket(std::string_view line_bytes);
+  char NextInput();
+  void ResendLast();
+  void NextSequence();
+  std::string OurParameters() const;
+  void AcceptPeerParameters(std::string_view data);
+
+  // The next data field from the open file within limit bytes; 0 at the end.
+  size_t FillDataField(size_t limit);
+  // The whole text (cut at limit) as the data field.
+  void EncodeString(std::string_view text, size_t limit);
+  // Hands each decoded byte to sink; -1 when the sink refused one.
+  int DecodeData(std::string_view data, const std::function<int(uint8_t)>& sink);
+  void StartFile();  // the next FillDataField starts at the file's first byte
+
+  void Acknowledge(std::string_view text = {});
+  void NegativeAcknowledge();
+
+  LinkParameters& link() { return link_; }
+  const LinkParameters& link() const { return link_; }
+  const std::string& data_field() const { return data_field_; }
+  void ClearDataField() { data_field_.clear(); }
+  char received_type() const { return received_type_; }
+  int received_sequence() const { return received_sequence_; }
+  const std::string& received_data() const { return received_data_; }
+  char last_type_sent() const { return last_type_sent_; }
+
+ private:
+  void Report(char type, std::string_view text = {}) {
+    if (event_) event_(7, type, 0, text);
+  }
+  char ReceiveSkippingEcho();
+  // Encodes byte a with its lookahead (next, or -1 at the end) into out.
+  void EncodeByte(int a, int next, std::string& out);
+  void EncodePlain(int a, std::string& out) const;
+
+  line::SerialLine& line_;
+  FileAccess& files_;
+  session::AbortState& abort_;
+  session::ProgressState& progress_;
+  EventHook event_;
+  LinkParameters link_;
+
+  std::string last_packet_;
+  char last_type_sent_ = 0;
+  char received_type_ = 0;
+  int received_sequence_ = -1;
+  std::string received_data_;
+
+  std::string data_field_;
+  // The state of the file encoder between data fields.
+  bool file_started_ = false;
+  bool file_ended_ = false;
+  int current_ = -1;
+  std::string carry_;
+  int repeat_count_ = 0;
+};
+
+}  // namespace kermit
