@@ -11,9 +11,9 @@ constexpr int16_t kUnexpected = 38;
 }  // namespace
 
 Engine::Engine(line::SerialLine& line, session::AbortState& abort,
-               session::ProgressState& progress)
+               session::ProgressState& progress, FileAccess::Opener opener)
     : line_(line), abort_(abort), progress_(progress),
-      files_([&progress] { ++progress.CurrentFileBytes; }),
+      files_([&progress] { ++progress.CurrentFileBytes; }, std::move(opener)),
       packets_(line, files_, abort, progress) {
   for (auto& row : table_) row.fill(kUnexpected);
   for (auto& row : table_) {

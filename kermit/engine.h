@@ -42,7 +42,8 @@ inline constexpr int kEventError = 9;
 
 class Engine {
  public:
-  Engine(line::SerialLine& line, session::AbortState& abort, session::ProgressState& progress);
+  Engine(line::SerialLine& line, session::AbortState& abort, session::ProgressState& progress,
+         FileAccess::Opener opener = platform::OpenInputFile);
 
   void SetEventHook(EventHook hook);
   // Runs the transaction that EngineCommand names ('s' send, 'g' command).

@@ -11,7 +11,7 @@ bool FileAccess::OpenInput(const std::string& path) {
 bool FileAccess::OpenForRead(int channel, const std::string& path) {
   if (channel < 0 || channel >= static_cast<int>(channels_.size()) || channels_[channel])
     return false;
-  auto file = platform::OpenInputFile(path);
+  auto file = open_(path);
   if (!file) return false;
   channels_[channel] = std::make_unique<Channel>();
   channels_[channel]->file = std::move(file);

@@ -17,8 +17,11 @@ inline constexpr int kSendChannel = 2;
 
 class FileAccess {
  public:
+  using Opener = std::function<std::unique_ptr<platform::InputFile>(const std::string&)>;
+
   // count_byte is called for every byte delivered (the progress counter).
-  explicit FileAccess(std::function<void()> count_byte) : count_byte_(std::move(count_byte)) {}
+  explicit FileAccess(std::function<void()> count_byte, Opener opener = platform::OpenInputFile)
+      : count_byte_(std::move(count_byte)), open_(std::move(opener)) {}
 
   // Channel 2 holds the file; also true while a text source is active.
   bool OpenInput(const std::string& path);
@@ -47,6 +50,7 @@ class FileAccess {
   };
 
   std::function<void()> count_byte_;
+  Opener open_;
   std::array<std::unique_ptr<Channel>, 9> channels_;
   bool text_active_ = false;
   std::string text_;

@@ -1,0 +1,226 @@
+#include "kermit/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/line_fixture.h"
+#include "tests/support/temp_directory.h"
+
+namespace kermit {
+namespace {
+
+using testing_support::PeerPacket;
+using testing_support::SeenPacket;
+
+// The peer's Send-Init: short packets of 94, time-out 15, repeat counts, check 1.
+const std::string kPeerInit = "~/ @-#Y1~";
+
+class EngineTest : public testing_support::LineFixture {
+ protected:
+  EngineTest() {
+    engine_.SetEventHook([this](int kind, int code, long, std::string_view text) {
+      if (kind == kEventFileStatus) results_.push_back(code);
+      if (kind == kEventError) errors_.push_back(std::string(text));
+    });
+    // A peer that acknowledges everything, the Send-Init with its parameters.
+    peer_ = [this](const SeenPacket& packet) -> std::string {
+      if (packet.type == 'E' || packet.type == 'Y') return "";
+      if (auto reply = special_(packet); !reply.empty()) return reply;
+      if (packet.type == 'S' || packet.type == 'I') return Reply(packet, 'Y', kPeerInit);
+      if (packet.type == 'D') received_ += Decode(packet.data);
+      return Reply(packet, 'Y', "");
+    };
+  }
+  // The answer to a packet, with the check in use for it.
+  std::string Reply(const SeenPacket& packet, char type, std::string_view data) const {
+    bool init = packet.type == 'S' || packet.type == 'I';
+    return PeerPacket(type, packet.sequence, data, init ? 1 : check_in_use_);
+  }
+  std::string Decode(const std::string& data) {
+    std::string out;
+    active_->packets().DecodeData(data, [&out](uint8_t b) {
+      out += static_cast<char>(b);
+      return 0;
+    });
+    return out;
+  }
+  void Send(const std::string& path, const std::string& as_name) {
+    engine_.FilePath = path;
+    engine_.AsName = as_name;
+    abort_.EngineCommand = 's';
+    engine_.RunTransaction();
+    AnswerWrittenPackets();  // what went out after the last wait
+  }
+
+  Engine engine_{line_, abort_, progress_};
+  Engine* active_ = &engine_;
+  std::function<std::string(const SeenPacket&)> special_ = [](const SeenPacket&) {
+    return std::string();
+  };
+  std::vector<int> results_;
+  std::vector<std::string> errors_;
+  std::string received_;
+  testing_support::TempDirectory dir_;
+};
+
+TEST_F(EngineTest, AFileGoesOutAsSendInitHeaderDataEndOfFileAndEnd) {
+  std::string content;
+  for (int i = 0; i < 1000; ++i) content += static_cast<char>(i * 7);
+  dir_.Write("slides.cps", content);
+  uint32_t start = clock_.NowMs();
+  Send(dir_.File("slides.cps"), "12345001.SLI");
+  std::string types = SeenTypes();
+  EXPECT_EQ(types.front(), 'S');
+  EXPECT_EQ(types.substr(0, 2), "SF");
+  EXPECT_EQ(types.substr(types.size() - 2), "ZB");
+  EXPECT_EQ(types.find_first_not_of("SFD"), types.size() - 2);
+  EXPECT_EQ(seen_[1].data, "12345001.SLI");
+  for (size_t i = 0; i < seen_.size(); ++i) EXPECT_EQ(seen_[i].sequence, static_cast<int>(i));
+  EXPECT_EQ(received_, content);
+  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_GE(clock_.NowMs() - start, 3000u);  // one second before, two after
+}
+
+TEST_F(EngineTest, AnEmptyFileHasNoDataPackets) {
+  dir_.Write("empty", "");
+  Send(dir_.File("empty"), "X9999.END");
+  EXPECT_EQ(SeenTypes(), "SFZB");
+  EXPECT_EQ(seen_[2].data, "");
+  EXPECT_EQ(results_.back(), kFileSent);
+}
+
+TEST_F(EngineTest, AnUnreadableFileIsSkippedWithoutAPacket) {
+  Send(dir_.File("missing"), "A.SLI");
+  EXPECT_EQ(SeenTypes(), "");
+  EXPECT_EQ(results_, std::vector<int>{kFileSkipped});
+}
+
+TEST_F(EngineTest, APeerErrorDiscardsTheFile) {
+  dir_.Write("f", std::string(500, 'x'));
+  special_ = [this](const SeenPacket& packet) {
+    return packet.type == 'D' ? Reply(packet, 'E', "Disk full") : std::string();
+  };
+  Send(dir_.File("f"), "F.SLI");
+  EXPECT_EQ(SeenTypes(), "SFD");  // no error packet goes back
+  EXPECT_EQ(results_.back(), kFileDiscarded);
+}
+
+TEST_F(EngineTest, XInAnAcknowledgementStopsTheFile) {
+  dir_.Write("f", std::string(2000, 'x') + std::string(2000, 'y'));
+  special_ = [this](const SeenPacket& packet) {
+    return packet.type == 'D' ? Reply(packet, 'Y', "X") : std::string();
+  };
+  Send(dir_.File("f"), "F.SLI");
+  EXPECT_EQ(SeenTypes(), "SFDZB");
+  EXPECT_EQ(seen_[3].data, "D");
+  EXPECT_EQ(results_.back(), kFileDiscarded);
+}
+
+TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += static_cast<char>('a' + i % 23);
+  dir_.Write("f", content);
+  int data_packets = 0;
+  special_ = [&](const SeenPacket& packet) {
+    if (packet.type == 'D' && ++data_packets == 3) abort_.EngineCommand = 'a';
+    return std::string();
+  };
+  Send(dir_.File("f"), "F.SLI");
+  std::string types = SeenTypes();
+  EXPECT_EQ(types.back(), 'E');
+  EXPECT_EQ(Decode(seen_.back().data), "User cancelled transaction");
+  EXPECT_EQ(results_.back(), kFileDiscarded);
+}
+
+TEST_F(EngineTest, TheLowerCaseAFromThePeerCancels) {
+  dir_.Write("f", std::string(500, 'x'));
+  special_ = [this](const SeenPacket& packet) {
+    return packet.type == 'F' ? Reply(packet, 'a', "") : std::string();
+  };
+  Send(dir_.File("f"), "F.SLI");
+  EXPECT_EQ(SeenTypes(), "SFE");
+  EXPECT_EQ(results_.back(), kFileDiscarded);
+}
+
+TEST_F(EngineTest, AnUnexpectedPacketIsAnsweredWithAnError) {
+  dir_.Write("f", "abc");
+  special_ = [this](const SeenPacket& packet) {
+    return packet.type == 'F' ? Reply(packet, 'W', "") : std::string();
+  };
+  Send(dir_.File("f"), "F.SLI");
+  EXPECT_EQ(SeenTypes().back(), 'E');
+  EXPECT_EQ(Decode(seen_.back().data), "Unknown packet type");
+}
+
+TEST_F(EngineTest, TheFinishCommandEvenAfterAnErrorToTheParameters) {
+  for (bool peer_knows_i : {true, false}) {
+    seen_.clear();
+    special_ = [this, peer_knows_i](const SeenPacket& packet) {
+      if (packet.type == 'I' && !peer_knows_i) return Reply(packet, 'E', "what?");
+      return std::string();
+    };
+    abort_.EngineCommand = 'g';
+    engine_.RunTransaction();
+    AnswerWrittenPackets();
+    ASSERT_EQ(SeenTypes(), "IG") << peer_knows_i;
+    EXPECT_EQ(seen_[1].data, "F");
+    EXPECT_EQ(seen_[1].sequence, 0);
+  }
+}
+
+TEST_F(EngineTest, TwoTransactionsKeepTheAgreedParameters) {
+  std::string peer_long = std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(10) + tochar(50);
+  special_ = [&](const SeenPacket& packet) {
+    return packet.type == 'S' ? Reply(packet, 'Y', peer_long) : std::string();
+  };
+  check_in_use_ = 3;
+  dir_.Write("f", std::string(3000, 'q') + "tail");
+  Send(dir_.File("f"), "A.SLI");
+  EXPECT_EQ(engine_.packets().link().max_send_length, 1000);
+  EXPECT_EQ(received_.size(), 3004u);
+  size_t packets_first = seen_.size();
+  received_.clear();
+  Send(dir_.File("f"), "B.SLI");
+  EXPECT_EQ(seen_.size(), 2 * packets_first);
+  EXPECT_EQ(received_.substr(received_.size() - 4), "tail");
+  EXPECT_EQ(results_.back(), kFileSent);
+}
+
+// Delivers its bytes, then fails to read.
+class FailingFile final : public platform::InputFile {
+ public:
+  explicit FailingFile(size_t good) : good_(good) {}
+  long Read(uint8_t* buffer, size_t size) override {
+    if (good_ == 0) return -1;
+    size_t count = std::min(size, good_);
+    std::fill(buffer, buffer + count, 'r');
+    good_ -= count;
+    return static_cast<long>(count);
+  }
+
+ private:
+  size_t good_;
+};
+
+TEST_F(EngineTest, AReadErrorInTheMiddleFailsTheTransfer) {
+  Engine engine(line_, abort_, progress_, [](const std::string&) {
+    return std::make_unique<FailingFile>(300);
+  });
+  active_ = &engine;
+  engine.SetEventHook([this](int kind, int code, long, std::string_view) {
+    if (kind == kEventFileStatus) results_.push_back(code);
+  });
+  dir_.Write("f", std::string(1000, 'x'));
+  engine.FilePath = dir_.File("f");
+  engine.AsName = "R.SLI";
+  abort_.EngineCommand = 's';
+  engine.RunTransaction();
+  AnswerWrittenPackets();
+  EXPECT_EQ(results_.back(), kFileDiscarded);
+  std::string types = SeenTypes();
+  EXPECT_EQ(types.substr(types.size() - 2), "ZB");
+  EXPECT_EQ(seen_[seen_.size() - 2].data, "D");  // the peer discards the part it got
+  EXPECT_EQ(received_, std::string(300, 'r'));   // never a byte that was not read
+}
+
+}  // namespace
+}  // namespace kermit
