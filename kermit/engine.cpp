@@ -10,9 +10,11 @@ constexpr int16_t kUnexpected = 38;
 
 }  // namespace
 
-Engine::Engine(line::SerialLine& line, session::AbortState& abort,
-               session::ProgressState& progress, FileAccess::Opener opener)
-    : line_(line), abort_(abort), progress_(progress),
+Engine::Engine(line::SerialLine& line, session::AbortState& abort, session::ProgressState& progress,
+               FileAccess::Opener opener)
+    : line_(line),
+      abort_(abort),
+      progress_(progress),
       files_([&progress] { ++progress.CurrentFileBytes; }, std::move(opener)),
       packets_(line, files_, abort, progress) {
   for (auto& row : table_) row.fill(kUnexpected);

@@ -132,8 +132,8 @@ char PacketLayer::NextInput() {
     return command;
   }
   char type = ReceiveSkippingEcho();
-  for (int pass = 1; received_sequence_ == link_.previous_sequence || type == 'T' ||
-                     type == 'Q' || type == 'N';
+  for (int pass = 1;
+       received_sequence_ == link_.previous_sequence || type == 'T' || type == 'Q' || type == 'N';
        ++pass) {
     if (pass == kMaxTries) {
       received_data_ = "Timed out.";

@@ -235,16 +235,23 @@ std::vector<DialogTemplate> MakeDialogs() {
     c.push_back({ControlKind::kLabel, 903, "", 10, 78, 200, 8});
     c.push_back({ControlKind::kOwnerDraw, 909, "", 10, 92, 200, 20, kStyleDisabled});
     for (int step = 0; step <= 10; ++step)
-      c.push_back({ControlKind::kCenteredLabel, -1, std::to_string(step * 10), 4 + step * 20, 114,
-                   12, 8});
+      c.push_back(
+          {ControlKind::kCenteredLabel, -1, std::to_string(step * 10), 4 + step * 20, 114, 12, 8});
     c.push_back({ControlKind::kPushButton, 2, "Cancel", 85, 128, 50, 14, kStyleTabStop});
     dialogs.push_back(status);
   }
   dialogs.push_back(DialogTemplate{
-      "DLG_TRANSSUM", "Transmission Summary", 260, 180, 8, "Helv", false, false,
+      "DLG_TRANSSUM",
+      "Transmission Summary",
+      260,
+      180,
+      8,
+      "Helv",
+      false,
+      false,
       {
-          {ControlKind::kLabel, -1, "The following results were obtained during the call to", 8,
-           6, 244, 8},
+          {ControlKind::kLabel, -1, "The following results were obtained during the call to", 8, 6,
+           244, 8},
           {ControlKind::kLabel, 920, "", 8, 16, 244, 8},
           {ControlKind::kEdit, 921, "", 8, 28, 244, 124,
            kEditMultiLine | kEditReadOnly | kStyleVerticalScroll},

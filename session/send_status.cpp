@@ -25,14 +25,13 @@ constexpr unsigned kTransmissionCancelled = 4020;
 bool SendStatus::OpenSendStatus(const std::string& destination_name,
                                 const std::string& phone_number) {
   const platform::DialogTemplate* dialog = resources::FindDialog("DLG_SENDSTAT");
-  window_ = dialog == nullptr
-                ? nullptr
-                : desktop_.ui.CreateModelessDialog(
-                      *dialog,
-                      [this](platform::Window& window, const Message& message) {
-                        return DPROCSEND(window, message);
-                      },
-                      desktop_.main_window);
+  window_ = dialog == nullptr ? nullptr
+                              : desktop_.ui.CreateModelessDialog(
+                                    *dialog,
+                                    [this](platform::Window& window, const Message& message) {
+                                      return DPROCSEND(window, message);
+                                    },
+                                    desktop_.main_window);
   if (window_ == nullptr) {
     messenger_.ShowWarning(0, 3240);
     return false;
@@ -95,8 +94,8 @@ void SendStatus::PaintProgressBar(platform::Painter& painter, int width, int hei
   int x = 0;
   if (totals_.TotalBytes != 0) {
     uint64_t done = static_cast<uint64_t>(progress_.BytesDone) + progress_.CurrentFileBytes;
-    x = static_cast<int>(std::min<uint64_t>(done * static_cast<uint64_t>(width) / totals_.TotalBytes,
-                                            static_cast<uint64_t>(width)));
+    x = static_cast<int>(std::min<uint64_t>(
+        done * static_cast<uint64_t>(width) / totals_.TotalBytes, static_cast<uint64_t>(width)));
   }
   painter.FillRect({0, 0, x, height}, platform::Color{128, 128, 128});
   painter.FillRect({x, 0, width, height}, platform::Color{255, 255, 255});

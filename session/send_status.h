@@ -15,7 +15,10 @@ class SendStatus {
  public:
   SendStatus(shell::Desktop& desktop, shell::Messenger& messenger, AbortState& abort,
              ProgressState& progress, SendTotals& totals)
-      : desktop_(desktop), messenger_(messenger), abort_(abort), progress_(progress),
+      : desktop_(desktop),
+        messenger_(messenger),
+        abort_(abort),
+        progress_(progress),
         totals_(totals) {}
 
   bool OpenSendStatus(const std::string& destination_name, const std::string& phone_number);

@@ -173,8 +173,7 @@ intptr_t SessionLog::DPROCXMITSUMM(shell::Desktop& desktop, const std::string& d
     return 1;
   }
   if (message.id == kCopyToClipboard) {
-    if (!desktop.ui.SetClipboardText(FinalText()))
-      messenger_.ShowWarning(dialog.handle(), 3310);
+    if (!desktop.ui.SetClipboardText(FinalText())) messenger_.ShowWarning(dialog.handle(), 3310);
     return 1;
   }
   return 0;

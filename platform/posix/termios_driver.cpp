@@ -18,17 +18,28 @@ namespace {
 
 speed_t StandardSpeed(uint32_t speed) {
   switch (speed) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return 0;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return 0;
   }
 }
 
@@ -52,8 +63,10 @@ class TermiosDriver final : public CommDriver {
     settings.c_cflag |= CREAD | CLOCAL | CS8;
     settings.c_cflag &= ~(PARENB | CSTOPB);
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (config.hardware_handshake) settings.c_cflag |= CRTSCTS;
-    else settings.c_cflag &= ~CRTSCTS;
+    if (config.hardware_handshake)
+      settings.c_cflag |= CRTSCTS;
+    else
+      settings.c_cflag &= ~CRTSCTS;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     speed_t standard = StandardSpeed(config.speed);
@@ -69,8 +82,10 @@ class TermiosDriver final : public CommDriver {
   bool SetHardwareHandshake(bool on) override {
     termios settings{};
     if (fd_ < 0 || ::tcgetattr(fd_, &settings) != 0) return false;
-    if (on) settings.c_cflag |= CRTSCTS;
-    else settings.c_cflag &= ~CRTSCTS;
+    if (on)
+      settings.c_cflag |= CRTSCTS;
+    else
+      settings.c_cflag &= ~CRTSCTS;
     handshake_ = on;
     return ::tcsetattr(fd_, TCSANOW, &settings) == 0;
   }

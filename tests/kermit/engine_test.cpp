@@ -168,7 +168,8 @@ TEST_F(EngineTest, TheFinishCommandEvenAfterAnErrorToTheParameters) {
 }
 
 TEST_F(EngineTest, TwoTransactionsKeepTheAgreedParameters) {
-  std::string peer_long = std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(10) + tochar(50);
+  std::string peer_long =
+      std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(10) + tochar(50);
   special_ = [&](const SeenPacket& packet) {
     return packet.type == 'S' ? Reply(packet, 'Y', peer_long) : std::string();
   };
@@ -202,9 +203,8 @@ class FailingFile final : public platform::InputFile {
 };
 
 TEST_F(EngineTest, AReadErrorInTheMiddleFailsTheTransfer) {
-  Engine engine(line_, abort_, progress_, [](const std::string&) {
-    return std::make_unique<FailingFile>(300);
-  });
+  Engine engine(line_, abort_, progress_,
+                [](const std::string&) { return std::make_unique<FailingFile>(300); });
   active_ = &engine;
   engine.SetEventHook([this](int kind, int code, long, std::string_view) {
     if (kind == kEventFileStatus) results_.push_back(code);

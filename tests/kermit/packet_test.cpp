@@ -61,12 +61,12 @@ TEST_F(PacketTest, ControlAndPrefixBytes) {
     bool repeat;
     std::string encoded;
   };
-  for (const Case& c : {Case{"\r", false, "#M"}, Case{"#", false, "##"}, Case{"\x7f", false, "#?"},
-                        Case{"\r\n", false, "#M#J"}, Case{"~", true, "#~"}, Case{"~", false, "~"},
-                        Case{"\x8d", false, "#\xcd"}, Case{"AAAAA", true, "~%A"},
-                        Case{"AA", true, "AA"}, Case{"AAA", true, "~#A"},
-                        Case{std::string(100, 'A'), true, "~~A~&A"},
-                        Case{"\r\r\r", true, "~##M"}}) {
+  for (const Case& c :
+       {Case{"\r", false, "#M"}, Case{"#", false, "##"}, Case{"\x7f", false, "#?"},
+        Case{"\r\n", false, "#M#J"}, Case{"~", true, "#~"}, Case{"~", false, "~"},
+        Case{"\x8d", false, "#\xcd"}, Case{"AAAAA", true, "~%A"}, Case{"AA", true, "AA"},
+        Case{"AAA", true, "~#A"}, Case{std::string(100, 'A'), true, "~~A~&A"},
+        Case{"\r\r\r", true, "~##M"}}) {
     EXPECT_EQ(Encode(c.text, c.repeat), c.encoded) << c.text;
     EXPECT_EQ(Decode(c.encoded), c.text) << c.encoded;
   }
@@ -95,13 +95,13 @@ TEST_F(PacketTest, SendInitBothWays) {
     int max_length;
     int timeout;
   };
-  const std::string long_packets = std::string("~/ @-#Y3~") + tochar(2) + tochar(0) +
-                                   tochar(2048 / 95) + tochar(2048 % 95);
-  const std::string too_long = std::string("~/ @-#Y3~") + tochar(2) + tochar(0) +
-                               tochar(4000 / 95) + tochar(4000 % 95);
-  for (const Case& c : {Case{"z", 90, 5}, Case{"$", 80, 5}, Case{"", 80, 5},
-                        Case{long_packets, 2048, 15}, Case{too_long, 2048, 15},
-                        Case{"~/ @-#Y3~\x20", 94, 15}}) {
+  const std::string long_packets =
+      std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(2048 / 95) + tochar(2048 % 95);
+  const std::string too_long =
+      std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(4000 / 95) + tochar(4000 % 95);
+  for (const Case& c :
+       {Case{"z", 90, 5}, Case{"$", 80, 5}, Case{"", 80, 5}, Case{long_packets, 2048, 15},
+        Case{too_long, 2048, 15}, Case{"~/ @-#Y3~\x20", 94, 15}}) {
     packets_.AcceptPeerParameters(c.peer);
     EXPECT_EQ(packets_.link().max_send_length, c.max_length) << c.peer;
     EXPECT_EQ(packets_.link().read_timeout, c.timeout) << c.peer;
@@ -116,7 +116,9 @@ TEST_F(PacketTest, SendInitBothWays) {
   EXPECT_TRUE(packets_.link().eighth_bit);
   EXPECT_EQ(packets_.link().eighth_bit_prefix, '&');
   EXPECT_EQ(packets_.link().repeat_prefix, '|');
-  packets_.AcceptPeerParameters("~/ @\x7f" "A");  // an end of line out of range, no prefix
+  packets_.AcceptPeerParameters(
+      "~/ @\x7f"
+      "A");  // an end of line out of range, no prefix
   EXPECT_EQ(packets_.link().send_eol, '\r');
   EXPECT_EQ(packets_.link().outbound_prefix, '#');
 }

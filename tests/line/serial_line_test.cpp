@@ -1,0 +1,153 @@
+#include "line/serial_line.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/line_fixture.h"
+
+namespace line {
+namespace {
+
+class SerialLineTest : public testing_support::LineFixture {
+ protected:
+  // Milliseconds a read waited.
+  uint32_t TimedRead(int timeout, int* result = nullptr) {
+    uint32_t start = clock_.NowMs();
+    int byte = line_.ReadByte(timeout);
+    if (result) *result = byte;
+    return clock_.NowMs() - start;
+  }
+};
+
+TEST_F(SerialLineTest, TimeOutsAreClampedToOneMinute) {
+  struct Case {
+    int timeout;
+    uint32_t waited_s;
+  };
+  for (const Case& c : {Case{0, 60}, Case{-5, 60}, Case{120, 60}, Case{1, 1}, Case{60, 60}}) {
+    abort_ = session::AbortState{};
+    int byte = 0;
+    uint32_t waited = TimedRead(c.timeout, &byte);
+    EXPECT_EQ(byte, -1);
+    EXPECT_GE(waited, c.waited_s * 1000) << c.timeout;
+    EXPECT_LT(waited, c.waited_s * 1000 + 50) << c.timeout;
+  }
+}
+
+TEST_F(SerialLineTest, TheSilenceBudgetCountsOnlyConsecutiveTimeOuts) {
+  TimedRead(30);
+  EXPECT_FALSE(abort_.ReadAbort);
+  driver_.Arrive("x", clock_.NowMs());
+  EXPECT_EQ(line_.ReadByte(30), 'x');  // data resets the budget
+  TimedRead(30);
+  EXPECT_FALSE(abort_.ReadAbort);
+  TimedRead(30);  // 60 seconds of silence in a row
+  EXPECT_TRUE(abort_.ReadAbort);
+  EXPECT_TRUE(abort_.WriteAbort);
+  EXPECT_EQ(abort_.EngineCommand, 'a');
+  EXPECT_EQ(line_.timeout_seconds_sum(), 0);
+
+  abort_ = session::AbortState{};
+  TimedRead(60);  // a single clamped minute exhausts it at once
+  EXPECT_TRUE(abort_.ReadAbort);
+}
+
+TEST_F(SerialLineTest, ReadAheadIsHandedOutEvenAfterAnAbort) {
+  driver_.Arrive("abc");
+  EXPECT_EQ(line_.ReadByte(5), 'a');
+  abort_.ReadAbort = true;
+  EXPECT_EQ(line_.ReadByte(5), 'b');
+  EXPECT_EQ(line_.ReadByte(5), 'c');
+  EXPECT_EQ(line_.ReadByte(5), -1);
+  std::string buffer;
+  abort_ = session::AbortState{};
+  driver_.Arrive("OK\r\nmore");
+  EXPECT_EQ(line_.ReadUntil(buffer, 100, 5, '\n'), 4);
+  EXPECT_EQ(buffer, "OK\r\n");
+  EXPECT_EQ(line_.ReadUntil(buffer, 3, 5, '\n'), 3);
+  EXPECT_EQ(buffer, "mor");
+}
+
+TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
+  driver_.error_word = platform::kCommErrorOverrun;
+  EXPECT_EQ(line_.ReadByte(5), -1);
+  EXPECT_EQ(log_.summary(), "Modem timed out\r\n");
+  abort_ = session::AbortState{};  // as the hang-up clears the abort state
+  EXPECT_EQ(line_.WriteBytes("ATH0\r"), -1);
+  driver_.Arrive("x");
+  EXPECT_EQ(line_.ReadByte(5), -1);
+  EXPECT_EQ(line_.WriteBytes(""), 0);  // nothing to write succeeds even now
+  line_.ClosePort();
+  abort_ = session::AbortState{};
+  ASSERT_EQ(line_.OpenPort(comm_), 0);
+  EXPECT_EQ(line_.WriteBytes("ATH0\r"), 5);
+}
+
+TEST_F(SerialLineTest, CarrierLossAbortsAndOpenFailuresAreReported) {
+  driver_.status.rlsd_hold = true;
+  EXPECT_TRUE(line_.CheckLineError());
+  EXPECT_EQ(abort_.EngineCommand, 'a');
+  driver_.status.rlsd_hold = false;
+
+  platform::ScriptedCommDriver broken(clock_);
+  broken.open_fails = true;
+  SerialLine line(broken, clock_, abort_, log_, nullptr);
+  EXPECT_LT(line.OpenPort(comm_), 0);
+  EXPECT_EQ(line.ClosePort(), 0);
+  broken.open_fails = false;
+  broken.configure_fails = true;
+  EXPECT_NE(line.OpenPort(comm_), 0);
+  EXPECT_EQ(log_.summary(),
+            "The communications port cannot be opened\r\nThe port initialization failed\r\n");
+}
+
+TEST_F(SerialLineTest, WritesWaitForAnEmptyQueueAndGoOutInPieces) {
+  driver_.drain_per_ms = 2;  // 19200 bits/s is about two bytes a millisecond
+  std::string block(5000, 'k');
+  uint32_t start = clock_.NowMs();
+  EXPECT_EQ(line_.WriteBytes(block), 5000);
+  EXPECT_EQ(driver_.written, block);
+  // Three pieces of at most 2048 bytes, each queued into an empty queue.
+  EXPECT_GE(clock_.NowMs() - start, 2048 / 2 + 2048 / 2);
+  driver_.write_limit = 100;
+  driver_.written.clear();
+  EXPECT_EQ(line_.WriteBytes(std::string(250, 'p')), 250);
+  EXPECT_EQ(driver_.written, std::string(250, 'p'));
+}
+
+TEST_F(SerialLineTest, AStuckQueueOrAHeldCtsFailsTheWrite) {
+  driver_.status.cts_hold = true;
+  EXPECT_EQ(line_.WriteBytes("x"), -1);
+  driver_.status.cts_hold = false;
+  driver_.drain_per_ms = 0;
+  driver_.out_queue = 10;
+  EXPECT_FALSE(line_.WaitOutputDrained());
+  EXPECT_EQ(line_.WriteBytes("x"), -1);
+  abort_.WriteAbort = true;
+  EXPECT_EQ(line_.WriteBytes("x"), -1);
+}
+
+TEST_F(SerialLineTest, PausesBreaksAndCancelDuringAWait) {
+  uint32_t start = clock_.NowMs();
+  line_.PauseSeconds(2);
+  EXPECT_GE(clock_.NowMs() - start, 2000u);
+  line_.SendBreak();
+  EXPECT_EQ(driver_.breaks, 1);
+  EXPECT_FALSE(driver_.breaking);
+
+  int pumps = 0;
+  pump_ = [&](bool) {
+    if (++pumps == 10) {  // the Cancel button, pressed inside the pump
+      abort_.ReadAbort = true;
+      abort_.EngineCommand = 'a';
+    }
+  };
+  start = clock_.NowMs();
+  EXPECT_EQ(line_.ReadByte(30), -1);
+  EXPECT_LT(clock_.NowMs() - start, 1000u);
+  start = clock_.NowMs();
+  line_.PauseSeconds(10);
+  EXPECT_LT(clock_.NowMs() - start, 1000u);
+}
+
+}  // namespace
+}  // namespace line
