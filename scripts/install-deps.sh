@@ -2,7 +2,7 @@
 # Installs the Debian packages ToZUK needs that are not there yet; quick and
 # silent when nothing is missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-urw-base35)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-urw-base35 ckermit)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,145 @@
+// Our Kermit engine against the Kermit program of the system, as the host's
+// server, through the line model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "kermit/engine.h"
+#include "line/serial_line.h"
+#include "platform/comm_driver.h"
+#include "platform/scripted/scripted_windowing.h"
+#include "resources/string_table.h"
+#include "session/session_log.h"
+#include "tests/support/temp_directory.h"
+#include "tools/linemodel/far_program.h"
+#include "tools/linemodel/line_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KermitServerTest : public ::testing::Test {
+ protected:
+  void StartLine(const linemodel::LineOptions& options = {}) {
+    fs::create_directories(dir_.File("host"));
+    ASSERT_TRUE(line_model_.Start(options));
+    ASSERT_TRUE(server_.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-l",
+                               line_model_.far_device(), "-b", "19200", "-x"},
+                              dir_.File("host"), dir_.File("kermit.log")))
+        << "the Kermit program is missing (Debian package ckermit)";
+    comm_.PortName = line_model_.near_device();
+    comm_.LineSpeed = 19200;
+    ASSERT_EQ(line_.OpenPort(comm_), 0);
+    log_.BeginLog();
+    engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
+      if (kind == kermit::kEventFileStatus) result_ = code;
+    });
+  }
+  void TearDown() override {
+    line_.ClosePort();
+    server_.Kill();
+    line_model_.Stop();
+  }
+
+  int Send(const std::string& path, const std::string& as_name) {
+    result_ = -1;
+    engine_.FilePath = path;
+    engine_.AsName = as_name;
+    abort_.EngineCommand = 's';
+    engine_.RunTransaction();
+    return result_;
+  }
+  std::string Arrived(const std::string& name) const { return dir_.Read("host/" + name); }
+  // Whether the file arrived identical; the first difference otherwise.
+  ::testing::AssertionResult ArrivedIdentical(const std::string& name, const std::string& sent) {
+    std::string got = Arrived(name);
+    if (got == sent) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < sent.size() && got[at] == sent[at]) ++at;
+    return ::testing::AssertionFailure() << name << ": " << got.size() << " bytes arrived of "
+                                         << sent.size() << ", first difference at " << at;
+  }
+  std::string RandomBytes(size_t size, uint32_t seed) const {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+    return bytes;
+  }
+
+  testing_support::TempDirectory dir_;
+  linemodel::LineModel line_model_;
+  linemodel::FarProgram server_;
+  std::unique_ptr<platform::CommDriver> driver_ = platform::MakeTermiosDriver();
+  platform::MonotonicClock clock_;
+  session::AbortState abort_;
+  session::ProgressState progress_;
+  platform::StringTable strings_{resources::StringTableEntries()};
+  platform::ScriptedWindowing ui_;
+  shell::Messenger messenger_{strings_, ui_};
+  shell::IntlSettings intl_;
+  session::SessionLog log_{messenger_, intl_};
+  line::SerialLine line_{*driver_, clock_, abort_, log_, nullptr};
+  comms::CommSettings comm_;
+  kermit::Engine engine_{line_, abort_, progress_};
+  int result_ = -1;
+};
+
+TEST_F(KermitServerTest, FilesArriveByteForByte) {
+  StartLine();
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  struct Case {
+    std::string name;
+    std::string content;
+  };
+  for (const Case& c : {Case{"empty", ""}, Case{"text", "%!PS-Adobe\r\n/x 1 def\r\nshowpage\r\n"},
+                        Case{"all", all + all}, Case{"random", RandomBytes(1 << 20, 7)}}) {
+    dir_.Write(c.name, c.content);
+    std::string host_name = "12345" + c.name.substr(0, 3) + ".SLI";
+    EXPECT_EQ(Send(dir_.File(c.name), host_name), kermit::kFileSent) << c.name;
+    EXPECT_TRUE(ArrivedIdentical(host_name, c.content));
+  }
+  EXPECT_GT(engine_.packets().link().max_send_length, 94);  // long packets were agreed
+
+  // The finish command ends the server.
+  abort_.EngineCommand = 'g';
+  engine_.RunTransaction();
+  EXPECT_TRUE(server_.Wait(10));
+}
+
+TEST_F(KermitServerTest, CorruptedBytesAreMendedOrTheFileFails) {
+  StartLine({0, 1.0 / 3000, 0, 11});
+  for (int round = 0; round < 3; ++round) {
+    std::string content = RandomBytes(60000, static_cast<uint32_t>(round));
+    dir_.Write("f", content);
+    std::string name = "R" + std::to_string(round) + ".SLI";
+    int result = Send(dir_.File("f"), name);
+    if (result == kermit::kFileSent) {
+      EXPECT_TRUE(ArrivedIdentical(name, content));
+    } else {
+      EXPECT_EQ(result, kermit::kFileDiscarded) << round;
+    }
+  }
+  EXPECT_GT(line_model_.bytes_corrupted(), 0u);
+}
+
+TEST_F(KermitServerTest, ACutLineEndsTheTransferWithinTheSilenceBudget) {
+  StartLine({19200});
+  dir_.Write("big", RandomBytes(200000, 3));
+  std::thread cutter([this] {
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    line_model_.Cut();
+  });
+  auto start = std::chrono::steady_clock::now();
+  int result = Send(dir_.File("big"), "CUT.SLI");
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+  cutter.join();
+  EXPECT_EQ(result, kermit::kFileDiscarded);
+  EXPECT_LT(seconds, 4 + 55);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A telephone line for tests and benchmarks: two pseudo-terminals joined by a
+// relay that can hold the bytes to a line speed, corrupt or drop some of them,
+// and cut the line. One end is the serial device of the program under test,
+// the other the device of the far end's program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace linemodel {
+
+struct LineOptions {
+  uint32_t bits_per_second = 0;  // 0: as fast as the relay goes; 10 bits a character
+  double corrupt_rate = 0;       // chance that a byte is changed
+  double drop_rate = 0;          // chance that a byte is lost
+  uint32_t seed = 1;
+};
+
+class LineModel {
+ public:
+  LineModel() = default;
+  ~LineModel() { Stop(); }
+  LineModel(const LineModel&) = delete;
+  LineModel& operator=(const LineModel&) = delete;
+
+  bool Start(const LineOptions& options);
+  void Stop();
+  // Both ends go dead: the devices report a hang-up.
+  void Cut();
+
+  const std::string& near_device() const { return near_path_; }
+  const std::string& far_device() const { return far_path_; }
+  uint64_t bytes_corrupted() const { return corrupted_; }
+
+ private:
+  struct Direction {
+    int from = -1;  // master to read
+    int to = -1;    // master to write
+    uint64_t moved = 0;
+  };
+  void Relay();
+  bool Move(Direction& direction, uint64_t allowed);
+  uint8_t Mangle(uint8_t byte, bool& drop);
+
+  LineOptions options_;
+  int near_master_ = -1, far_master_ = -1;
+  int near_slave_ = -1, far_slave_ = -1;  // kept open so that a program's close is no hang-up
+  std::string near_path_, far_path_;
+  std::thread relay_;
+  std::atomic<bool> running_{false};
+  std::mt19937 random_;
+  std::atomic<uint64_t> corrupted_{0};
+};
+
+}  // namespace linemodel
