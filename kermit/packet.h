@@ -37,7 +37,9 @@ struct LinkParameters {
   char inbound_prefix = '#';
   bool eighth_bit = false;
   char eighth_bit_prefix = '\0';
-  int check_requested = 1;
+  // The 16-bit CRC, not the 6-bit sum: two damaged bytes in a long packet
+  // cancel out in the sum often enough to let a wrong file count as sent.
+  int check_requested = 3;
   int check_in_use = 1;
   bool repeat = false;
   char repeat_prefix = '~';

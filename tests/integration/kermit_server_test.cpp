@@ -134,9 +134,9 @@ TEST_F(KermitServerTest, ACutLineEndsTheTransferWithinTheSilenceBudget) {
   });
   auto start = std::chrono::steady_clock::now();
   int result = Send(dir_.File("big"), "CUT.SLI");
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::steady_clock::now() - start)
-                     .count();
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+          .count();
   cutter.join();
   EXPECT_EQ(result, kermit::kFileDiscarded);
   EXPECT_LT(seconds, 4 + 55);

@@ -89,7 +89,7 @@ TEST_F(PacketTest, AllByteValuesRoundTripInFields) {
 }
 
 TEST_F(PacketTest, SendInitBothWays) {
-  EXPECT_EQ(packets_.OurParameters(), "z* @-#Y1~\"  z");
+  EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~\"  z");
   struct Case {
     std::string peer;
     int max_length;

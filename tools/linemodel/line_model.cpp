@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace linemodel {
@@ -72,12 +73,12 @@ uint8_t LineModel::Mangle(uint8_t byte, bool& drop) {
   return byte;
 }
 
-bool LineModel::Move(Direction& direction, uint64_t allowed) {
+size_t LineModel::Move(Direction& direction, size_t budget) {
   uint8_t buffer[4096];
-  size_t want = static_cast<size_t>(std::min<uint64_t>(allowed, sizeof buffer));
-  if (want == 0) return false;
+  size_t want = std::min(budget, sizeof buffer);
+  if (want == 0) return 0;
   ssize_t got = ::read(direction.from, buffer, want);
-  if (got <= 0) return false;
+  if (got <= 0) return 0;
   std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(got));
   for (ssize_t i = 0; i < got; ++i) {
@@ -88,30 +89,46 @@ bool LineModel::Move(Direction& direction, uint64_t allowed) {
   size_t written = 0;
   while (written < out.size() && running_) {
     ssize_t put = ::write(direction.to, out.data() + written, out.size() - written);
-    if (put > 0) written += static_cast<size_t>(put);
-    else ::usleep(200);
+    if (put > 0)
+      written += static_cast<size_t>(put);
+    else
+      ::usleep(200);
   }
-  direction.moved += static_cast<uint64_t>(got);
-  return true;
+  return static_cast<size_t>(got);
+}
+
+size_t LineModel::Budget(Direction& direction, uint64_t now_us) const {
+  if (options_.bits_per_second == 0) return SIZE_MAX;
+  if (now_us < direction.free_at_us) return 0;
+  uint64_t per_byte_us = 10'000'000 / options_.bits_per_second;
+  // A quiet line earns at most 20 ms of credit, so that the relay's own
+  // delays cost no line time while idle periods give no burst.
+  const uint64_t kCreditUs = 20000;
+  direction.free_at_us = std::max(direction.free_at_us, now_us - std::min(now_us, kCreditUs));
+  return static_cast<size_t>((now_us - direction.free_at_us) / per_byte_us);
 }
 
 void LineModel::Relay() {
   Direction outward{near_master_, far_master_};
   Direction inward{far_master_, near_master_};
-  const uint64_t start = NowMicros();
+  const uint64_t per_byte_us =
+      options_.bits_per_second == 0 ? 0 : 10'000'000 / options_.bits_per_second;
   while (running_) {
-    pollfd fds[2] = {{near_master_, POLLIN, 0}, {far_master_, POLLIN, 0}};
-    ::poll(fds, 2, 1);
-    uint64_t elapsed = NowMicros() - start;
+    uint64_t now = NowMicros();
+    pollfd fds[2];
+    nfds_t count = 0;
+    for (Direction* direction : {&outward, &inward})
+      if (Budget(*direction, now) > 0) fds[count++] = {direction->from, POLLIN, 0};
+    if (count == 0) {
+      ::usleep(static_cast<useconds_t>(std::max<uint64_t>(per_byte_us / 2, 50)));
+      continue;
+    }
+    ::poll(fds, count, 1);
+    now = NowMicros();
     for (Direction* direction : {&outward, &inward}) {
-      // At a line speed, a byte may leave only once its ten bits have passed.
-      uint64_t allowed = options_.bits_per_second == 0
-                             ? UINT64_MAX
-                             : elapsed * options_.bits_per_second / 10 / 1000000;
-      uint64_t budget = allowed > direction->moved ? allowed - direction->moved : 0;
-      while (budget > 0 && Move(*direction, budget)) {
-        budget = allowed > direction->moved ? allowed - direction->moved : 0;
-      }
+      size_t budget = Budget(*direction, now);
+      size_t moved = budget > 0 ? Move(*direction, budget) : 0;
+      if (per_byte_us != 0) direction->free_at_us += moved * per_byte_us;
     }
   }
 }

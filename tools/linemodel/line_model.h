@@ -40,10 +40,14 @@ class LineModel {
   struct Direction {
     int from = -1;  // master to read
     int to = -1;    // master to write
-    uint64_t moved = 0;
+    // When the line is free for the next byte: idle time earns no credit, so
+    // a burst never runs faster than the line.
+    uint64_t free_at_us = 0;
   };
   void Relay();
-  bool Move(Direction& direction, uint64_t allowed);
+  // Moves at most budget bytes; the count moved.
+  size_t Move(Direction& direction, size_t budget);
+  size_t Budget(Direction& direction, uint64_t now_us) const;
   uint8_t Mangle(uint8_t byte, bool& drop);
 
   LineOptions options_;
