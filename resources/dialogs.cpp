@@ -259,6 +259,158 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kPushButton, 922, "&Copy to Clipboard", 140, 158, 80, 14, kStyleTabStop},
       }});
 
+  // Communications setup and the destination directory.
+  dialogs.push_back(DialogTemplate{
+      "DLG_COMM",
+      "Communications Setup",
+      300,
+      196,
+      8,
+      "Helv",
+      false,
+      false,
+      {
+          {ControlKind::kGroupBox, 318, "Modem Speed", 4, 4, 70, 40},
+          {ControlKind::kRadioButton, 310, "&1200 Baud", 10, 16, 60, 10,
+           kStyleGroup | kStyleTabStop},
+          {ControlKind::kRadioButton, 311, "&2400 Baud", 10, 28, 60, 10},
+          {ControlKind::kGroupBox, 319, "Dialing Type", 78, 4, 70, 40},
+          {ControlKind::kRadioButton, 312, "&Tone", 84, 16, 60, 10, kStyleGroup | kStyleTabStop},
+          {ControlKind::kRadioButton, 313, "&Rotary", 84, 28, 60, 10},
+          {ControlKind::kGroupBox, 320, "Port", 152, 4, 70, 40},
+          {ControlKind::kRadioButton, 314, "&Com1:", 158, 16, 60, 10, kStyleGroup | kStyleTabStop},
+          {ControlKind::kRadioButton, 315, "C&om2:", 158, 28, 60, 10},
+          {ControlKind::kGroupBox, -1, "Parameters", 226, 4, 70, 40},
+          {ControlKind::kRadioButton, 316, "Sta&ndard", 232, 16, 60, 10,
+           kStyleGroup | kStyleTabStop},
+          {ControlKind::kRadioButton, 317, "Sp&ecial", 232, 28, 60, 10},
+          {ControlKind::kLabel, -1, "&Destination", 8, 52, 120, 8},
+          {ControlKind::kLabel, -1, "Phone Number", 130, 52, 90, 8},
+          {ControlKind::kListBox, 304, "", 4, 62, 218, 110,
+           kListNotify | kListUseTabStops | kStyleVerticalScroll | kStyleTabStop | kStyleGroup},
+          {ControlKind::kPushButton, 303, "&Set Special...", 228, 62, 68, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 302, "&Add...", 228, 82, 68, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 301, "C&hange...", 228, 102, 68, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 300, "Re&move...", 228, 122, 68, 14, kStyleTabStop},
+          {ControlKind::kDefaultPushButton, 1, "OK", 160, 178, 64, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 232, 178, 64, 14, kStyleTabStop},
+      }});
+  dialogs.push_back(DialogTemplate{
+      "DLG_SETSPECIAL",
+      "Special Communications Setup",
+      260,
+      176,
+      8,
+      "Helv",
+      false,
+      false,
+      {
+          {ControlKind::kLabel, -1, "Module Version", 8, 8, 90, 8},
+          {ControlKind::kRadioButton, 606, "&USA", 100, 7, 50, 10, kStyleGroup | kStyleTabStop},
+          {ControlKind::kRadioButton, 607, "I&nternational", 152, 7, 70, 10},
+          {ControlKind::kLabel, -1, "&Base Time Delay", 8, 24, 90, 8},
+          {ControlKind::kEdit, 608, "", 100, 22, 30, 12, kStyleTabStop | kStyleGroup},
+          {ControlKind::kLabel, 611, "&Offset Time Delay", 140, 24, 70, 8},
+          {ControlKind::kEdit, 609, "", 214, 22, 30, 12, kStyleTabStop},
+          {ControlKind::kLabel, -1, "&Modem Speed", 8, 40, 90, 8},
+          {ControlKind::kEdit, 600, "", 100, 38, 40, 12, kStyleTabStop},
+          {ControlKind::kLabel, -1, "&Port", 8, 56, 90, 8},
+          {ControlKind::kEdit, 601, "", 100, 54, 150, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, -1, "&Initialization Command", 8, 72, 90, 8},
+          {ControlKind::kEdit, 602, "", 100, 70, 150, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, -1, "&Dialing Prefix", 8, 88, 90, 8},
+          {ControlKind::kEdit, 603, "", 100, 86, 150, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, -1, "Disconnect &Sequence", 8, 104, 90, 8},
+          {ControlKind::kEdit, 604, "", 100, 102, 150, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, -1, "Hardware Flow Control", 8, 120, 90, 8},
+          {ControlKind::kCheckBox, 605, "&Enabled", 100, 119, 60, 10, kStyleTabStop},
+          {ControlKind::kDefaultPushButton, 1, "OK", 40, 154, 56, 14, kStyleTabStop | kStyleGroup},
+          {ControlKind::kPushButton, 2, "Cancel", 102, 154, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 610, "De&faults", 164, 154, 56, 14, kStyleTabStop},
+      }});
+  for (const char* name : {"DLG_ADDENTRY", "DLG_CHANGEENTRY_USER"}) {
+    dialogs.push_back(DialogTemplate{
+        name,
+        std::string(name) == "DLG_ADDENTRY" ? "Add Entry" : "Change Entry",
+        220,
+        68,
+        8,
+        "Helv",
+        false,
+        false,
+        {
+            {ControlKind::kLabel, -1, "&Destination:", 8, 10, 60, 8},
+            {ControlKind::kEdit, 400, "", 70, 8, 142, 12, kEditAutoScroll | kStyleTabStop},
+            {ControlKind::kLabel, -1, "&Phone Number:", 8, 28, 60, 8},
+            {ControlKind::kEdit, 401, "", 70, 26, 100, 12, kEditAutoScroll | kStyleTabStop},
+            {ControlKind::kDefaultPushButton, 1, "OK", 48, 48, 56, 14, kStyleTabStop},
+            {ControlKind::kPushButton, 2, "Cancel", 116, 48, 56, 14, kStyleTabStop},
+        }});
+  }
+  dialogs.push_back(DialogTemplate{
+      "DLG_CHANGEENTRY",
+      "Change Entry",
+      220,
+      68,
+      8,
+      "Helv",
+      false,
+      false,
+      {
+          {ControlKind::kLabel, -1, "Destination:", 8, 10, 60, 8},
+          {ControlKind::kLabel, 403, "", 70, 10, 142, 8},
+          {ControlKind::kLabel, -1, "&Phone Number:", 8, 28, 60, 8},
+          {ControlKind::kEdit, 401, "", 70, 26, 40, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, 402, "", 114, 28, 98, 8},
+          {ControlKind::kDefaultPushButton, 1, "OK", 48, 48, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 116, 48, 56, 14, kStyleTabStop},
+      }});
+
+  // Diskette delivery and compression.
+  dialogs.push_back(DialogTemplate{
+      "DLG_DISKPATH",
+      "Output Directory",
+      220,
+      56,
+      8,
+      "Helv",
+      false,
+      false,
+      {
+          {ControlKind::kLabel, -1, "Directory:", 8, 10, 40, 8},
+          {ControlKind::kEdit, 940, "", 50, 8, 162, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kDefaultPushButton, 1, "OK", 48, 34, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 116, 34, 56, 14, kStyleTabStop},
+      }});
+  dialogs.push_back(DialogTemplate{
+      "DLG_COMPRESSION",
+      "Compression",
+      220,
+      84,
+      8,
+      "Helv",
+      false,
+      false,
+      {
+          {ControlKind::kCheckBox, 945, "Use Compression", 8, 8, 100, 10, kStyleTabStop},
+          {ControlKind::kGroupBox, -1, "Temporary Compression Space", 4, 24, 212, 32},
+          {ControlKind::kLabel, -1, "Path:", 10, 38, 24, 8},
+          {ControlKind::kEdit, 946, "", 36, 36, 174, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kDefaultPushButton, 1, "OK", 48, 64, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 116, 64, 56, 14, kStyleTabStop},
+      }});
+  {
+    DialogTemplate status{"DLG_COMPRESSSTAT", "Compression Status", 200, 64};
+    status.system_modal = true;
+    status.controls = {
+        {ControlKind::kCenteredLabel, -1,
+         "Compression in progress.  Please wait for completion, or press Cancel to stop waiting.",
+         10, 8, 180, 24},
+        {ControlKind::kPushButton, 2, "Cancel", 75, 42, 50, 14, kStyleTabStop},
+    };
+    dialogs.push_back(status);
+  }
+
   return dialogs;
 }
 

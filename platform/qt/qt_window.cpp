@@ -403,6 +403,8 @@ std::string QtWindow::GetText(int id, size_t size) const {
     text = label->text();
   else if (auto* button = qobject_cast<QAbstractButton*>(widget))
     text = button->text();
+  else if (auto* group = qobject_cast<QGroupBox*>(widget))
+    text = group->title();
   std::string bytes = FromQt(text);
   if (bytes.size() > size - 1) bytes.resize(size - 1);
   return bytes;
