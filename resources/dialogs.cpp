@@ -10,18 +10,27 @@ using platform::ControlTemplate;
 using platform::DialogTemplate;
 using namespace platform;  // the style bits
 
+DialogTemplate Dialog(std::string name, std::string caption, int width, int height,
+                      std::vector<ControlTemplate> controls) {
+  DialogTemplate dialog{std::move(name), std::move(caption), width, height};
+  dialog.controls = std::move(controls);
+  return dialog;
+}
+
+// A dialog that lives inside its owner's client area.
+DialogTemplate ChildDialog(std::string name, std::string caption, int width, int height,
+                           std::vector<ControlTemplate> controls) {
+  DialogTemplate dialog =
+      Dialog(std::move(name), std::move(caption), width, height, std::move(controls));
+  dialog.child = true;
+  return dialog;
+}
+
 std::vector<DialogTemplate> MakeDialogs() {
   std::vector<DialogTemplate> dialogs;
 
-  dialogs.push_back(DialogTemplate{
-      "DLG_MAIN",
-      "",
-      284,
-      164,
-      8,
-      "Helv",
-      true,
-      false,
+  dialogs.push_back(ChildDialog(
+      "DLG_MAIN", "", 284, 164,
       {
           {ControlKind::kLabel, -1, "File Name", 8, 6, 60, 8},
           {ControlKind::kLabel, -1, "Selected    Last Modified     Estimated Transmission Time", 80,
@@ -40,17 +49,10 @@ std::vector<DialogTemplate> MakeDialogs() {
            kStyleTabStop},
           {ControlKind::kDefaultPushButton, kSendButton, "Send", 234, 146, 44, 14, kStyleTabStop},
           {ControlKind::kFrame, -1, "", 0, 0, 284, 168},
-      }});
+      }));
 
-  dialogs.push_back(DialogTemplate{
-      "DLG_SWITCH",
-      "Switch Directory",
-      202,
-      116,
-      8,
-      "Helv",
-      false,
-      false,
+  dialogs.push_back(Dialog(
+      "DLG_SWITCH", "Switch Directory", 202, 116,
       {
           {ControlKind::kLabel, -1, "Directory &is", 6, 6, 60, 8},
           {ControlKind::kEdit, 202, "", 6, 16, 190, 12,
@@ -61,17 +63,10 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kDefaultPushButton, 204, "OK", 136, 42, 60, 14, kStyleTabStop},
           {ControlKind::kPushButton, 200, "&Open", 136, 62, 60, 14, kStyleTabStop | kStyleDisabled},
           {ControlKind::kPushButton, 2, "Cancel", 136, 82, 60, 14, kStyleTabStop},
-      }});
+      }));
 
-  dialogs.push_back(DialogTemplate{
-      "DLG_FILETYPE",
-      "Switch File Type",
-      172,
-      58,
-      8,
-      "Helv",
-      false,
-      false,
+  dialogs.push_back(Dialog(
+      "DLG_FILETYPE", "Switch File Type", 172, 58,
       {
           {ControlKind::kRadioButton, 930, "Display &PostScript files ( *.", 8, 8, 110, 12,
            kStyleGroup | kStyleTabStop},
@@ -80,20 +75,13 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kRadioButton, 931, "Display &all files (*.*)", 8, 24, 110, 12},
           {ControlKind::kDefaultPushButton, 1, "OK", 30, 40, 50, 14, kStyleGroup | kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 92, 40, 50, 14, kStyleTabStop},
-      }});
+      }));
 
-  dialogs.push_back(DialogTemplate{"DLG_ABOUT",
-                                   "About ToZUK-Windows",
-                                   200,
-                                   120,
-                                   8,
-                                   "Helv",
-                                   false,
-                                   false,
-                                   {
-                                       {ControlKind::kCustom, -1, "", 0, 0, 200, 120, kStyleNone,
-                                        "ToZUK-Windows 1.10 - AboutBox"},
-                                   }});
+  dialogs.push_back(Dialog("DLG_ABOUT", "About ToZUK-Windows", 200, 120,
+                           {
+                               {ControlKind::kCustom, -1, "", 0, 0, 200, 120, kStyleNone,
+                                "ToZUK-Windows 1.10 - AboutBox"},
+                           }));
 
   // Order data.
   {
@@ -161,15 +149,8 @@ std::vector<DialogTemplate> MakeDialogs() {
     mix.controls.push_back({ControlKind::kPushButton, 2, "Cancel", 106, 36, 56, 14, kStyleTabStop});
     dialogs.push_back(mix);
   }
-  dialogs.push_back(DialogTemplate{
-      "DLG_ORDERINST",
-      "Zukora Order Instructions",
-      300,
-      228,
-      8,
-      "Helv",
-      false,
-      false,
+  dialogs.push_back(Dialog(
+      "DLG_ORDERINST", "Zukora Order Instructions", 300, 228,
       {
           {ControlKind::kGroupBox, -1, "Send Via", 4, 4, 90, 40},
           {ControlKind::kRadioButton, 807, "&Modem", 10, 16, 78, 10, kStyleGroup | kStyleTabStop},
@@ -200,24 +181,17 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kEdit, 815, "", 96, 186, 200, 12, kEditAutoScroll | kStyleTabStop},
           {ControlKind::kDefaultPushButton, 1, "OK", 170, 208, 60, 14, kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 236, 208, 60, 14, kStyleTabStop},
-      }});
-  dialogs.push_back(DialogTemplate{
-      "DLG_CONFIG",
-      "Configuration Setup",
-      160,
-      62,
-      8,
-      "Helv",
-      false,
-      false,
-      {
-          {ControlKind::kLabel, -1, "&ID Chararacters:", 8, 10, 70, 8},
-          {ControlKind::kEdit, 1000, "", 80, 8, 30, 12, kEditUpperCase | kStyleTabStop},
-          {ControlKind::kLabel, -1, "Order Sequence:", 8, 26, 70, 8},
-          {ControlKind::kLabel, 1001, "", 80, 26, 30, 8},
-          {ControlKind::kDefaultPushButton, 1, "OK", 20, 42, 50, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 2, "Cancel", 90, 42, 50, 14, kStyleTabStop},
-      }});
+      }));
+  dialogs.push_back(
+      Dialog("DLG_CONFIG", "Configuration Setup", 160, 62,
+             {
+                 {ControlKind::kLabel, -1, "&ID Chararacters:", 8, 10, 70, 8},
+                 {ControlKind::kEdit, 1000, "", 80, 8, 30, 12, kEditUpperCase | kStyleTabStop},
+                 {ControlKind::kLabel, -1, "Order Sequence:", 8, 26, 70, 8},
+                 {ControlKind::kLabel, 1001, "", 80, 26, 30, 8},
+                 {ControlKind::kDefaultPushButton, 1, "OK", 20, 42, 50, 14, kStyleTabStop},
+                 {ControlKind::kPushButton, 2, "Cancel", 90, 42, 50, 14, kStyleTabStop},
+             }));
 
   // The modem session.
   {
@@ -240,15 +214,8 @@ std::vector<DialogTemplate> MakeDialogs() {
     c.push_back({ControlKind::kPushButton, 2, "Cancel", 85, 128, 50, 14, kStyleTabStop});
     dialogs.push_back(status);
   }
-  dialogs.push_back(DialogTemplate{
-      "DLG_TRANSSUM",
-      "Transmission Summary",
-      260,
-      180,
-      8,
-      "Helv",
-      false,
-      false,
+  dialogs.push_back(Dialog(
+      "DLG_TRANSSUM", "Transmission Summary", 260, 180,
       {
           {ControlKind::kLabel, -1, "The following results were obtained during the call to", 8, 6,
            244, 8},
@@ -257,18 +224,11 @@ std::vector<DialogTemplate> MakeDialogs() {
            kEditMultiLine | kEditReadOnly | kStyleVerticalScroll},
           {ControlKind::kDefaultPushButton, 1, "OK", 60, 158, 60, 14, kStyleTabStop},
           {ControlKind::kPushButton, 922, "&Copy to Clipboard", 140, 158, 80, 14, kStyleTabStop},
-      }});
+      }));
 
   // Communications setup and the destination directory.
-  dialogs.push_back(DialogTemplate{
-      "DLG_COMM",
-      "Communications Setup",
-      300,
-      196,
-      8,
-      "Helv",
-      false,
-      false,
+  dialogs.push_back(Dialog(
+      "DLG_COMM", "Communications Setup", 300, 196,
       {
           {ControlKind::kGroupBox, 318, "Modem Speed", 4, 4, 70, 40},
           {ControlKind::kRadioButton, 310, "&1200 Baud", 10, 16, 60, 10,
@@ -294,16 +254,9 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kPushButton, 300, "Re&move...", 228, 122, 68, 14, kStyleTabStop},
           {ControlKind::kDefaultPushButton, 1, "OK", 160, 178, 64, 14, kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 232, 178, 64, 14, kStyleTabStop},
-      }});
-  dialogs.push_back(DialogTemplate{
-      "DLG_SETSPECIAL",
-      "Special Communications Setup",
-      260,
-      176,
-      8,
-      "Helv",
-      false,
-      false,
+      }));
+  dialogs.push_back(Dialog(
+      "DLG_SETSPECIAL", "Special Communications Setup", 260, 176,
       {
           {ControlKind::kLabel, -1, "Module Version", 8, 8, 90, 8},
           {ControlKind::kRadioButton, 606, "&USA", 100, 7, 50, 10, kStyleGroup | kStyleTabStop},
@@ -327,78 +280,50 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kDefaultPushButton, 1, "OK", 40, 154, 56, 14, kStyleTabStop | kStyleGroup},
           {ControlKind::kPushButton, 2, "Cancel", 102, 154, 56, 14, kStyleTabStop},
           {ControlKind::kPushButton, 610, "De&faults", 164, 154, 56, 14, kStyleTabStop},
-      }});
+      }));
   for (const char* name : {"DLG_ADDENTRY", "DLG_CHANGEENTRY_USER"}) {
-    dialogs.push_back(DialogTemplate{
-        name,
-        std::string(name) == "DLG_ADDENTRY" ? "Add Entry" : "Change Entry",
-        220,
-        68,
-        8,
-        "Helv",
-        false,
-        false,
-        {
-            {ControlKind::kLabel, -1, "&Destination:", 8, 10, 60, 8},
-            {ControlKind::kEdit, 400, "", 70, 8, 142, 12, kEditAutoScroll | kStyleTabStop},
-            {ControlKind::kLabel, -1, "&Phone Number:", 8, 28, 60, 8},
-            {ControlKind::kEdit, 401, "", 70, 26, 100, 12, kEditAutoScroll | kStyleTabStop},
-            {ControlKind::kDefaultPushButton, 1, "OK", 48, 48, 56, 14, kStyleTabStop},
-            {ControlKind::kPushButton, 2, "Cancel", 116, 48, 56, 14, kStyleTabStop},
-        }});
+    dialogs.push_back(
+        Dialog(name, std::string(name) == "DLG_ADDENTRY" ? "Add Entry" : "Change Entry", 220, 68,
+               {
+                   {ControlKind::kLabel, -1, "&Destination:", 8, 10, 60, 8},
+                   {ControlKind::kEdit, 400, "", 70, 8, 142, 12, kEditAutoScroll | kStyleTabStop},
+                   {ControlKind::kLabel, -1, "&Phone Number:", 8, 28, 60, 8},
+                   {ControlKind::kEdit, 401, "", 70, 26, 100, 12, kEditAutoScroll | kStyleTabStop},
+                   {ControlKind::kDefaultPushButton, 1, "OK", 48, 48, 56, 14, kStyleTabStop},
+                   {ControlKind::kPushButton, 2, "Cancel", 116, 48, 56, 14, kStyleTabStop},
+               }));
   }
-  dialogs.push_back(DialogTemplate{
-      "DLG_CHANGEENTRY",
-      "Change Entry",
-      220,
-      68,
-      8,
-      "Helv",
-      false,
-      false,
-      {
-          {ControlKind::kLabel, -1, "Destination:", 8, 10, 60, 8},
-          {ControlKind::kLabel, 403, "", 70, 10, 142, 8},
-          {ControlKind::kLabel, -1, "&Phone Number:", 8, 28, 60, 8},
-          {ControlKind::kEdit, 401, "", 70, 26, 40, 12, kEditAutoScroll | kStyleTabStop},
-          {ControlKind::kLabel, 402, "", 114, 28, 98, 8},
-          {ControlKind::kDefaultPushButton, 1, "OK", 48, 48, 56, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 2, "Cancel", 116, 48, 56, 14, kStyleTabStop},
-      }});
+  dialogs.push_back(
+      Dialog("DLG_CHANGEENTRY", "Change Entry", 220, 68,
+             {
+                 {ControlKind::kLabel, -1, "Destination:", 8, 10, 60, 8},
+                 {ControlKind::kLabel, 403, "", 70, 10, 142, 8},
+                 {ControlKind::kLabel, -1, "&Phone Number:", 8, 28, 60, 8},
+                 {ControlKind::kEdit, 401, "", 70, 26, 40, 12, kEditAutoScroll | kStyleTabStop},
+                 {ControlKind::kLabel, 402, "", 114, 28, 98, 8},
+                 {ControlKind::kDefaultPushButton, 1, "OK", 48, 48, 56, 14, kStyleTabStop},
+                 {ControlKind::kPushButton, 2, "Cancel", 116, 48, 56, 14, kStyleTabStop},
+             }));
 
   // Diskette delivery and compression.
-  dialogs.push_back(DialogTemplate{
-      "DLG_DISKPATH",
-      "Output Directory",
-      220,
-      56,
-      8,
-      "Helv",
-      false,
-      false,
-      {
-          {ControlKind::kLabel, -1, "Directory:", 8, 10, 40, 8},
-          {ControlKind::kEdit, 940, "", 50, 8, 162, 12, kEditAutoScroll | kStyleTabStop},
-          {ControlKind::kDefaultPushButton, 1, "OK", 48, 34, 56, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 2, "Cancel", 116, 34, 56, 14, kStyleTabStop},
-      }});
-  dialogs.push_back(DialogTemplate{
-      "DLG_COMPRESSION",
-      "Compression",
-      220,
-      84,
-      8,
-      "Helv",
-      false,
-      false,
-      {
-          {ControlKind::kCheckBox, 945, "Use Compression", 8, 8, 100, 10, kStyleTabStop},
-          {ControlKind::kGroupBox, -1, "Temporary Compression Space", 4, 24, 212, 32},
-          {ControlKind::kLabel, -1, "Path:", 10, 38, 24, 8},
-          {ControlKind::kEdit, 946, "", 36, 36, 174, 12, kEditAutoScroll | kStyleTabStop},
-          {ControlKind::kDefaultPushButton, 1, "OK", 48, 64, 56, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 2, "Cancel", 116, 64, 56, 14, kStyleTabStop},
-      }});
+  dialogs.push_back(
+      Dialog("DLG_DISKPATH", "Output Directory", 220, 56,
+             {
+                 {ControlKind::kLabel, -1, "Directory:", 8, 10, 40, 8},
+                 {ControlKind::kEdit, 940, "", 50, 8, 162, 12, kEditAutoScroll | kStyleTabStop},
+                 {ControlKind::kDefaultPushButton, 1, "OK", 48, 34, 56, 14, kStyleTabStop},
+                 {ControlKind::kPushButton, 2, "Cancel", 116, 34, 56, 14, kStyleTabStop},
+             }));
+  dialogs.push_back(
+      Dialog("DLG_COMPRESSION", "Compression", 220, 84,
+             {
+                 {ControlKind::kCheckBox, 945, "Use Compression", 8, 8, 100, 10, kStyleTabStop},
+                 {ControlKind::kGroupBox, -1, "Temporary Compression Space", 4, 24, 212, 32},
+                 {ControlKind::kLabel, -1, "Path:", 10, 38, 24, 8},
+                 {ControlKind::kEdit, 946, "", 36, 36, 174, 12, kEditAutoScroll | kStyleTabStop},
+                 {ControlKind::kDefaultPushButton, 1, "OK", 48, 64, 56, 14, kStyleTabStop},
+                 {ControlKind::kPushButton, 2, "Cancel", 116, 64, 56, 14, kStyleTabStop},
+             }));
   {
     DialogTemplate status{"DLG_COMPRESSSTAT", "Compression Status", 200, 64};
     status.system_modal = true;
