@@ -1,6 +1,6 @@
 // The user-interface service: message boxes, dialogs from templates, the main
 // window, the message loop and pump, cursor and clipboard. The desktop backend
-// shows real windows; the console one only prints messages; tests script it.
+// shows real windows; tests script them.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +39,6 @@ class UserInterface {
   virtual ~UserInterface() = default;
   // Shows the box and returns the code of the button pressed.
   virtual int MessageBox(const MessageBoxRequest& request) = 0;
-};
-
-// Prints each message to standard error and answers with its default button.
-class ConsoleUserInterface final : public UserInterface {
- public:
-  int MessageBox(const MessageBoxRequest& request) override;
 };
 
 }  // namespace platform
