@@ -69,8 +69,8 @@ int SerialLine::ReadByte(int timeout_seconds) {
       int got = driver_.Read(read_ahead_, kReadAheadSize);
       fill_count_ = static_cast<uint16_t>(got > 0 ? got : 0);
       if (CheckLineError()) return -1;
-      if (fill_count_ == 0) continue;
-      return read_ahead_[read_index_++];
+      if (fill_count_ > 0) return read_ahead_[read_index_++];
+      // Counted but not readable yet: wait like an empty poll.
     }
     Pump(true);
     if (abort_.ReadAbort || abort_.EngineCommand == 'a') return -1;
