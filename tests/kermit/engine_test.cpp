@@ -119,16 +119,27 @@ TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
   std::string content;
   for (int i = 0; i < 5000; ++i) content += static_cast<char>('a' + i % 23);
   dir_.Write("f", content);
-  int data_packets = 0;
-  special_ = [&](const SeenPacket& packet) {
-    if (packet.type == 'D' && ++data_packets == 3) abort_.EngineCommand = 'a';
-    return std::string();
-  };
-  Send(dir_.File("f"), "F.SLI");
-  std::string types = SeenTypes();
-  EXPECT_EQ(types.back(), 'E');
-  EXPECT_EQ(Decode(seen_.back().data), "User cancelled transaction");
-  EXPECT_EQ(results_.back(), kFileDiscarded);
+  // Cancel pressed while the engine waits for the reply to each kind of packet.
+  for (char during : std::string("SFDZB")) {
+    seen_.clear();
+    results_.clear();
+    special_ = [this, during](const SeenPacket& packet) {
+      if (packet.type == during) abort_.EngineCommand = 'a';
+      return std::string();
+    };
+    uint32_t start = clock_.NowMs();
+    Send(dir_.File("f"), "F.SLI");
+    std::string types = SeenTypes();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.back(), 'E') << during;
+    // Nothing new after it (a repetition of it may go out before the command is seen).
+    EXPECT_EQ(types.find_first_not_of(std::string(1, during) + "E", types.find(during)),
+              std::string::npos)
+        << types;
+    EXPECT_EQ(Decode(seen_.back().data), "User cancelled transaction") << during;
+    EXPECT_EQ(results_.back(), kFileDiscarded) << during;
+    EXPECT_LT(clock_.NowMs() - start, 1000u + 1500u) << during;  // no closing pause
+  }
 }
 
 TEST_F(EngineTest, TheLowerCaseAFromThePeerCancels) {
