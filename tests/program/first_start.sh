@@ -4,15 +4,11 @@
 set -euo pipefail
 tozuk=$1
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen
 mkdir -p "$home/slides dir"
 cd "$home"
-
-export QT_QPA_PLATFORM=offscreen
-# The program stays in its message loop; it is stopped once it has started.
-start() { timeout -s TERM 4 "$tozuk" "$@" >/dev/null 2>&1 || true; }
-start "$home/slides dir/show.cps"
+profile="$home/config/tozuk/TOZUK.INI"
 
 cat >"$home/expected" <<'INI'
 [Zukora ToZUK-Windows]
@@ -26,8 +22,23 @@ Extension=1/CPS
 IDChars=AAA
 SEQChars=AA
 INI
-cmp "$home/expected" "$home/config/tozuk/TOZUK.INI"
-cp "$home/config/tozuk/TOZUK.INI" "$home/first"
-start
-cmp "$home/first" "$home/config/tozuk/TOZUK.INI"
+
+# The program stays in its message loop; it is stopped once it has started.
+"$tozuk" "$home/slides dir/show.cps" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 300); do
+  cmp -s "$home/expected" "$profile" && break
+  sleep 0.1
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+cmp "$home/expected" "$profile"
+
+cp "$profile" "$home/first"
+"$tozuk" >/dev/null 2>&1 &
+pid=$!
+sleep 3
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+cmp "$home/first" "$profile"
 echo "first start ok"
