@@ -76,23 +76,37 @@ bool IsRemovableMount(const Mount& mount) {
   return IsBelow(mount.point, "/media") || IsBelow(mount.point, "/run/media");
 }
 
-std::optional<DriveType> OverriddenType(const std::string& directory) {
+struct DriveOverride {
+  std::string root;
+  DriveType type;
+};
+
+// TOZUK_DRIVE_TYPES: "DIR=removable:DIR=remote:DIR=fixed".
+std::vector<DriveOverride> DriveOverrides() {
+  std::vector<DriveOverride> overrides;
   auto setting = EnvironmentValue("TOZUK_DRIVE_TYPES");
-  if (!setting) return std::nullopt;
-  std::optional<DriveType> type;
-  size_t longest = 0;
+  if (!setting) return overrides;
   std::istringstream items(*setting);
   std::string item;
   while (std::getline(items, item, ':')) {
     auto equals = item.rfind('=');
     if (equals == std::string::npos) continue;
-    std::string root = item.substr(0, equals);
     std::string kind = item.substr(equals + 1);
-    if (!IsBelow(directory, root) || root.size() < longest) continue;
-    longest = root.size();
-    type = kind == "removable" ? DriveType::kRemovable
-           : kind == "remote"  ? DriveType::kRemote
-                               : DriveType::kFixed;
+    overrides.push_back({item.substr(0, equals), kind == "removable" ? DriveType::kRemovable
+                                                 : kind == "remote"  ? DriveType::kRemote
+                                                                     : DriveType::kFixed});
+  }
+  return overrides;
+}
+
+// The type the longest overriding root above the directory gives it.
+std::optional<DriveType> OverriddenType(const std::string& directory) {
+  std::optional<DriveType> type;
+  size_t longest = 0;
+  for (const DriveOverride& entry : DriveOverrides()) {
+    if (!IsBelow(directory, entry.root) || entry.root.size() < longest) continue;
+    longest = entry.root.size();
+    type = entry.type;
   }
   return type;
 }
@@ -190,15 +204,8 @@ std::vector<Drive> PickableDrives() {
     else if (IsRemovableMount(mount))
       add(mount.point, DriveType::kRemovable);
   }
-  if (auto setting = EnvironmentValue("TOZUK_DRIVE_TYPES")) {
-    std::istringstream items(*setting);
-    std::string item;
-    while (std::getline(items, item, ':')) {
-      auto equals = item.rfind('=');
-      if (equals != std::string::npos && IsDirectory(item.substr(0, equals)))
-        add(item.substr(0, equals), DriveTypeOf(item.substr(0, equals)));
-    }
-  }
+  for (const DriveOverride& entry : DriveOverrides())
+    if (IsDirectory(entry.root)) add(entry.root, entry.type);
   return drives;
 }
 

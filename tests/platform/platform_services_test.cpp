@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/locale_intl.h"
 #include "platform/port_names.h"
@@ -46,6 +47,44 @@ TEST(DirectoryTest, ProbesWritableDirectoriesWithoutLeavingAFile) {
   EXPECT_FALSE(ProbeWritableDirectory(dir.File("missing/")));
   EXPECT_TRUE(MakeDirectories(dir.File("a/b/c")));
   EXPECT_TRUE(IsDirectory(dir.File("a/b/c")));
+}
+
+TEST(DriveTest, OverridesNameRemovableAndRemoteRoots) {
+  testing_support::TempDirectory dir;
+  std::filesystem::create_directories(dir.File("stick/slides"));
+  std::filesystem::create_directories(dir.File("share"));
+  std::string setting = dir.File("stick") + "=removable:" + dir.File("share") + "=remote";
+  ::setenv("TOZUK_DRIVE_TYPES", setting.c_str(), 1);
+  EXPECT_EQ(DriveTypeOf(dir.File("stick/slides/")), DriveType::kRemovable);
+  EXPECT_EQ(DriveTypeOf(dir.File("share")), DriveType::kRemote);
+  EXPECT_EQ(DriveTypeOf(dir.File("")), DriveTypeOf("/"));
+  std::vector<Drive> drives = PickableDrives();
+  ::unsetenv("TOZUK_DRIVE_TYPES");
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(drives.front().root, "/");
+  auto has = [&drives](const std::string& root, DriveType type) {
+    for (const Drive& drive : drives)
+      if (drive.root == root && drive.type == type) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(dir.File("stick/"), DriveType::kRemovable));
+  EXPECT_TRUE(has(dir.File("share/"), DriveType::kRemote));
+}
+
+TEST(DirectoryTest, PatternsMatchLikeTheOriginalSearch) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  for (const Case& c :
+       {Case{"show.cps", "*.CPS", true}, Case{"SHOW.Cps", "*.cps", true},
+        Case{"a.b.cps", "*.cps", true}, Case{"show.cpsx", "*.cps", false},
+        Case{"README", "*.", true}, Case{"read.me", "*.", false}, Case{"README", "*.*", true},
+        Case{"x.eps", "?.EPS", true}, Case{"xy.eps", "?.EPS", false},
+        Case{"TOZUK001.CMP", "TOZUK???.CMP", true}}) {
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+  }
 }
 
 TEST(ClockTest, VirtualClockMovesOnlyWhenAdvancedAndWraps) {
