@@ -138,6 +138,37 @@ TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
   ui->DestroyWindow(main);
 }
 
+TEST(QtBackendTest, KeyFiltersAndOwnerDrawnControls) {
+  int painted_width = 0;
+  Recorded recorded;
+  Procedure procedure = [&](Window& window, const Message& message) -> intptr_t {
+    recorded.messages.push_back(message);
+    if (message.kind == MessageKind::kInitDialog)
+      window.SetKeyFilter(kIdCancel, [](int key) { return key == kKeySpace; });
+    if (message.kind == MessageKind::kDrawItem && message.painter != nullptr) {
+      painted_width = message.width;
+      message.painter->FillRect({0, 0, message.width / 2, message.height}, Color{128, 128, 128});
+    }
+    return 0;
+  };
+  Window* window = ui->CreateModelessDialog(*resources::FindDialog("DLG_SENDSTAT"), procedure, 0);
+  QWidget* widget = ui->WidgetOf(window->handle());
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  QAbstractButton* cancel = nullptr;
+  for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+    if (button->text() == "Cancel") cancel = button;
+  ASSERT_NE(cancel, nullptr);
+  cancel->setFocus();
+  QTest::keyClick(cancel, Qt::Key_Space);
+  EXPECT_FALSE(recorded.Saw(kIdCancel, kButtonClicked));  // the space bar does not press it
+  QTest::keyClick(widget, Qt::Key_Escape);
+  EXPECT_TRUE(recorded.Saw(kIdCancel, kButtonClicked));
+  window->Redraw(909);
+  EXPECT_GT(painted_width, 0);
+  ui->DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace platform
 
