@@ -15,7 +15,7 @@ using WindowHandle = std::uintptr_t;
 
 class Window;
 struct DialogTemplate;
-struct MainWindowSpec;
+struct MainWindowTemplate;
 
 enum class MessageIcon { kNone, kExclamation, kQuestion };
 enum class MessageButtons { kOk, kOkCancel };

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-struct MainWindowSpec {
+struct MainWindowTemplate {
   std::string title;
   MenuTemplate menu;
   std::vector<Accelerator> accelerators;
@@ -35,7 +35,8 @@ class Windowing : public UserInterface {
                                        WindowHandle owner) = 0;
   virtual void DestroyWindow(Window* window) = 0;
 
-  virtual Window* CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) = 0;
+  virtual Window* CreateMainWindow(const MainWindowTemplate& main_template,
+                                   Procedure procedure) = 0;
   virtual Window* FindWindow(WindowHandle handle) = 0;
   // Asks the window to close, as its close box does: its procedure gets
   // kClose, and unless it answers 1 the window is destroyed (kDestroy).

@@ -170,7 +170,7 @@ std::string HomeDirectory() {
 
 std::string UserConfigDirectory() {
   auto config = EnvironmentValue("XDG_CONFIG_HOME");
-  // The base directory specification ignores relative values.
+  // Relative values do not count as a configuration directory.
   if (config && !config->empty() && config->front() == '/') return WithTrailingSlash(*config);
   return HomeDirectory() + ".config/";
 }

@@ -255,13 +255,13 @@ void QtWindow::ConnectControl(Control& control) {
   }
 }
 
-void QtWindow::BuildMain(const MainWindowSpec& spec) {
+void QtWindow::BuildMain(const MainWindowTemplate& main_template) {
   auto* frame = new MainFrame(*this);
   main_window_ = frame;
   widget_ = frame;
-  frame->setWindowTitle(ToQt(spec.title));
-  if (!spec.icon.empty()) QApplication::setWindowIcon(IconFrom(spec.icon));
-  for (const MenuPopup& popup : spec.menu) {
+  frame->setWindowTitle(ToQt(main_template.title));
+  if (!main_template.icon.empty()) QApplication::setWindowIcon(IconFrom(main_template.icon));
+  for (const MenuPopup& popup : main_template.menu) {
     QMenu* menu = frame->menuBar()->addMenu(ToQt(popup.text));
     for (const MenuItem& item : popup.items) {
       if (item.id == 0) {
@@ -274,7 +274,7 @@ void QtWindow::BuildMain(const MainWindowSpec& spec) {
       menu_items_[id] = action;
     }
   }
-  for (const Accelerator& accelerator : spec.accelerators) {
+  for (const Accelerator& accelerator : main_template.accelerators) {
     QKeySequence key = accelerator.key == AcceleratorKey::kF1 ? QKeySequence(Qt::Key_F1)
                                                               : QKeySequence(Qt::CTRL | Qt::Key_F4);
     auto* shortcut = new QShortcut(key, frame);

@@ -29,7 +29,7 @@ class QtWindow final : public Window {
   // Builds the widgets of a dialog template inside parent_widget (a top-level
   // dialog when it is null).
   void BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget);
-  void BuildMain(const MainWindowSpec& spec);
+  void BuildMain(const MainWindowTemplate& main_template);
   intptr_t Deliver(const Message& message);
   void Command(int id, int notification, bool from_control);
   void ApplyPendingFocus();

@@ -125,10 +125,11 @@ void QtWindowing::DestroyWindow(Window* window) {
   windows_.erase(window->handle());
 }
 
-Window* QtWindowing::CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) {
+Window* QtWindowing::CreateMainWindow(const MainWindowTemplate& main_template,
+                                      Procedure procedure) {
   QtWindow* window = Register(
       std::make_unique<QtWindow>(*this, next_handle_++, 0, QtWindow::Kind::kMain, procedure));
-  window->BuildMain(spec);
+  window->BuildMain(main_template);
   main_handle_ = window->handle();
   return window;
 }

@@ -27,7 +27,7 @@ class QtWindowing final : public Windowing {
   Window* CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
                                WindowHandle owner) override;
   void DestroyWindow(Window* window) override;
-  Window* CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) override;
+  Window* CreateMainWindow(const MainWindowTemplate& main_template, Procedure procedure) override;
   Window* FindWindow(WindowHandle handle) override;
   void PostClose(WindowHandle handle) override;
   int RunMessageLoop() override;

@@ -349,9 +349,10 @@ void ScriptedWindowing::PostClose(WindowHandle handle) {
   DestroyWindow(window);
 }
 
-Window* ScriptedWindowing::CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) {
+Window* ScriptedWindowing::CreateMainWindow(const MainWindowTemplate& main_template,
+                                            Procedure procedure) {
   main_window_ = Add(0, nullptr, std::move(procedure));
-  main_window_->caption = spec.title;
+  main_window_->caption = main_template.title;
   return main_window_;
 }
 

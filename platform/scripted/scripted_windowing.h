@@ -158,7 +158,7 @@ class ScriptedWindowing final : public Windowing {
   Window* CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
                                WindowHandle owner) override;
   void DestroyWindow(Window* window) override;
-  Window* CreateMainWindow(const MainWindowSpec& spec, Procedure procedure) override;
+  Window* CreateMainWindow(const MainWindowTemplate& main_template, Procedure procedure) override;
   Window* FindWindow(WindowHandle handle) override { return Find(handle); }
   void PostClose(WindowHandle handle) override;
   int RunMessageLoop() override { return quit_code_; }

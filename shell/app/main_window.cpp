@@ -55,12 +55,12 @@ void RunMenuCommand(AppContext& app, int command) {
 }  // namespace
 
 bool CreateMainWindow(AppContext& app) {
-  platform::MainWindowSpec spec{app.settings.texts.Text(kTextMainTitle), MainMenu(),
-                                ParentWindowAccel(),
-                                std::vector<std::string>(AppIcon().begin(), AppIcon().end())};
-  app.main_window = app.ui.CreateMainWindow(spec, [&app](Window& window, const Message& message) {
-    return WPROCMAIN(app, window, message);
-  });
+  platform::MainWindowTemplate main_template{
+      app.settings.texts.Text(kTextMainTitle), MainMenu(), ParentWindowAccel(),
+      std::vector<std::string>(AppIcon().begin(), AppIcon().end())};
+  app.main_window = app.ui.CreateMainWindow(
+      main_template,
+      [&app](Window& window, const Message& message) { return WPROCMAIN(app, window, message); });
   if (app.main_window == nullptr) {
     NoteFailure(app, "Unable to create main window");
     return false;

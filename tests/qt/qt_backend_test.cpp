@@ -118,7 +118,7 @@ TEST(QtBackendTest, ListRowsSelectionAndNotifications) {
 
 TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
   Recorded recorded;
-  MainWindowSpec spec{"ToZUK-Windows 1.10", resources::MainMenu(), resources::ParentWindowAccel()};
+  MainWindowTemplate spec{"ToZUK-Windows 1.10", resources::MainMenu(), resources::ParentWindowAccel()};
   Window* main = ui->CreateMainWindow(spec, recorded.AsProcedure());
   auto* frame = qobject_cast<QMainWindow*>(ui->WidgetOf(main->handle()));
   ASSERT_NE(frame, nullptr);

@@ -24,7 +24,7 @@ platform::DialogTemplate Sized(int width, int height) {
 TEST(CentreDialogTest, OnTheParentButNeverPastTheScreen) {
   platform::ScriptedWindowing ui;
   Desktop desktop{ui};
-  platform::MainWindowSpec spec;
+  platform::MainWindowTemplate spec;
   platform::Window* main = ui.CreateMainWindow(spec, nullptr);
   desktop.main_window = main->handle();
   struct Case {
