@@ -55,11 +55,11 @@ void RunMenuCommand(AppContext& app, int command) {
 }  // namespace
 
 bool CreateMainWindow(AppContext& app) {
-  platform::MainWindowTemplate main_template{
+  platform::MainWindowTemplate window_template{
       app.settings.texts.Text(kTextMainTitle), MainMenu(), ParentWindowAccel(),
       std::vector<std::string>(AppIcon().begin(), AppIcon().end())};
   app.main_window = app.ui.CreateMainWindow(
-      main_template,
+      window_template,
       [&app](Window& window, const Message& message) { return WPROCMAIN(app, window, message); });
   if (app.main_window == nullptr) {
     NoteFailure(app, "Unable to create main window");

@@ -118,8 +118,9 @@ TEST(QtBackendTest, ListRowsSelectionAndNotifications) {
 
 TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
   Recorded recorded;
-  MainWindowTemplate spec{"ToZUK-Windows 1.10", resources::MainMenu(), resources::ParentWindowAccel()};
-  Window* main = ui->CreateMainWindow(spec, recorded.AsProcedure());
+  MainWindowTemplate main_template{"ToZUK-Windows 1.10", resources::MainMenu(),
+                                   resources::ParentWindowAccel()};
+  Window* main = ui->CreateMainWindow(main_template, recorded.AsProcedure());
   auto* frame = qobject_cast<QMainWindow*>(ui->WidgetOf(main->handle()));
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->menuBar()->actions().size(), 2);

@@ -24,8 +24,8 @@ platform::DialogTemplate Sized(int width, int height) {
 TEST(CentreDialogTest, OnTheParentButNeverPastTheScreen) {
   platform::ScriptedWindowing ui;
   Desktop desktop{ui};
-  platform::MainWindowTemplate spec;
-  platform::Window* main = ui.CreateMainWindow(spec, nullptr);
+  platform::MainWindowTemplate main_template;
+  platform::Window* main = ui.CreateMainWindow(main_template, nullptr);
   desktop.main_window = main->handle();
   struct Case {
     int parent_x, parent_y, parent_width, parent_height;
