@@ -244,10 +244,7 @@ intptr_t DPROCSWITCHFILETYPE(FileListContext& context, Window& dialog, const Mes
       if (all != settings.show_all_files || extension != settings.postscript_extension) {
         settings.show_all_files = all;
         settings.postscript_extension = extension;
-        std::string value;
-        int room = shell::AppendField(value, all ? "1" : "0", 80);
-        shell::AppendField(value, extension, room);
-        if (!value.empty() && value.back() == '/') value.pop_back();
+        std::string value = shell::StoredFieldList({all ? "1" : "0", extension}, 80);
         settings.extension = value;
         shell::Profile profile(settings.profile_path, context.messenger.strings());
         profile.WriteSetting(settings.texts.Text(resources::kTextSection), "Extension", value);

@@ -25,13 +25,8 @@ const AddressField kAddress[] = {
 
 const char* const kKindWords[] = {"ZUK", "MC", "VISA", "AMEX"};
 
-// A list written with one shared room, its last separator dropped.
 std::string StoredList(const std::vector<std::string>& fields) {
-  std::string text;
-  int room = kRoom;
-  for (const std::string& field : fields) room = shell::AppendField(text, field, room);
-  if (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
+  return shell::StoredFieldList(fields, kRoom);
 }
 
 std::string Width(const std::string& text, size_t width) { return text.substr(0, width); }

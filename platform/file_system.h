@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// The path with a "/" at its end.
+std::string WithTrailingSlash(std::string path);
+
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces the file's content in one step: a temporary file in the same

@@ -13,13 +13,8 @@
 namespace platform {
 namespace {
 
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
-
 bool IsBelow(const std::string& directory, const std::string& root) {
-  return WithSlash(directory).rfind(WithSlash(root), 0) == 0;
+  return WithTrailingSlash(directory).rfind(WithTrailingSlash(root), 0) == 0;
 }
 
 struct Mount {
@@ -145,7 +140,7 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& dire
   DIR* handle = ::opendir(directory.c_str());
   if (handle == nullptr) return std::nullopt;
   std::vector<DirectoryEntry> entries;
-  std::string base = WithSlash(directory);
+  std::string base = WithTrailingSlash(directory);
   while (const dirent* found = ::readdir(handle)) {
     std::string name = found->d_name;
     if (name.empty() || name[0] == '.') continue;
@@ -192,7 +187,7 @@ DriveType DriveTypeOf(const std::string& directory) {
 std::vector<Drive> PickableDrives() {
   std::vector<Drive> drives = {{"/", DriveTypeOf("/")}};
   auto add = [&drives](const std::string& root, DriveType type) {
-    std::string with_slash = WithSlash(root);
+    std::string with_slash = WithTrailingSlash(root);
     for (const Drive& drive : drives)
       if (drive.root == with_slash) return;
     drives.push_back({with_slash, type});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/locale_intl.h"
+#include "shell/core/text_helpers.h"
 
 namespace shell {
 namespace {
@@ -14,13 +15,8 @@ std::string Number(const char* format, int value) {
   return digits;
 }
 
-std::string Cut(std::string text, size_t capacity) {
-  if (text.size() > capacity) text.resize(capacity);
-  return text;
-}
-
 std::string IntlText(std::string_view key, std::string_view def, size_t capacity) {
-  return Cut(platform::LocaleIntlValue(key).value_or(std::string(def)), capacity);
+  return CutToCapacity(platform::LocaleIntlValue(key).value_or(std::string(def)), capacity);
 }
 
 int IntlInt(std::string_view key, int def) {

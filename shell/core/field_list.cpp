@@ -35,4 +35,11 @@ int AppendField(std::string& text, std::string_view field, int room) {
   return room;
 }
 
+std::string StoredFieldList(const std::vector<std::string>& fields, int room) {
+  std::string text;
+  for (const std::string& field : fields) room = AppendField(text, field, room);
+  if (!text.empty() && text.back() == '/') text.pop_back();
+  return text;
+}
+
 }  // namespace shell

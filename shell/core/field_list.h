@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -17,6 +18,10 @@ size_t NextField(std::string_view text, size_t position, std::string& destinatio
 // counted) and returns the room left. An escaped character that no longer
 // fits ends the field. Callers pass the room of the previous call on.
 int AppendField(std::string& text, std::string_view field, int room);
+
+// The fields written with one shared room, the separator after the last one
+// dropped, as list-valued settings are stored.
+std::string StoredFieldList(const std::vector<std::string>& fields, int room);
 
 // A list of fields read one after the other.
 class FieldReader {

@@ -1,16 +1,12 @@
 #include "shell/core/messages.h"
 
 #include "resources/string_table.h"
+#include "shell/core/text_helpers.h"
 
 namespace shell {
 namespace {
 
 constexpr size_t kBufferCapacity = Messenger::kBufferSize - 1;
-
-std::string Cut(std::string text, size_t capacity) {
-  if (text.size() > capacity) text.resize(capacity);
-  return text;
-}
 
 }  // namespace
 
@@ -43,7 +39,7 @@ const std::string& Messenger::FillMessage(TemplateArg text1, TemplateArg text2, 
   // The original wrote into a fixed buffer without a check; the text is cut
   // to the buffer here instead of running past it.
   message_buffer_ =
-      Cut(FillTemplate(template_buffer_, text1, text2, text3, text4), kBufferCapacity);
+      CutToCapacity(FillTemplate(template_buffer_, text1, text2, text3, text4), kBufferCapacity);
   return message_buffer_;
 }
 

@@ -9,6 +9,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+std::string CutToCapacity(std::string text, size_t capacity) {
+  if (text.size() > capacity) text.resize(capacity);
+  return text;
+}
+
 void CrLfToStar(std::string& text) {
   std::string result;
   result.reserve(text.size());

@@ -7,6 +7,9 @@
 
 namespace shell {
 
+// The text cut to at most capacity characters.
+std::string CutToCapacity(std::string text, size_t capacity);
+
 // Each CR LF pair becomes one "*"; a lone CR or LF stays.
 void CrLfToStar(std::string& text);
 
