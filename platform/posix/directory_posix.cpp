@@ -171,10 +171,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return Wildcard(name_base, pattern_base) && Wildcard(name_extension, pattern_extension);
 }
 
-DriveType DriveTypeOf(const std::string& directory) {
+namespace {
+
+// The type of the file system the directory lies on, by the mount table.
+DriveType TypeByMounts(const std::string& directory, const std::vector<Mount>& mounts) {
   if (auto overridden = OverriddenType(directory)) return *overridden;
   const Mount* best = nullptr;
-  std::vector<Mount> mounts = Mounts();
   for (const Mount& mount : mounts)
     if (IsBelow(directory, mount.point) && (!best || mount.point.size() >= best->point.size()))
       best = &mount;
@@ -184,23 +186,28 @@ DriveType DriveTypeOf(const std::string& directory) {
   return DriveType::kFixed;
 }
 
+}  // namespace
+
+DriveType DriveTypeOf(const std::string& directory) { return TypeByMounts(directory, Mounts()); }
+
 std::vector<Drive> PickableDrives() {
-  std::vector<Drive> drives = {{"/", DriveTypeOf("/")}};
+  const std::vector<Mount> mounts = Mounts();  // read once for every root
+  std::vector<Drive> drives = {{"/", TypeByMounts("/", mounts)}};
   auto add = [&drives](const std::string& root, DriveType type) {
     std::string with_slash = WithTrailingSlash(root);
     for (const Drive& drive : drives)
       if (drive.root == with_slash) return;
     drives.push_back({with_slash, type});
   };
-  add(HomeDirectory(), DriveTypeOf(HomeDirectory()));
-  for (const Mount& mount : Mounts()) {
+  add(HomeDirectory(), TypeByMounts(HomeDirectory(), mounts));
+  for (const Mount& mount : mounts) {
     if (IsRemoteType(mount.type))
       add(mount.point, DriveType::kRemote);
     else if (IsRemovableMount(mount))
       add(mount.point, DriveType::kRemovable);
   }
   for (const DriveOverride& entry : DriveOverrides())
-    if (IsDirectory(entry.root)) add(entry.root, entry.type);
+    if (IsDirectory(entry.root)) add(entry.root, TypeByMounts(entry.root, mounts));
   return drives;
 }
 
