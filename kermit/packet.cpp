@@ -125,12 +125,14 @@ char PacketLayer::ReceiveSkippingEcho() {
   return type;
 }
 
+char PacketLayer::TakeCommand() {
+  char command = abort_.EngineCommand;
+  abort_.EngineCommand = 0;
+  return command;
+}
+
 char PacketLayer::NextInput() {
-  if (abort_.EngineCommand != 0) {
-    char command = abort_.EngineCommand;
-    abort_.EngineCommand = 0;
-    return command;
-  }
+  if (char command = TakeCommand()) return command;
   char type = ReceiveSkippingEcho();
   for (int pass = 1;
        received_sequence_ == link_.previous_sequence || type == 'T' || type == 'Q' || type == 'N';
@@ -143,9 +145,7 @@ char PacketLayer::NextInput() {
     // A negative acknowledgement for the next packet acknowledges this one.
     if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
     ResendLast();
-    if (abort_.EngineCommand != 0) {
-      char command = abort_.EngineCommand;
-      abort_.EngineCommand = 0;
+    if (char command = TakeCommand()) {
       received_data_.clear();
       return command;
     }

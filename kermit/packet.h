@@ -97,6 +97,8 @@ class PacketLayer {
     if (event_) event_(7, type, 0, text);
   }
   char ReceiveSkippingEcho();
+  // The caller's pending command (0 for none), cleared as it is taken.
+  char TakeCommand();
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
