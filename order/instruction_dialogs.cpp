@@ -48,7 +48,7 @@ void UpdateCourierFields(OrderContext& context, Window& dialog, bool take_over) 
     dialog.Enable(id, courier);
 }
 
-std::string TrimmedText(const Window& dialog, int id, size_t capacity) {
+std::string ReadTrimmed(const Window& dialog, int id, size_t capacity) {
   std::string text = dialog.GetText(id, capacity + 1);
   shell::TrimBlanks(text);
   return text;
@@ -79,8 +79,8 @@ void ConfirmOrderDialog(OrderContext& context, Window& dialog) {
   OrderInstructions& order = context.data.order;
   bool courier = dialog.IsChecked(kCourier);
   if (courier) UpdateCourierFields(context, dialog, true);
-  order.CustomServices = TrimmedText(dialog, kCustomServices, 349);
-  order.RushCode = TrimmedText(dialog, kRushCode, 50);
+  order.CustomServices = ReadTrimmed(dialog, kCustomServices, 349);
+  order.RushCode = ReadTrimmed(dialog, kRushCode, 50);
   order.SendViaDiskette = dialog.IsChecked(kDiskette);
   order.ReturnVia = courier ? 'C' : dialog.IsChecked(kMail) ? 'M' : 'P';
   if (courier) {
