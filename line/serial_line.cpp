@@ -5,7 +5,8 @@
 namespace line {
 namespace {
 
-// How long an empty poll waits for the driver before polling again.
+// How long a wait sleeps between polls of the driver and pumps of the status
+// window. Reads and writes wake early when the device is ready.
 constexpr int kPollMs = 2;
 
 }  // namespace
@@ -79,7 +80,7 @@ int SerialLine::ReadByte(int timeout_seconds) {
       start = clock_.NowMs();
     }
     if (clock_.NowMs() - start <= limit) {
-      driver_.Idle(kPollMs);
+      driver_.WaitReadable(kPollMs);
       continue;
     }
     timeout_seconds_ += t;
@@ -118,38 +119,45 @@ bool SerialLine::WaitOutputDrained() {
     }
     Pump(true);
     if (abort_.WriteAbort) return true;
-    driver_.Idle(1);
+    driver_.Idle(kPollMs);
   }
 }
 
-int SerialLine::WritePiece(std::string_view piece) {
+bool SerialLine::WaitWhileCtsHeld() {
   uint32_t start = clock_.NowMs();
   for (;;) {
     platform::CommStatus status;
     driver_.GetError(&status);
-    if (!status.cts_hold) break;
-    if (clock_.NowMs() - start > kStuckMs) return -1;
+    if (!status.cts_hold) return true;
+    if (clock_.NowMs() - start > kStuckMs) return false;
     Pump(false);
-    driver_.Idle(1);
+    driver_.Idle(kPollMs);
   }
-  if (CheckLineError()) return -1;
-  if (!WaitOutputDrained()) return -1;
-  int written = driver_.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
-  if (CheckLineError()) return -1;
-  return written;
 }
 
 int SerialLine::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return 0;
   if (abort_.WriteAbort) return -1;
-  // A block longer than the transmit queue, or one the driver takes only in
-  // part, goes out in pieces, each into an empty queue.
+  // Each piece goes into an empty queue. A device that takes fewer bytes
+  // than offered is waited on, and given 30 seconds to take some.
   size_t total = 0;
+  uint32_t progress_at = clock_.NowMs();
   while (total < bytes.size()) {
-    if (total > 0 && abort_.WriteAbort) return -1;
-    int written = WritePiece(bytes.substr(total, kTransmitQueue));
-    if (written < 0) return -1;
-    total += static_cast<size_t>(written);
+    if (!WaitWhileCtsHeld()) return -1;
+    if (CheckLineError()) return -1;
+    if (!WaitOutputDrained() || abort_.WriteAbort) return -1;
+    std::string_view piece = bytes.substr(total, kTransmitQueue);
+    int written = driver_.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    if (CheckLineError() || written < 0) return -1;
+    if (written > 0) {
+      total += static_cast<size_t>(written);
+      progress_at = clock_.NowMs();
+      continue;
+    }
+    if (clock_.NowMs() - progress_at > kStuckMs) return -1;
+    Pump(true);
+    if (abort_.WriteAbort) return -1;
+    driver_.WaitWritable(kPollMs);
   }
   return static_cast<int>(total);
 }

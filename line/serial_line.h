@@ -54,7 +54,8 @@ class SerialLine {
     if (pump_) pump_(yield);
   }
   void RaiseAbort();
-  int WritePiece(std::string_view piece);
+  // False when CTS held the transmission for more than 30 seconds.
+  bool WaitWhileCtsHeld();
 
   platform::CommDriver& driver_;
   platform::Clock& clock_;

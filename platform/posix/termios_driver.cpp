@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +15,16 @@ namespace platform {
 
 // In a file of its own: the kernel's termios2 header clashes with <termios.h>.
 bool SetCustomSpeed(int fd, uint32_t speed);
+
+uint16_t CommErrorFromCounters(const PortCounters& before, const PortCounters& after) {
+  uint16_t error = 0;
+  if (after.overrun != before.overrun || after.buffer_overrun != before.buffer_overrun)
+    error |= kCommErrorOverrun;
+  if (after.parity != before.parity) error |= kCommErrorParity;
+  if (after.frame != before.frame) error |= kCommErrorFrame;
+  if (after.breaks != before.breaks) error |= kCommErrorBreak;
+  return error;
+}
 
 namespace {
 
@@ -43,6 +55,22 @@ speed_t StandardSpeed(uint32_t speed) {
   }
 }
 
+// The port's error counters; nullopt for a device without them (a
+// pseudo-terminal).
+std::optional<PortCounters> ReadCounters(int fd) {
+  serial_icounter_struct counts{};
+  if (::ioctl(fd, TIOCGICOUNT, &counts) != 0) return std::nullopt;
+  return PortCounters{static_cast<uint32_t>(counts.overrun),
+                      static_cast<uint32_t>(counts.buf_overrun),
+                      static_cast<uint32_t>(counts.parity), static_cast<uint32_t>(counts.frame),
+                      static_cast<uint32_t>(counts.brk)};
+}
+
+void Sleep(int fd, short events, int ms) {
+  pollfd wait{fd, events, 0};
+  ::poll(&wait, fd < 0 ? 0 : 1, ms < 0 ? 0 : ms);
+}
+
 class TermiosDriver final : public CommDriver {
  public:
   ~TermiosDriver() override { Close(); }
@@ -51,16 +79,30 @@ class TermiosDriver final : public CommDriver {
     Close();
     auto device = PortDevicePath(port_name);
     if (!device) return -1;
-    fd_ = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // TIOCEXCL keeps other programs out (root passes it); the lock also
+    // keeps out a second copy of this program run by root.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &found_) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    fd_ = fd;
+    hang_up_reported_ = false;
+    carrier_seen_ = false;
     pending_error_ = 0;
+    counters_ = ReadCounters(fd_);
     return fd_;
   }
 
   bool Configure(const CommConfig& config) override {
-    termios settings{};
-    if (fd_ < 0 || ::tcgetattr(fd_, &settings) != 0) return false;
+    termios settings = found_;
+    if (fd_ < 0) return false;
     ::cfmakeraw(&settings);
-    settings.c_cflag |= CREAD | CLOCAL | CS8;
+    // CLOCAL: a missing carrier must not block the modem's commands; a
+    // dropped carrier is seen through the modem lines instead.
+    settings.c_cflag |= CREAD | CLOCAL | CS8 | HUPCL;
     settings.c_cflag &= ~(PARENB | CSTOPB);
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
     if (config.hardware_handshake)
@@ -93,9 +135,16 @@ class TermiosDriver final : public CommDriver {
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
     pollfd probe{fd_, 0, 0};
+    // Unread bytes are handed out before the hang-up is reported.
     if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR)) &&
         !(probe.revents & POLLIN))
-      pending_error_ |= kCommErrorHangUp;
+      NoteHangUp();
+    if (counters_) {
+      if (auto now = ReadCounters(fd_)) {
+        pending_error_ |= CommErrorFromCounters(*counters_, *now);
+        counters_ = now;
+      }
+    }
     if (status != nullptr) {
       int queued = 0;
       *status = CommStatus{};
@@ -105,6 +154,12 @@ class TermiosDriver final : public CommDriver {
       // A pseudo-terminal reports no modem lines: it counts as lines up.
       if (::ioctl(fd_, TIOCMGET, &lines) == 0) {
         status->cts_hold = handshake_ && !(lines & TIOCM_CTS) && status->out_queue > 0;
+        // Only a carrier that was there and went away is a dropped call: a
+        // direct line never raises it.
+        if (lines & TIOCM_CD)
+          carrier_seen_ = true;
+        else if (carrier_seen_)
+          status->rlsd_hold = true;
       }
     }
     uint16_t error = pending_error_;
@@ -116,7 +171,8 @@ class TermiosDriver final : public CommDriver {
     if (fd_ < 0) return 0;
     ssize_t got = ::read(fd_, buffer, max);
     if (got > 0) return static_cast<int>(got);
-    if (got == 0 || (errno != EAGAIN && errno != EINTR)) pending_error_ |= kCommErrorHangUp;
+    // With VMIN and VTIME 0 an empty read returns 0: nothing has arrived.
+    if (got < 0 && errno != EAGAIN && errno != EINTR) NoteHangUp();
     return 0;
   }
 
@@ -125,7 +181,7 @@ class TermiosDriver final : public CommDriver {
     ssize_t written = ::write(fd_, data, count);
     if (written >= 0) return static_cast<int>(written);
     if (errno == EAGAIN || errno == EINTR) return 0;
-    pending_error_ |= kCommErrorHangUp;
+    NoteHangUp();
     return -1;
   }
 
@@ -138,23 +194,35 @@ class TermiosDriver final : public CommDriver {
   }
 
   void Close() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // Drop DTR now (a modem that ignored the hang-up ends the call), then
+    // give the device back as it was found.
+    int lines = TIOCM_DTR;
+    ::ioctl(fd_, TIOCMBIC, &lines);
+    ::tcsetattr(fd_, TCSANOW, &found_);
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
     fd_ = -1;
   }
 
-  void Idle(int ms) override {
-    if (fd_ < 0) {
-      ::usleep(static_cast<useconds_t>(ms) * 1000);
-      return;
-    }
-    pollfd wait{fd_, POLLIN, 0};
-    ::poll(&wait, 1, ms);
-  }
+  void Idle(int ms) override { Sleep(-1, 0, ms); }
+  void WaitReadable(int ms) override { Sleep(fd_, POLLIN, ms); }
+  void WaitWritable(int ms) override { Sleep(fd_, POLLOUT, ms); }
 
  private:
+  void NoteHangUp() {
+    if (hang_up_reported_) return;
+    hang_up_reported_ = true;
+    pending_error_ |= kCommErrorHangUp;
+  }
+
   int fd_ = -1;
+  termios found_{};
   bool handshake_ = false;
+  bool hang_up_reported_ = false;
+  bool carrier_seen_ = false;
   uint16_t pending_error_ = 0;
+  std::optional<PortCounters> counters_;
 };
 
 }  // namespace

@@ -6,10 +6,16 @@
 namespace platform {
 
 int ScriptedCommDriver::Open(const std::string& name) {
+  Close();
   port_name = name;
-  if (open_fails) return -1;
+  if (open_fails || !ports_in_use->insert(name).second) return -1;
   is_open = true;
   return 1;
+}
+
+void ScriptedCommDriver::Close() {
+  if (is_open) ports_in_use->erase(port_name);
+  is_open = false;
 }
 
 bool ScriptedCommDriver::Configure(const CommConfig& wanted) {
@@ -34,10 +40,13 @@ uint16_t ScriptedCommDriver::GetError(CommStatus* report) {
   }
   uint16_t error = error_word;
   error_word = 0;
+  if (hang_up_pending_) error |= kCommErrorHangUp;
+  hang_up_pending_ = false;
   return error;
 }
 
 int ScriptedCommDriver::Read(uint8_t* buffer, size_t max) {
+  if (hung_up_) return 0;
   Deliver();
   size_t count = std::min(max, in_queue_.size());
   std::memcpy(buffer, in_queue_.data(), count);
@@ -47,7 +56,9 @@ int ScriptedCommDriver::Read(uint8_t* buffer, size_t max) {
 }
 
 int ScriptedCommDriver::Write(const uint8_t* data, size_t count) {
-  size_t taken = std::min(count, write_limit);
+  if (hung_up_) return -1;
+  size_t room = out_queue < transmit_capacity ? transmit_capacity - out_queue : 0;
+  size_t taken = std::min({count, write_limit, room});
   written.append(reinterpret_cast<const char*>(data), taken);
   out_queue += static_cast<uint32_t>(taken);
   return static_cast<int>(taken);
@@ -69,11 +80,21 @@ void ScriptedCommDriver::SetBreak(bool on) {
 }
 
 void ScriptedCommDriver::Idle(int ms) {
+  ++idle_calls;
   clock_.Advance(static_cast<uint32_t>(ms));
   auto drained = static_cast<uint32_t>(
       std::min<uint64_t>(out_queue, uint64_t{drain_per_ms} * static_cast<uint32_t>(ms)));
   if (!status.cts_hold) out_queue -= drained;
   if (on_idle) on_idle();
+}
+
+void ScriptedCommDriver::WaitReadable(int ms) {
+  Deliver();
+  if (in_queue_.empty() || hung_up_) Idle(ms);
+}
+
+void ScriptedCommDriver::WaitWritable(int ms) {
+  if (out_queue >= transmit_capacity || write_limit == 0 || hung_up_) Idle(ms);
 }
 
 }  // namespace platform

@@ -1,10 +1,15 @@
 // A serial device in memory for tests: what arrives is queued by the test,
 // what is written is recorded, modem lines and error words are set by hand,
-// and every idle wait moves the virtual clock on.
+// and every wait that sleeps moves the virtual clock on. It behaves like a
+// device where the line relies on it: a full transmit queue refuses bytes, a
+// wait for input returns at once while input is pending, an error and a
+// hang-up are reported once, and a port in use cannot be opened again.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "platform/clock.h"
@@ -31,6 +36,18 @@ class ScriptedCommDriver final : public CommDriver {
   uint32_t drain_per_ms = 1000000;
   // At most this many bytes are taken by one Write call.
   size_t write_limit = static_cast<size_t>(-1);
+  // Bytes the transmit queue holds; a full queue takes nothing.
+  uint32_t transmit_capacity = 1u << 20;
+  // Ports open on the same "machine": drivers that share it cannot open the
+  // same name twice.
+  std::shared_ptr<std::set<std::string>> ports_in_use = std::make_shared<std::set<std::string>>();
+  // The far end went away: reported once, then reads find nothing and
+  // writes fail.
+  void HangUp() {
+    hung_up_ = true;
+    hang_up_pending_ = true;
+  }
+  int idle_calls = 0;  // waits that slept
 
   std::string written;
   std::string received_so_far;  // what the program has read
@@ -52,8 +69,10 @@ class ScriptedCommDriver final : public CommDriver {
   int Write(const uint8_t* data, size_t count) override;
   void Flush(bool transmit_queue) override;
   void SetBreak(bool on) override;
-  void Close() override { is_open = false; }
+  void Close() override;
   void Idle(int ms) override;
+  void WaitReadable(int ms) override;
+  void WaitWritable(int ms) override;
 
   std::string port_name;
   CommConfig config;
@@ -68,6 +87,8 @@ class ScriptedCommDriver final : public CommDriver {
   VirtualClock& clock_;
   std::deque<Arrival> arrivals;
   std::string in_queue_;
+  bool hung_up_ = false;
+  bool hang_up_pending_ = false;
 };
 
 }  // namespace platform

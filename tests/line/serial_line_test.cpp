@@ -124,6 +124,15 @@ TEST_F(SerialLineTest, AStuckQueueOrAHeldCtsFailsTheWrite) {
   EXPECT_EQ(line_.WriteBytes("x"), -1);
   abort_.WriteAbort = true;
   EXPECT_EQ(line_.WriteBytes("x"), -1);
+
+  // A device that takes nothing fails the write after the window, in time.
+  abort_ = session::AbortState{};
+  driver_.out_queue = 0;
+  driver_.write_limit = 0;
+  uint32_t start = clock_.NowMs();
+  EXPECT_EQ(line_.WriteBytes("ATDT5551234\r"), -1);
+  EXPECT_GE(clock_.NowMs() - start, SerialLine::kStuckMs);
+  EXPECT_LT(clock_.NowMs() - start, SerialLine::kStuckMs + 100);
 }
 
 TEST_F(SerialLineTest, PausesBreaksAndCancelDuringAWait) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/comm_driver.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/locale_intl.h"
@@ -24,6 +25,20 @@ TEST(PortNamesTest, MapsComPortsAndKeepsDevicePaths) {
         Case{"LPT1:", std::nullopt}, Case{"", std::nullopt}, Case{"ttyS0", std::nullopt}}) {
     EXPECT_EQ(PortDevicePath(c.name), c.device) << c.name;
   }
+}
+
+TEST(PortCountersTest, WhatTheCountersAddedIsTheErrorWord) {
+  struct Case {
+    PortCounters after;
+    uint16_t error;
+  };
+  const PortCounters before{3, 1, 4, 1, 5};
+  for (const Case& c :
+       {Case{{3, 1, 4, 1, 5}, 0}, Case{{4, 1, 4, 1, 5}, kCommErrorOverrun},
+        Case{{3, 2, 4, 1, 5}, kCommErrorOverrun}, Case{{3, 1, 5, 1, 5}, kCommErrorParity},
+        Case{{3, 1, 4, 2, 5}, kCommErrorFrame}, Case{{3, 1, 4, 1, 6}, kCommErrorBreak},
+        Case{{9, 1, 9, 9, 5}, kCommErrorOverrun | kCommErrorParity | kCommErrorFrame}})
+    EXPECT_EQ(CommErrorFromCounters(before, c.after), c.error);
 }
 
 TEST(TempFileTest, CreatesAPrivateFileWithThePrefix) {

@@ -1,0 +1,292 @@
+// The same cases on both drivers: termios on a pseudo-terminal pair and the
+// scripted driver in virtual time. What the line does on one it must do on
+// the other, or the scripted tests prove nothing about a device.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "line/serial_line.h"
+#include "platform/scripted/scripted_comm_driver.h"
+#include "platform/scripted/scripted_windowing.h"
+#include "resources/string_table.h"
+#include "session/session_log.h"
+
+namespace line {
+namespace {
+
+// The far end of the line, and the machine the port is on.
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual platform::CommDriver& driver() = 0;
+  virtual platform::Clock& clock() = 0;
+  virtual std::string port_name() const = 0;
+  // Another program's driver on the same machine.
+  virtual std::unique_ptr<platform::CommDriver> OtherDriver() = 0;
+  virtual void PeerSends(std::string bytes) = 0;
+  // What the peer has read of what the line wrote.
+  virtual std::string PeerReceived() = 0;
+  virtual void PeerStopsReading() = 0;
+  virtual void PeerHangsUp() = 0;
+  // Lets the device move on while a test waits for something to arrive.
+  virtual void Settle() = 0;
+};
+
+// Real time, run fast: a 30-second window passes in 0.3 s, while every wait
+// of the line still sleeps on the device as it would in use.
+class FastClock final : public platform::Clock {
+ public:
+  static constexpr uint32_t kFactor = 100;
+  uint32_t NowMs() override { return start_ + (real_.NowMs() - start_) * kFactor; }
+
+ private:
+  platform::MonotonicClock real_;
+  uint32_t start_ = real_.NowMs();
+};
+
+class PseudoTerminal final : public Device {
+ public:
+  PseudoTerminal() {
+    int slave = -1;
+    char name[128] = {};
+    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
+    ::close(slave);
+    name_ = name;
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    peer_ = std::thread([this] { Serve(); });
+  }
+  ~PseudoTerminal() override {
+    stop_ = true;
+    if (peer_.joinable()) peer_.join();
+    if (master_ >= 0) ::close(master_);
+  }
+
+  platform::CommDriver& driver() override { return *driver_; }
+  platform::Clock& clock() override { return clock_; }
+  std::string port_name() const override { return name_; }
+  std::unique_ptr<platform::CommDriver> OtherDriver() override {
+    return platform::MakeTermiosDriver();
+  }
+  void PeerSends(std::string bytes) override {
+    std::lock_guard lock(mutex_);
+    outgoing_ += bytes;
+  }
+  std::string PeerReceived() override {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  void PeerStopsReading() override { reading_ = false; }
+  void PeerHangsUp() override { hang_up_ = true; }
+  void Settle() override { ::usleep(1000); }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      if (hang_up_) {
+        ::close(master_);
+        master_ = -1;
+        return;
+      }
+      pollfd wait{master_, POLLIN, 0};
+      ::poll(&wait, 1, 1);
+      char buffer[4096];
+      if (reading_) {
+        ssize_t got = ::read(master_, buffer, sizeof buffer);
+        std::lock_guard lock(mutex_);
+        if (got > 0) received_.append(buffer, static_cast<size_t>(got));
+      }
+      std::lock_guard lock(mutex_);
+      if (!outgoing_.empty()) {
+        ssize_t put = ::write(master_, outgoing_.data(), std::min<size_t>(outgoing_.size(), 512));
+        if (put > 0) outgoing_.erase(0, static_cast<size_t>(put));
+      }
+    }
+  }
+
+  int master_ = -1;
+  std::string name_;
+  FastClock clock_;
+  std::unique_ptr<platform::CommDriver> driver_ = platform::MakeTermiosDriver();
+  std::thread peer_;
+  std::mutex mutex_;
+  std::string outgoing_, received_;
+  std::atomic<bool> reading_{true}, hang_up_{false}, stop_{false};
+};
+
+class ScriptedDevice final : public Device {
+ public:
+  ScriptedDevice() {
+    driver_.drain_per_ms = 2;  // 19200 bits/s
+    driver_.transmit_capacity = 4096;
+  }
+  platform::CommDriver& driver() override { return driver_; }
+  platform::Clock& clock() override { return clock_; }
+  std::string port_name() const override { return "COM2:"; }
+  std::unique_ptr<platform::CommDriver> OtherDriver() override {
+    auto other = std::make_unique<platform::ScriptedCommDriver>(clock_);
+    other->ports_in_use = driver_.ports_in_use;
+    return other;
+  }
+  void PeerSends(std::string bytes) override { driver_.Arrive(std::move(bytes), clock_.NowMs()); }
+  std::string PeerReceived() override { return driver_.written; }
+  void PeerStopsReading() override { driver_.drain_per_ms = 0; }
+  void PeerHangsUp() override { driver_.HangUp(); }
+  void Settle() override { driver_.Idle(1); }
+
+ private:
+  platform::VirtualClock clock_{5000};
+  platform::ScriptedCommDriver driver_{clock_};
+};
+
+struct DeviceKind {
+  const char* name;
+  std::function<std::unique_ptr<Device>()> make;
+};
+
+void PrintTo(const DeviceKind& kind, std::ostream* out) { *out << kind.name; }
+
+class LineContractTest : public ::testing::TestWithParam<DeviceKind> {
+ protected:
+  void SetUp() override {
+    device_ = GetParam().make();
+    ASSERT_FALSE(device_->port_name().empty());
+    comm_.PortName = device_->port_name();
+    comm_.LineSpeed = 19200;
+    log_.BeginLog();
+    line_ = std::make_unique<SerialLine>(device_->driver(), device_->clock(), abort_, log_,
+                                         [this](bool yield) {
+                                           if (pump_) pump_(yield);
+                                         });
+    ASSERT_EQ(line_->OpenPort(comm_), 0);
+  }
+  void TearDown() override {
+    if (line_) line_->ClosePort();
+  }
+
+  uint32_t Now() { return device_->clock().NowMs(); }
+  // Waits (in device time) until the condition holds; false after limit_ms.
+  bool Await(const std::function<bool()>& condition, uint32_t limit_ms = 200000) {
+    uint32_t start = Now();
+    while (!condition()) {
+      if (Now() - start > limit_ms) return false;
+      device_->Settle();
+    }
+    return true;
+  }
+  // A loop that pumps without sleeping would run forever in virtual time;
+  // this ends it, and the pump count shows it.
+  void CountPumps() {
+    pump_ = [this](bool) {
+      if (++pumps_ > 5'000'000)
+        abort_ = session::AbortState{.ReadAbort = true, .WriteAbort = true, .EngineCommand = 'a'};
+    };
+  }
+
+  std::unique_ptr<Device> device_;
+  session::AbortState abort_;
+  platform::StringTable strings_{resources::StringTableEntries()};
+  platform::ScriptedWindowing ui_;
+  shell::Messenger messenger_{strings_, ui_};
+  shell::IntlSettings intl_;
+  session::SessionLog log_{messenger_, intl_};
+  comms::CommSettings comm_;
+  std::function<void(bool)> pump_;
+  long pumps_ = 0;
+  std::unique_ptr<SerialLine> line_;
+};
+
+TEST_P(LineContractTest, EverySpeedOfTheTableConfigures) {
+  for (uint32_t speed : {300u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u, 57600u, 115200u})
+    EXPECT_TRUE(device_->driver().Configure(platform::CommConfig{speed, false})) << speed;
+}
+
+TEST_P(LineContractTest, TenKilobytesGoBothWaysUnchanged) {
+  std::string block;
+  for (int i = 0; i < 10240; ++i) block += static_cast<char>((i * 7) & 0xFF);
+  ASSERT_EQ(line_->WriteBytes(block), static_cast<int>(block.size()));
+  ASSERT_TRUE(Await([&] { return device_->PeerReceived().size() >= block.size(); }));
+  EXPECT_EQ(device_->PeerReceived(), block);
+
+  device_->PeerSends(block);
+  std::string read;
+  while (read.size() < block.size()) {
+    int byte = line_->ReadByte(5);
+    ASSERT_GE(byte, 0) << "after " << read.size() << " bytes";
+    read += static_cast<char>(byte);
+  }
+  EXPECT_EQ(read, block);
+}
+
+TEST_P(LineContractTest, APeerThatNeverReadsFailsTheWriteWithinTheWindow) {
+  device_->PeerStopsReading();
+  CountPumps();
+  uint32_t start = Now();
+  EXPECT_EQ(line_->WriteBytes(std::string(256 * 1024, 'w')), -1);
+  uint32_t waited = Now() - start;
+  EXPECT_GE(waited, SerialLine::kStuckMs);
+  EXPECT_LT(waited, SerialLine::kStuckMs + 5000);
+  EXPECT_LE(pumps_, static_cast<long>(waited)) << "the write spun instead of sleeping";
+}
+
+TEST_P(LineContractTest, CancelEndsAStalledWriteAtOnce) {
+  device_->PeerStopsReading();
+  uint32_t start = Now();
+  pump_ = [&](bool) {
+    if (Now() - start > 1000) abort_.WriteAbort = abort_.ReadAbort = true;
+  };
+  EXPECT_EQ(line_->WriteBytes(std::string(256 * 1024, 'c')), -1);
+  EXPECT_LT(Now() - start, 1000u + 1000u);
+}
+
+TEST_P(LineContractTest, APauseSleepsWhileInputWaits) {
+  device_->PeerSends("OK\r\n\r\nOK\r\n");
+  ASSERT_TRUE(Await([&] {
+    platform::CommStatus status;
+    device_->driver().GetError(&status);
+    return status.in_queue > 0;
+  }));
+  CountPumps();
+  uint32_t start = Now();
+  line_->PauseSeconds(3);
+  uint32_t waited = Now() - start;
+  EXPECT_GE(waited, 3000u);
+  EXPECT_LE(pumps_, static_cast<long>(waited)) << "the pause spun instead of sleeping";
+  EXPECT_EQ(line_->ReadByte(1), 'O');  // the answer is still there
+}
+
+TEST_P(LineContractTest, AHangUpIsReportedOnce) {
+  device_->PeerHangsUp();
+  ASSERT_TRUE(Await([&] { return line_->CheckLineError(); }));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(line_->CheckLineError());
+  EXPECT_EQ(line_->ReadByte(1), -1);
+  EXPECT_EQ(log_.summary(), "Modem timed out\r\n");
+}
+
+TEST_P(LineContractTest, ASecondOpenOfThePortIsRefused) {
+  auto other = device_->OtherDriver();
+  EXPECT_LT(other->Open(device_->port_name()), 0);
+  line_->ClosePort();
+  EXPECT_GE(other->Open(device_->port_name()), 0);
+  other->Close();
+  EXPECT_EQ(line_->OpenPort(comm_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDrivers, LineContractTest,
+    ::testing::Values(DeviceKind{"PseudoTerminal",
+                                 [] { return std::make_unique<PseudoTerminal>(); }},
+                      DeviceKind{"Scripted", [] { return std::make_unique<ScriptedDevice>(); }}),
+    [](const ::testing::TestParamInfo<DeviceKind>& kind) { return std::string(kind.param.name); });
+
+}  // namespace
+}  // namespace line
