@@ -46,6 +46,9 @@ class Windowing : public UserInterface {
   virtual void PostQuit(int code) = 0;
   // Serves pending input and painting, then returns (the pump of a running Send).
   virtual void PumpMessages() = 0;
+  // Sleeps until input arrives or ms have passed, serving what arrives: a
+  // polling loop calls it instead of spinning on PumpMessages.
+  virtual void WaitForInput(int ms) = 0;
 
   // Shows (true) or restores the previous cursor; returns the previous state.
   virtual bool SetWaitCursor(bool wait) = 0;

@@ -152,6 +152,14 @@ void QtWindowing::PostQuit(int code) {
 
 void QtWindowing::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
 
+void QtWindowing::WaitForInput(int ms) {
+  // The timer's event ends the wait at the latest.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(ms);
+  QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 bool QtWindowing::SetWaitCursor(bool wait) {
   bool previous = wait_cursor_;
   if (wait && !wait_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);

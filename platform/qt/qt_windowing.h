@@ -33,6 +33,7 @@ class QtWindowing final : public Windowing {
   int RunMessageLoop() override;
   void PostQuit(int code) override;
   void PumpMessages() override;
+  void WaitForInput(int ms) override;
   bool SetWaitCursor(bool wait) override;
   bool SetClipboardText(std::string_view text) override;
   Size ScreenSize() const override;

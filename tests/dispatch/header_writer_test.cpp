@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "tests/support/temp_directory.h"
 
@@ -73,7 +73,7 @@ class HeaderWriterTest : public ::testing::Test {
 
   testing_support::TempDirectory tmp_;
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
 };
 

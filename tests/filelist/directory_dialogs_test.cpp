@@ -9,8 +9,8 @@
 namespace filelist {
 namespace {
 
-using platform::ScriptedWindow;
-using platform::ScriptedWindowing;
+using platform::HeadlessWindow;
+using testing_support::ScriptedWindowing;
 
 class SwitchDirectoryTest : public testing_support::AppFixture {
  protected:
@@ -26,7 +26,7 @@ class SwitchDirectoryTest : public testing_support::AppFixture {
     ui_.OnDialog("DLG_SWITCH", std::move(script));
     return RunSwitchDirectoryDialog(app_->file_context);
   }
-  static int RowOf(ScriptedWindow& dialog, const std::string& text) {
+  static int RowOf(HeadlessWindow& dialog, const std::string& text) {
     auto rows = dialog.ListRows(203);
     auto it = std::find(rows.begin(), rows.end(), text);
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
@@ -34,7 +34,7 @@ class SwitchDirectoryTest : public testing_support::AppFixture {
 };
 
 TEST_F(SwitchDirectoryTest, ListsDrivesDirectoriesAndFiles) {
-  Run([&](ScriptedWindow& dialog) {
+  Run([&](HeadlessWindow& dialog) {
     EXPECT_EQ(dialog.GetText(202, 4096), Slides());
     EXPECT_GE(RowOf(dialog, "[-/-]"), 0);
     EXPECT_GE(RowOf(dialog, "[..]"), 0);
@@ -47,7 +47,7 @@ TEST_F(SwitchDirectoryTest, ListsDrivesDirectoriesAndFiles) {
 }
 
 TEST_F(SwitchDirectoryTest, ATypedDirectoryWithoutItsSeparatorIsAccepted) {
-  intptr_t result = Run([&](ScriptedWindow& dialog) {
+  intptr_t result = Run([&](HeadlessWindow& dialog) {
     dialog.Type(202, Slides() + "old");
     EXPECT_TRUE(dialog.IsEnabled(200));
     dialog.Press(204);
@@ -56,7 +56,7 @@ TEST_F(SwitchDirectoryTest, ATypedDirectoryWithoutItsSeparatorIsAccepted) {
   EXPECT_EQ(app_->settings.current_directory, Slides() + "old/");
   EXPECT_TRUE(ui_.shown.empty());
   // The main window's command rescans the list.
-  ui_.OnDialog("DLG_SWITCH", [](ScriptedWindow& dialog) { dialog.Press(204); });
+  ui_.OnDialog("DLG_SWITCH", [](HeadlessWindow& dialog) { dialog.Press(204); });
   Menu(101);
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(Rows()[0].substr(0, 6), "b.cps\t");
@@ -71,7 +71,7 @@ TEST_F(SwitchDirectoryTest, TypedPathsThatAreRefused) {
        {Case{Slides() + "a.cps", 3265}, Case{"/*.*", 3265}, Case{Slides() + "old*", 3365},
         Case{Slides() + "missing", 3360}, Case{"/..", 3360}}) {
     ui_.shown.clear();
-    intptr_t result = Run([&](ScriptedWindow& dialog) {
+    intptr_t result = Run([&](HeadlessWindow& dialog) {
       dialog.Type(202, c.typed);
       dialog.Press(204);
       EXPECT_FALSE(dialog.ended()) << c.typed;
@@ -86,7 +86,7 @@ TEST_F(SwitchDirectoryTest, TypedPathsThatAreRefused) {
 }
 
 TEST_F(SwitchDirectoryTest, ADirectoryWithAPointInItsNameIsADirectory) {
-  Run([&](ScriptedWindow& dialog) {
+  Run([&](HeadlessWindow& dialog) {
     dialog.Type(202, Slides() + "v1.2");
     dialog.Press(204);
   });
@@ -98,7 +98,7 @@ TEST_F(SwitchDirectoryTest, AnUnwritableDirectoryIsRefusedLikeAMissingOne) {
       Slides() + "old", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (testing_support::CanCreateIn(Slides() + "old/"))
     GTEST_SKIP() << "running with rights to write everywhere";
-  Run([&](ScriptedWindow& dialog) {
+  Run([&](HeadlessWindow& dialog) {
     dialog.Type(202, Slides() + "old");
     dialog.Press(204);
     dialog.Press(2);
@@ -107,7 +107,7 @@ TEST_F(SwitchDirectoryTest, AnUnwritableDirectoryIsRefusedLikeAMissingOne) {
 }
 
 TEST_F(SwitchDirectoryTest, TheParentRowAndOkGoOneLevelUp) {
-  intptr_t result = Run([&](ScriptedWindow& dialog) {
+  intptr_t result = Run([&](HeadlessWindow& dialog) {
     dialog.SelectRow(203, RowOf(dialog, "[..]"));
     EXPECT_EQ(dialog.GetText(202, 4096), Slides() + "../");
     EXPECT_TRUE(dialog.IsEnabled(200));
@@ -119,7 +119,7 @@ TEST_F(SwitchDirectoryTest, TheParentRowAndOkGoOneLevelUp) {
 }
 
 TEST_F(SwitchDirectoryTest, ADriveRowAndOpenShowTheRoot) {
-  Run([&](ScriptedWindow& dialog) {
+  Run([&](HeadlessWindow& dialog) {
     dialog.SelectRow(203, RowOf(dialog, "[-/-]"));
     dialog.Press(200);
     EXPECT_EQ(dialog.GetText(202, 4096), "/");
@@ -130,7 +130,7 @@ TEST_F(SwitchDirectoryTest, ADriveRowAndOpenShowTheRoot) {
 }
 
 TEST_F(SwitchDirectoryTest, OpenOnADirectoryRowEntersIt) {
-  Run([&](ScriptedWindow& dialog) {
+  Run([&](HeadlessWindow& dialog) {
     dialog.SelectRow(203, RowOf(dialog, "[old]"));
     dialog.Press(200);
     EXPECT_EQ(dialog.GetText(202, 4096), Slides() + "old/");
@@ -159,7 +159,7 @@ TEST_F(SwitchFileTypeTest, ChoosesTheTypeAndKeepsTheSelection) {
   AddFile("README", 1, 1991, 1, 4);
   Start();
   MainDialog().SelectRows(90, {1, 2});
-  Run([](ScriptedWindow& dialog) {
+  Run([](HeadlessWindow& dialog) {
     EXPECT_TRUE(dialog.IsChecked(931));
     EXPECT_FALSE(dialog.IsEnabled(932));
     EXPECT_EQ(dialog.GetText(932, 4), "CPS");
@@ -173,7 +173,7 @@ TEST_F(SwitchFileTypeTest, ChoosesTheTypeAndKeepsTheSelection) {
   ASSERT_EQ(Rows().size(), 2u);
   EXPECT_EQ(MainDialog().SelectedRows(90), std::vector<int>{1});  // c.cps stays selected
 
-  Run([](ScriptedWindow& dialog) {
+  Run([](HeadlessWindow& dialog) {
     dialog.Type(932, "");
     dialog.Press(1);
   });
@@ -184,11 +184,11 @@ TEST_F(SwitchFileTypeTest, ChoosesTheTypeAndKeepsTheSelection) {
 TEST_F(SwitchFileTypeTest, CancelAndUnchangedOkWriteNothing) {
   Start();
   std::string before = root_.Read("config/tozuk/TOZUK.INI");
-  Run([](ScriptedWindow& dialog) {
+  Run([](HeadlessWindow& dialog) {
     dialog.Press(930);
     dialog.Press(2);
   });
-  Run([](ScriptedWindow& dialog) { dialog.Press(1); });
+  Run([](HeadlessWindow& dialog) { dialog.Press(1); });
   EXPECT_EQ(root_.Read("config/tozuk/TOZUK.INI"), before);
   EXPECT_TRUE(app_->settings.show_all_files);
 }

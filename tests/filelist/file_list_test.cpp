@@ -159,7 +159,7 @@ TEST_F(FileListTest, DeleteAsksFirstAndDeletesTheSelectedFiles) {
   EXPECT_TRUE(std::filesystem::exists(Slides() + "b.cps"));
   EXPECT_FALSE(std::filesystem::exists(Slides() + "c.cps"));
   ASSERT_EQ(Rows().size(), 1u);
-  EXPECT_FALSE(ui_.wait_cursor);
+  EXPECT_FALSE(ui_.wait_cursor());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kermit/packet.h"
+#include "platform/headless/headless_windowing.h"
 #include "platform/scripted/scripted_comm_driver.h"
-#include "platform/scripted/scripted_windowing.h"
 #include "resources/string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static session::AbortState abort;
   static session::ProgressState progress;
   static platform::StringTable strings(resources::StringTableEntries());
-  static platform::ScriptedWindowing ui;
+  static platform::StandardErrorSink sink("packet_fuzzer");
+  static platform::HeadlessWindowing ui(sink);
   static shell::Messenger messenger(strings, ui);
   static shell::IntlSettings intl;
   static session::SessionLog log(messenger, intl);

@@ -9,7 +9,7 @@
 #include "kermit/engine.h"
 #include "line/serial_line.h"
 #include "platform/comm_driver.h"
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
 #include "tests/support/temp_directory.h"
@@ -76,7 +76,7 @@ class KermitServerTest : public ::testing::Test {
   session::AbortState abort_;
   session::ProgressState progress_;
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
   session::SessionLog log_{messenger_, intl_};

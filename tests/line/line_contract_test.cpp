@@ -17,7 +17,7 @@
 
 #include "line/serial_line.h"
 #include "platform/scripted/scripted_comm_driver.h"
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
 
@@ -195,7 +195,7 @@ class LineContractTest : public ::testing::TestWithParam<DeviceKind> {
   std::unique_ptr<Device> device_;
   session::AbortState abort_;
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
   session::SessionLog log_{messenger_, intl_};

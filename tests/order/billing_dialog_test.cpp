@@ -7,7 +7,7 @@
 namespace order {
 namespace {
 
-using platform::ScriptedWindow;
+using platform::HeadlessWindow;
 
 class BillingDialogTest : public testing_support::AppFixture {
  protected:
@@ -16,7 +16,7 @@ class BillingDialogTest : public testing_support::AppFixture {
     app_->order_context.now = [] { return platform::LocalDateTime{2026, 12, 20}; };
   }
   // A complete entry billed to a VISA card.
-  static void FillValid(ScriptedWindow& dialog) {
+  static void FillValid(HeadlessWindow& dialog) {
     dialog.Type(700, "Zukora Graphics");
     dialog.Type(701, "Jane Doe");
     dialog.Type(703, "1 Main St.");
@@ -30,9 +30,9 @@ class BillingDialogTest : public testing_support::AppFixture {
     dialog.Type(727, "2026");
   }
   // Runs the dialog: fills it validly, applies change, presses OK.
-  int Confirm(std::function<void(ScriptedWindow&)> change) {
+  int Confirm(std::function<void(HeadlessWindow&)> change) {
     ui_.shown.clear();
-    ui_.OnDialog("DLG_BILLINFO", [this, change](ScriptedWindow& dialog) {
+    ui_.OnDialog("DLG_BILLINFO", [this, change](HeadlessWindow& dialog) {
       FillValid(dialog);
       change(dialog);
       dialog.Press(1);
@@ -57,18 +57,18 @@ TEST_F(BillingDialogTest, EachFieldRowRefusesWithItsMessage) {
   for (const Case& c :
        {Case{700, "", 6400}, Case{701, "Jo", 6410}, Case{703, "   ", 6420}, Case{705, "", 6430},
         Case{706, "N", 6440}, Case{707, "", 6450}, Case{708, "555-1234", 6470}}) {
-    EXPECT_EQ(Confirm([&](ScriptedWindow& dialog) { dialog.Type(c.control, c.text); }), 0);
+    EXPECT_EQ(Confirm([&](HeadlessWindow& dialog) { dialog.Type(c.control, c.text); }), 0);
     EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.control;
     EXPECT_EQ(refused_focus_, c.control);
   }
   // The zip message carries the postal-code text behind it.
-  Confirm([](ScriptedWindow& dialog) { dialog.Type(707, ""); });
+  Confirm([](HeadlessWindow& dialog) { dialog.Type(707, ""); });
   EXPECT_EQ(ui_.shown[0].text, *strings_.Load(6450) + *strings_.Load(6460));
 }
 
 TEST_F(BillingDialogTest, TrimmingAndMinimums) {
   std::string street_after;
-  ui_.OnDialog("DLG_BILLINFO", [&](ScriptedWindow& dialog) {
+  ui_.OnDialog("DLG_BILLINFO", [&](HeadlessWindow& dialog) {
     FillValid(dialog);
     dialog.Type(703, "    ");
     dialog.Type(701, "  Jan  ");
@@ -82,9 +82,9 @@ TEST_F(BillingDialogTest, TrimmingAndMinimums) {
   EXPECT_EQ(street_after, "");
   EXPECT_EQ(Shown(), std::vector<unsigned>{6420});
 
-  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) { dialog.Type(707, "1"); }), 1);
+  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) { dialog.Type(707, "1"); }), 1);
   app_->settings.minimum_phone_digits = 8;
-  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) { dialog.Type(708, "555-1234"); }), 1);
+  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) { dialog.Type(708, "555-1234"); }), 1);
 }
 
 TEST_F(BillingDialogTest, CardNumbers) {
@@ -99,7 +99,7 @@ TEST_F(BillingDialogTest, CardNumbers) {
                         Case{721, "5555555555554444", 0}, Case{721, "5555a55555554444", 6500},
                         Case{721, "5555.555555554444", 6500}, Case{721, "4111111111111111", 6500},
                         Case{722, "", 6490}}) {
-    int result = Confirm([&](ScriptedWindow& dialog) {
+    int result = Confirm([&](HeadlessWindow& dialog) {
       dialog.Press(c.radio);
       dialog.Type(725, c.number);
     });
@@ -127,7 +127,7 @@ TEST_F(BillingDialogTest, ExpirationDates) {
         Case{"", "2027", 6510, "2027"}, Case{"6", "", 6520, ""}}) {
     std::string year_after;
     ui_.shown.clear();
-    ui_.OnDialog("DLG_BILLINFO", [&](ScriptedWindow& dialog) {
+    ui_.OnDialog("DLG_BILLINFO", [&](HeadlessWindow& dialog) {
       FillValid(dialog);
       dialog.Type(726, c.month);
       dialog.Type(727, c.year);
@@ -143,7 +143,7 @@ TEST_F(BillingDialogTest, ExpirationDates) {
 }
 
 TEST_F(BillingDialogTest, DirectBillingNeedsItsAccountNumberOnly) {
-  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) {
+  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) {
               dialog.Press(720);
               EXPECT_FALSE(dialog.IsEnabled(725));
               EXPECT_TRUE(dialog.IsEnabled(728));
@@ -152,7 +152,7 @@ TEST_F(BillingDialogTest, DirectBillingNeedsItsAccountNumberOnly) {
             0);
   EXPECT_EQ(Shown(), std::vector<unsigned>{6530});
   EXPECT_EQ(refused_focus_, 728);
-  EXPECT_EQ(Confirm([](ScriptedWindow& dialog) {
+  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) {
               dialog.Press(720);
               dialog.Type(725, "old card");
               dialog.Type(728, "1234567");
@@ -165,11 +165,11 @@ TEST_F(BillingDialogTest, DirectBillingNeedsItsAccountNumberOnly) {
 
 TEST_F(BillingDialogTest, NothingIsStoredAfterARefusal) {
   std::string before = root_.Read("config/tozuk/TOZUK.INI");
-  Confirm([](ScriptedWindow& dialog) { dialog.Type(725, "4111 1111 1111 1112"); });
+  Confirm([](HeadlessWindow& dialog) { dialog.Type(725, "4111 1111 1111 1112"); });
   EXPECT_EQ(root_.Read("config/tozuk/TOZUK.INI"), before);
   EXPECT_EQ(app_->customer.billing.Company, "");
 
-  EXPECT_EQ(Confirm([](ScriptedWindow&) {}), 1);
+  EXPECT_EQ(Confirm([](HeadlessWindow&) {}), 1);
   const BillingInfo& billing = app_->customer.billing;
   EXPECT_EQ(billing.Kind, kVisa);
   EXPECT_EQ(billing.AccountNumber, "4111 1111 1111 1111");
@@ -184,7 +184,7 @@ TEST_F(BillingDialogTest, OpeningRebuildsTheEntriesAndFocusesTheCompany) {
   app_->customer.billing.AccountNumber = "378282246310005";
   app_->customer.billing.Expiration = "0728";
   app_->customer.billing.Company = "Zukora";
-  ui_.OnDialog("DLG_BILLINFO", [](ScriptedWindow& dialog) {
+  ui_.OnDialog("DLG_BILLINFO", [](HeadlessWindow& dialog) {
     EXPECT_TRUE(dialog.IsChecked(723));
     EXPECT_FALSE(dialog.IsChecked(720));
     EXPECT_EQ(dialog.GetText(725, 32), "378282246310005");

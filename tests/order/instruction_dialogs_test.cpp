@@ -8,7 +8,7 @@
 namespace order {
 namespace {
 
-using platform::ScriptedWindow;
+using platform::HeadlessWindow;
 
 class InstructionDialogsTest : public testing_support::AppFixture {
  protected:
@@ -16,11 +16,11 @@ class InstructionDialogsTest : public testing_support::AppFixture {
     for (const char* name : {"a.cps", "b.cps", "c.cps"}) AddFile(name, 10);
     Start();
   }
-  void Mix(std::function<void(ScriptedWindow&)> script) {
+  void Mix(std::function<void(HeadlessWindow&)> script) {
     ui_.OnDialog("DLG_MIXINST", std::move(script));
     MainDialog().Press(91);
   }
-  void Order(std::function<void(ScriptedWindow&)> script) {
+  void Order(std::function<void(HeadlessWindow&)> script) {
     ui_.OnDialog("DLG_ORDERINST", std::move(script));
     MainDialog().Press(92);
   }
@@ -29,7 +29,7 @@ class InstructionDialogsTest : public testing_support::AppFixture {
 
 TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAll) {
   MainDialog().SelectRows(90, {0, 2});
-  Mix([](ScriptedWindow& dialog) {
+  Mix([](HeadlessWindow& dialog) {
     EXPECT_EQ(dialog.GetText(800, 8), "0");
     EXPECT_EQ(dialog.FocusedControl(), 800);
     dialog.Type(800, "2");
@@ -47,7 +47,7 @@ TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAl
   EXPECT_EQ(MainDialog().FocusedControl(), 94);
 
   MainDialog().SelectRows(90, {1, 2});
-  Mix([](ScriptedWindow& dialog) {
+  Mix([](HeadlessWindow& dialog) {
     EXPECT_EQ(dialog.GetText(803, 8), "0");  // b.cps, the first selected one, has no mix
     dialog.Press(2);
   });
@@ -55,7 +55,7 @@ TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAl
 }
 
 TEST_F(InstructionDialogsTest, OrderDialogFreshStateAndItsChoices) {
-  Order([](ScriptedWindow& dialog) {
+  Order([](HeadlessWindow& dialog) {
     EXPECT_TRUE(dialog.IsChecked(807));
     EXPECT_TRUE(dialog.IsChecked(811));
     EXPECT_TRUE(dialog.IsChecked(812));
@@ -79,7 +79,7 @@ TEST_F(InstructionDialogsTest, OrderDialogFreshStateAndItsChoices) {
   EXPECT_EQ(order.CustomServices, "line one\r\nline two");
   EXPECT_EQ(order.RushCode, "R-42");
 
-  Order([](ScriptedWindow& dialog) {
+  Order([](HeadlessWindow& dialog) {
     EXPECT_TRUE(dialog.IsChecked(808));
     EXPECT_TRUE(dialog.IsChecked(810));
     EXPECT_TRUE(dialog.IsChecked(813));
@@ -94,7 +94,7 @@ TEST_F(InstructionDialogsTest, OrderDialogFreshStateAndItsChoices) {
 TEST_F(InstructionDialogsTest, CourierRoundTripThroughMail) {
   app_->customer.order.CourierName = "FedEx";
   app_->customer.order.CourierAccount = "998877";
-  Order([](ScriptedWindow& dialog) {
+  Order([](HeadlessWindow& dialog) {
     dialog.Press(809);
     EXPECT_TRUE(dialog.IsEnabled(821));
     EXPECT_EQ(dialog.GetText(821, 32), "FedEx");
@@ -111,7 +111,7 @@ TEST_F(InstructionDialogsTest, CourierRoundTripThroughMail) {
   EXPECT_EQ(Instructions().ReturnVia, '\0');
   EXPECT_EQ(root_.Read("config/tozuk/TOZUK.INI").find("Courier="), std::string::npos);
 
-  Order([](ScriptedWindow& dialog) { dialog.Press(1); });  // Pickup; the courier is stored anyway
+  Order([](HeadlessWindow& dialog) { dialog.Press(1); });  // Pickup; the courier is stored anyway
   EXPECT_EQ(Instructions().ReturnVia, 'P');
   EXPECT_NE(root_.Read("config/tozuk/TOZUK.INI").find("Courier=UPS/998877\n"), std::string::npos);
 }
@@ -124,7 +124,7 @@ TEST_F(InstructionDialogsTest, ConfigurationSetsTheIdCharacters) {
   for (const Case& c : {Case{"AB", false}, Case{"ABCD", false}, Case{"A1C", false},
                         Case{"A C", false}, Case{"abc", true}}) {
     ui_.shown.clear();
-    ui_.OnDialog("DLG_CONFIG", [&](ScriptedWindow& dialog) {
+    ui_.OnDialog("DLG_CONFIG", [&](HeadlessWindow& dialog) {
       EXPECT_EQ(dialog.GetText(1001, 8), "AA");
       dialog.Type(1000, c.typed);
       dialog.Press(1);

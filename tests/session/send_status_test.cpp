@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 
 namespace session {
@@ -32,8 +32,8 @@ class SendStatusTest : public ::testing::Test {
     desktop_.main_window = main_->handle();
     EXPECT_TRUE(status_.OpenSendStatus("Syracuse", "5551234"));
   }
-  platform::ScriptedWindow& Window() {
-    return *static_cast<platform::ScriptedWindow*>(status_.window());
+  platform::HeadlessWindow& Window() {
+    return *static_cast<platform::HeadlessWindow*>(status_.window());
   }
   int BarSplit() {
     BarPainter painter;
@@ -42,7 +42,7 @@ class SendStatusTest : public ::testing::Test {
   }
 
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::Desktop desktop_{ui_};
   platform::Window* main_ = nullptr;
@@ -91,11 +91,11 @@ TEST_F(SendStatusTest, SpaceDoesNotCancelButEscapeDoes) {
   EXPECT_EQ(abort_.EngineCommand, 'a');
   EXPECT_FALSE(Window().IsEnabled(2));
   EXPECT_EQ(Window().GetText(903, 80), "Transmission Cancelled");
-  EXPECT_TRUE(ui_.wait_cursor);
-  EXPECT_EQ(ui_.captured, status_.window());
+  EXPECT_TRUE(ui_.wait_cursor());
+  EXPECT_EQ(ui_.captured(), status_.window());
   status_.CloseSendStatus();
-  EXPECT_FALSE(ui_.wait_cursor);
-  EXPECT_EQ(ui_.captured, nullptr);
+  EXPECT_FALSE(ui_.wait_cursor());
+  EXPECT_EQ(ui_.captured(), nullptr);
 }
 
 TEST_F(SendStatusTest, ThePumpServesTheWindowAndFocusesCancel) {

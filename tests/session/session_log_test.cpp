@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 
 namespace session {
@@ -16,7 +16,7 @@ class SessionLogTest : public ::testing::Test {
     log_.BeginLog();
   }
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
   SessionLog log_{messenger_, intl_};
@@ -74,7 +74,7 @@ TEST_F(SessionLogTest, TheDiagnosticRecordFollowsOnlyWhenWanted) {
 TEST_F(SessionLogTest, SummaryDialogShowsTheTextAndCopiesIt) {
   log_.AddSummaryLine(4430, "2", "12345");
   shell::Desktop desktop{ui_};
-  ui_.OnDialog("DLG_TRANSSUM", [](platform::ScriptedWindow& dialog) {
+  ui_.OnDialog("DLG_TRANSSUM", [](platform::HeadlessWindow& dialog) {
     EXPECT_EQ(dialog.GetText(920, 80), "Syracuse");
     EXPECT_EQ(dialog.GetText(921, 2000),
               "        2 file(s) sent successfully as order number 12345\r\n");
@@ -87,7 +87,7 @@ TEST_F(SessionLogTest, SummaryDialogShowsTheTextAndCopiesIt) {
     EXPECT_TRUE(dialog.ended());
   });
   log_.ShowTransmissionSummary(desktop, "Syracuse");
-  EXPECT_EQ(ui_.clipboard, "        2 file(s) sent successfully as order number 12345\r\n");
+  EXPECT_EQ(ui_.clipboard(), "        2 file(s) sent successfully as order number 12345\r\n");
   EXPECT_FALSE(log_.active());
   log_.AddSummaryLine(4450, "1");  // after the end nothing is kept
   EXPECT_EQ(log_.summary(), "");

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/dialogs.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
@@ -12,7 +12,7 @@
 namespace shell {
 namespace {
 
-using platform::ScriptedWindow;
+using platform::HeadlessWindow;
 
 platform::DialogTemplate Sized(int width, int height) {
   platform::DialogTemplate dialog{"TEST", "Test", width, height};
@@ -22,7 +22,7 @@ platform::DialogTemplate Sized(int width, int height) {
 }
 
 TEST(CentreDialogTest, OnTheParentButNeverPastTheScreen) {
-  platform::ScriptedWindowing ui;
+  testing_support::ScriptedWindowing ui;
   Desktop desktop{ui};
   platform::MainWindowTemplate main_template;
   platform::Window* main = ui.CreateMainWindow(main_template, nullptr);
@@ -54,9 +54,9 @@ TEST(CentreDialogTest, OnTheParentButNeverPastTheScreen) {
 }
 
 TEST(FiltersTest, NumericFieldTakesDigitsAndBackspaceOnly) {
-  ScriptedWindow dialog(1, 0, nullptr, nullptr);
+  HeadlessWindow dialog(1, 0, nullptr, nullptr);
   platform::DialogTemplate source = Sized(100, 100);
-  ScriptedWindow window(2, 0, &source, nullptr);
+  HeadlessWindow window(2, 0, &source, nullptr);
   InstallNumericFilter(window, 10);
   window.Type(10, "12-a3.4");
   EXPECT_EQ(window.GetText(10, 80), "1234");
@@ -69,7 +69,7 @@ TEST(FiltersTest, NumericFieldTakesDigitsAndBackspaceOnly) {
 
 TEST(FiltersTest, ScrollTextNeitherTakesTheFocusNorTyping) {
   platform::DialogTemplate source = Sized(100, 100);
-  ScriptedWindow window(2, 0, &source, nullptr);
+  HeadlessWindow window(2, 0, &source, nullptr);
   window.SetText(11, "summary");
   InstallScrollTextFilter(window, 11);
   window.Focus(10);
@@ -81,7 +81,7 @@ TEST(FiltersTest, ScrollTextNeitherTakesTheFocusNorTyping) {
 
 TEST(FocusFieldTest, SelectsAllOfTheText) {
   platform::DialogTemplate source = Sized(100, 100);
-  ScriptedWindow window(2, 0, &source, nullptr);
+  HeadlessWindow window(2, 0, &source, nullptr);
   window.SetText(10, "13088");
   FocusField(window, 10);
   EXPECT_EQ(window.FocusedControl(), 10);

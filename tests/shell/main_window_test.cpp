@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, ClosingWritesTheOrderNamesAndQuits) {
 TEST_F(MainWindowTest, TheSessionMayNotEndDuringATransmission) {
   Start();
   EXPECT_EQ(MainWindow().Send(Message{MessageKind::kQueryEndSession}), 1);
-  platform::ScriptedWindow status(99, 0, nullptr, nullptr);
+  platform::HeadlessWindow status(99, 0, nullptr, nullptr);
   app_->desktop.status_window = &status;
   EXPECT_EQ(MainWindow().Send(Message{MessageKind::kQueryEndSession}), 0);
   app_->desktop.status_window = nullptr;
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, FocusGoesToTheDefaultButtonOrTheList) {
 TEST_F(MainWindowTest, TheAboutBoxClosesWithOkCancelOrAClick) {
   Start();
   for (int button : {1, 2}) {
-    ui_.OnDialog("DLG_ABOUT", [button](platform::ScriptedWindow& about) {
+    ui_.OnDialog("DLG_ABOUT", [button](platform::HeadlessWindow& about) {
       about.Send(Message{MessageKind::kCommand, button, 0});
       EXPECT_TRUE(about.ended());
       EXPECT_EQ(about.result(), 1);

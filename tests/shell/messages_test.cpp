@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 
 namespace shell {
@@ -32,7 +32,7 @@ TEST(FillTemplateTest, SubstitutesAndEscapes) {
 class MessengerTest : public ::testing::Test {
  protected:
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   Messenger messenger_{strings_, ui_};
 };
 

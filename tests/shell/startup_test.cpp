@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "tests/support/temp_directory.h"
 
@@ -52,7 +52,7 @@ class StartupTest : public ::testing::Test {
   testing_support::TempDirectory root_;
   StartupEnvironment environment_;
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   std::optional<AppContext> app_;
 };
 

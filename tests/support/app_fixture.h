@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "shell/app/startup.h"
 #include "tests/support/temp_directory.h"
@@ -53,10 +53,10 @@ class AppFixture : public ::testing::Test {
     ui_.shown.clear();
   }
 
-  platform::ScriptedWindow& MainDialog() {
-    return static_cast<platform::ScriptedWindow&>(*app_->main_dialog);
+  platform::HeadlessWindow& MainDialog() {
+    return static_cast<platform::HeadlessWindow&>(*app_->main_dialog);
   }
-  platform::ScriptedWindow& MainWindow() { return *ui_.main_window(); }
+  platform::HeadlessWindow& MainWindow() { return *ui_.main_window(); }
   std::vector<std::string> Rows() { return MainDialog().ListRows(90); }
   std::vector<unsigned> Shown() const {
     std::vector<unsigned> ids;
@@ -70,7 +70,7 @@ class AppFixture : public ::testing::Test {
   TempDirectory root_;
   shell::StartupEnvironment environment_;
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   std::optional<shell::AppContext> app_;
 };
 

@@ -11,7 +11,7 @@
 #include "kermit/packet.h"
 #include "line/serial_line.h"
 #include "platform/scripted/scripted_comm_driver.h"
-#include "platform/scripted/scripted_windowing.h"
+#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
 
@@ -77,7 +77,7 @@ class LineFixture : public ::testing::Test {
   session::AbortState abort_;
   session::ProgressState progress_;
   platform::StringTable strings_{resources::StringTableEntries()};
-  platform::ScriptedWindowing ui_;
+  testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
   session::SessionLog log_{messenger_, intl_};

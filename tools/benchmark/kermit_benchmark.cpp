@@ -13,7 +13,7 @@
 #include "kermit/engine.h"
 #include "line/serial_line.h"
 #include "platform/comm_driver.h"
-#include "platform/scripted/scripted_windowing.h"
+#include "platform/headless/headless_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
 #include "tools/linemodel/far_program.h"
@@ -74,7 +74,8 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host) {
   session::AbortState abort;
   session::ProgressState progress;
   platform::StringTable strings(resources::StringTableEntries());
-  platform::ScriptedWindowing ui;
+  platform::StandardErrorSink sink("kermit_benchmark");
+  platform::HeadlessWindowing ui(sink);
   shell::Messenger messenger(strings, ui);
   shell::IntlSettings intl;
   session::SessionLog log(messenger, intl);

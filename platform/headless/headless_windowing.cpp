@@ -1,8 +1,9 @@
-#include "platform/scripted/scripted_windowing.h"
+#include "platform/headless/headless_windowing.h"
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -18,9 +19,29 @@ bool IsButton(ControlKind kind) {
 
 }  // namespace
 
-ScriptedWindow::ScriptedWindow(WindowHandle handle, WindowHandle parent,
-                               const DialogTemplate* dialog, Procedure procedure)
-    : handle_(handle), parent_(parent), procedure_(std::move(procedure)) {
+int DefaultAnswer(const MessageBoxRequest& request) {
+  if (request.buttons == MessageButtons::kOkCancel && request.default_button == 2) return kIdCancel;
+  return kIdOk;
+}
+
+int StandardErrorSink::Show(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), request.text.c_str());
+  return DefaultAnswer(request);
+}
+
+void StandardErrorSink::Error(std::string_view text) {
+  ++errors_;
+  std::fprintf(stderr, "%s: internal error: %.*s\n", program_.c_str(),
+               static_cast<int>(text.size()), text.data());
+}
+
+HeadlessWindow::HeadlessWindow(WindowHandle handle, WindowHandle parent,
+                               const DialogTemplate* dialog, Procedure procedure,
+                               std::function<void(std::string_view)> report_error)
+    : handle_(handle),
+      parent_(parent),
+      procedure_(std::move(procedure)),
+      report_error_(std::move(report_error)) {
   if (dialog == nullptr) return;
   name_ = dialog->name;
   caption = dialog->caption;
@@ -37,28 +58,29 @@ ScriptedWindow::ScriptedWindow(WindowHandle handle, WindowHandle parent,
   }
 }
 
-ScriptedWindow::Control& ScriptedWindow::At(int id) {
+HeadlessWindow::Control& HeadlessWindow::At(int id) {
   auto it = controls_.find(id);
-  if (it == controls_.end()) {
-    std::fprintf(stderr, "dialog %s has no control %d\n", name_.c_str(), id);
-    std::abort();
-  }
-  return it->second;
+  if (it != controls_.end()) return it->second;
+  if (report_error_)
+    report_error_("dialog " + (name_.empty() ? std::string("(main window)") : name_) +
+                  " has no control " + std::to_string(id));
+  missing_ = Control{};
+  return missing_;
 }
 
-const ScriptedWindow::Control& ScriptedWindow::At(int id) const {
-  return const_cast<ScriptedWindow*>(this)->At(id);
+const HeadlessWindow::Control& HeadlessWindow::At(int id) const {
+  return const_cast<HeadlessWindow*>(this)->At(id);
 }
 
-intptr_t ScriptedWindow::Send(const Message& message) {
+intptr_t HeadlessWindow::Send(const Message& message) {
   return procedure_ ? procedure_(*this, message) : 0;
 }
 
-void ScriptedWindow::Notify(int id, int notification) {
+void HeadlessWindow::Notify(int id, int notification) {
   Send(Message{MessageKind::kCommand, id, notification});
 }
 
-void ScriptedWindow::Type(int id, std::string_view text) {
+void HeadlessWindow::Type(int id, std::string_view text) {
   Control& control = At(id);
   if (control.scroll_text) return;
   std::string typed;
@@ -70,7 +92,7 @@ void ScriptedWindow::Type(int id, std::string_view text) {
   Paste(id, typed);
 }
 
-void ScriptedWindow::Paste(int id, std::string_view text) {
+void HeadlessWindow::Paste(int id, std::string_view text) {
   Control& control = At(id);
   std::string typed(text);
   if (control.source.style & kEditUpperCase)
@@ -80,15 +102,15 @@ void ScriptedWindow::Paste(int id, std::string_view text) {
   SetText(id, typed);
 }
 
-void ScriptedWindow::Press(int id) {
+void HeadlessWindow::Press(int id) {
   if (ended_ || !At(id).enabled) return;
   // Check boxes and radio buttons are plain ones: the procedure sets the marks.
   Notify(id, kButtonClicked);
 }
 
-void ScriptedWindow::SelectRow(int id, int index) { SelectRows(id, {index}); }
+void HeadlessWindow::SelectRow(int id, int index) { SelectRows(id, {index}); }
 
-void ScriptedWindow::SelectRows(int id, const std::vector<int>& indices) {
+void HeadlessWindow::SelectRows(int id, const std::vector<int>& indices) {
   Control& control = At(id);
   std::fill(control.selected.begin(), control.selected.end(), false);
   for (int index : indices) control.selected.at(static_cast<size_t>(index)) = true;
@@ -96,24 +118,24 @@ void ScriptedWindow::SelectRows(int id, const std::vector<int>& indices) {
   Notify(id, kListSelectionChange);
 }
 
-void ScriptedWindow::DoubleClickRow(int id, int index) {
+void HeadlessWindow::DoubleClickRow(int id, int index) {
   SelectRow(id, index);
   Notify(id, kListDoubleClick);
 }
 
-void ScriptedWindow::SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) {
+void HeadlessWindow::SetCharFilter(int id, std::function<uint16_t(uint16_t)> filter) {
   At(id).filter = std::move(filter);
 }
 
-void ScriptedWindow::MakeScrollText(int id) { At(id).scroll_text = true; }
+void HeadlessWindow::MakeScrollText(int id) { At(id).scroll_text = true; }
 
-void ScriptedWindow::CollapseSelectionOnFocusOut(int id) { At(id).collapse_on_focus_out = true; }
+void HeadlessWindow::CollapseSelectionOnFocusOut(int id) { At(id).collapse_on_focus_out = true; }
 
-void ScriptedWindow::SetKeyFilter(int id, std::function<bool(int)> filter) {
+void HeadlessWindow::SetKeyFilter(int id, std::function<bool(int)> filter) {
   At(id).key_filter = std::move(filter);
 }
 
-void ScriptedWindow::PressKey(int key) {
+void HeadlessWindow::PressKey(int key) {
   if (focus_ != 0 && At(focus_).key_filter && At(focus_).key_filter(key)) return;
   if (key == kKeyEscape) {
     Send(Message{MessageKind::kCommand, kIdCancel, kButtonClicked, 0, 0, 0, false});
@@ -124,13 +146,13 @@ void ScriptedWindow::PressKey(int key) {
   }
 }
 
-void ScriptedWindow::Draw(int id, Painter& painter, int width, int height) {
+void HeadlessWindow::Draw(int id, Painter& painter, int width, int height) {
   Message message{MessageKind::kDrawItem, id, 0, width, height};
   message.painter = &painter;
   Send(message);
 }
 
-void ScriptedWindow::Focus(int id) {
+void HeadlessWindow::Focus(int id) {
   if (At(id).scroll_text) return;  // the focus stays where it was
   SetFocus(id);
   ControlKind kind = At(id).source.kind;
@@ -138,9 +160,9 @@ void ScriptedWindow::Focus(int id) {
   if (kind == ControlKind::kListBox) Notify(id, kListSetFocus);
 }
 
-std::vector<std::string> ScriptedWindow::ListRows(int id) const { return At(id).rows; }
+std::vector<std::string> HeadlessWindow::ListRows(int id) const { return At(id).rows; }
 
-std::vector<int> ScriptedWindow::SelectedRows(int id) const {
+std::vector<int> HeadlessWindow::SelectedRows(int id) const {
   std::vector<int> rows;
   const Control& control = At(id);
   for (size_t i = 0; i < control.selected.size(); ++i)
@@ -148,17 +170,17 @@ std::vector<int> ScriptedWindow::SelectedRows(int id) const {
   return rows;
 }
 
-bool ScriptedWindow::redraw_on(int id) const { return At(id).redraw; }
-std::pair<int, int> ScriptedWindow::TextSelection(int id) const {
+bool HeadlessWindow::redraw_on(int id) const { return At(id).redraw; }
+std::pair<int, int> HeadlessWindow::TextSelection(int id) const {
   return {At(id).selection_from, At(id).selection_to};
 }
-size_t ScriptedWindow::TextLimit(int id) const { return At(id).limit; }
-void ScriptedWindow::SetVisibleRows(int id, int rows) { At(id).visible_rows = rows; }
-const std::vector<int>& ScriptedWindow::TabStops(int id) const { return At(id).tab_stops; }
+size_t HeadlessWindow::TextLimit(int id) const { return At(id).limit; }
+void HeadlessWindow::SetVisibleRows(int id, int rows) { At(id).visible_rows = rows; }
+const std::vector<int>& HeadlessWindow::TabStops(int id) const { return At(id).tab_stops; }
 
-bool ScriptedWindow::HasControl(int id) const { return controls_.count(id) != 0; }
+bool HeadlessWindow::HasControl(int id) const { return controls_.count(id) != 0; }
 
-void ScriptedWindow::SetText(int id, std::string_view text) {
+void HeadlessWindow::SetText(int id, std::string_view text) {
   Control& control = At(id);
   control.text = std::string(text);
   // As on the desktop, an edit reports every change of its text, also one
@@ -166,51 +188,51 @@ void ScriptedWindow::SetText(int id, std::string_view text) {
   if (control.source.kind == ControlKind::kEdit) Notify(id, kEditChange);
 }
 
-std::string ScriptedWindow::GetText(int id, size_t size) const {
+std::string HeadlessWindow::GetText(int id, size_t size) const {
   if (size == 0) return {};
   return At(id).text.substr(0, size - 1);
 }
 
-void ScriptedWindow::SetTextLimit(int id, size_t limit) { At(id).limit = limit; }
+void HeadlessWindow::SetTextLimit(int id, size_t limit) { At(id).limit = limit; }
 
-void ScriptedWindow::SetChecked(int id, bool checked) { At(id).checked = checked; }
-bool ScriptedWindow::IsChecked(int id) const { return At(id).checked; }
+void HeadlessWindow::SetChecked(int id, bool checked) { At(id).checked = checked; }
+bool HeadlessWindow::IsChecked(int id) const { return At(id).checked; }
 
-void ScriptedWindow::Enable(int id, bool enable) {
+void HeadlessWindow::Enable(int id, bool enable) {
   At(id).enabled = enable;
   if (!enable && focus_ == id) focus_ = 0;
 }
-bool ScriptedWindow::IsEnabled(int id) const { return At(id).enabled; }
+bool HeadlessWindow::IsEnabled(int id) const { return At(id).enabled; }
 
-void ScriptedWindow::SetFocus(int id) {
+void HeadlessWindow::SetFocus(int id) {
   if (id != 0 && !HasControl(id)) return;
   if (focus_ != id && focus_ != 0 && At(focus_).collapse_on_focus_out)
     At(focus_).selection_from = At(focus_).selection_to = 0;
   focus_ = id;
 }
 
-void ScriptedWindow::SelectText(int id, int from, int to) {
+void HeadlessWindow::SelectText(int id, int from, int to) {
   Control& control = At(id);
   int length = static_cast<int>(control.text.size());
   control.selection_from = std::min(from, length);
   control.selection_to = std::min(to, length);
 }
 
-void ScriptedWindow::SetButtonDefaultStyle(int id, bool default_style) {
+void HeadlessWindow::SetButtonDefaultStyle(int id, bool default_style) {
   At(id).default_style = default_style;
 }
-bool ScriptedWindow::HasButtonDefaultStyle(int id) const {
+bool HeadlessWindow::HasButtonDefaultStyle(int id) const {
   return IsButton(At(id).source.kind) && At(id).default_style;
 }
 
-void ScriptedWindow::ListClear(int id) {
+void HeadlessWindow::ListClear(int id) {
   Control& control = At(id);
   control.rows.clear();
   control.selected.clear();
   control.caret = control.top = 0;
 }
 
-int ScriptedWindow::ListAdd(int id, std::string_view row) {
+int HeadlessWindow::ListAdd(int id, std::string_view row) {
   Control& control = At(id);
   auto position = control.rows.end();
   if (control.source.style & kListSorted)
@@ -221,15 +243,15 @@ int ScriptedWindow::ListAdd(int id, std::string_view row) {
   return static_cast<int>(index);
 }
 
-int ScriptedWindow::ListCount(int id) const { return static_cast<int>(At(id).rows.size()); }
+int HeadlessWindow::ListCount(int id) const { return static_cast<int>(At(id).rows.size()); }
 
-std::string ScriptedWindow::ListText(int id, int index) const {
+std::string HeadlessWindow::ListText(int id, int index) const {
   const Control& control = At(id);
   if (index < 0 || index >= static_cast<int>(control.rows.size())) return {};
   return control.rows[static_cast<size_t>(index)];
 }
 
-void ScriptedWindow::ListSetSelected(int id, int index, bool selected) {
+void HeadlessWindow::ListSetSelected(int id, int index, bool selected) {
   Control& control = At(id);
   bool multiple = control.source.style & (kListMultipleSelection | kListExtendedSelection);
   if (index < 0) {
@@ -241,115 +263,112 @@ void ScriptedWindow::ListSetSelected(int id, int index, bool selected) {
   control.selected[static_cast<size_t>(index)] = selected;
 }
 
-bool ScriptedWindow::ListIsSelected(int id, int index) const {
+bool HeadlessWindow::ListIsSelected(int id, int index) const {
   const Control& control = At(id);
   return index >= 0 && index < static_cast<int>(control.selected.size()) &&
          control.selected[static_cast<size_t>(index)];
 }
 
-void ScriptedWindow::ListSetCaret(int id, int index) { At(id).caret = index; }
-int ScriptedWindow::ListTopIndex(int id) const { return At(id).top; }
-void ScriptedWindow::ListSetTopIndex(int id, int index) {
+void HeadlessWindow::ListSetCaret(int id, int index) { At(id).caret = index; }
+int HeadlessWindow::ListTopIndex(int id) const { return At(id).top; }
+void HeadlessWindow::ListSetTopIndex(int id, int index) {
   Control& control = At(id);
   control.top = std::clamp(index, 0, std::max(0, static_cast<int>(control.rows.size()) - 1));
 }
-int ScriptedWindow::ListVisibleRows(int id) const { return At(id).visible_rows; }
-void ScriptedWindow::SetTabStops(int id, const std::vector<int>& stops) {
+int HeadlessWindow::ListVisibleRows(int id) const { return At(id).visible_rows; }
+void HeadlessWindow::SetTabStops(int id, const std::vector<int>& stops) {
   At(id).tab_stops = stops;
 }
-void ScriptedWindow::ListSetRedraw(int id, bool redraw) { At(id).redraw = redraw; }
+void HeadlessWindow::ListSetRedraw(int id, bool redraw) { At(id).redraw = redraw; }
 
-void ScriptedWindow::Move(int x, int y) {
+void HeadlessWindow::Move(int x, int y) {
   bounds_ = {x, y, x + bounds_.Width(), y + bounds_.Height()};
 }
 
-void ScriptedWindow::ResizeClient(int width, int height) {
+void HeadlessWindow::ResizeClient(int width, int height) {
   bounds_.right = bounds_.left + width;
   bounds_.bottom = bounds_.top + height;
   Send(Message{MessageKind::kSize, 0, 0, width, height, kSizeRestored});
 }
 
-bool ScriptedWindow::IsMenuItemEnabled(int command) const {
+bool HeadlessWindow::IsMenuItemEnabled(int command) const {
   auto it = menu_disabled_.find(command);
   return it == menu_disabled_.end() || !it->second;
 }
 
-void ScriptedWindow::End(intptr_t result) {
+void HeadlessWindow::End(intptr_t result) {
   ended_ = true;
   result_ = result;
 }
 
-int ScriptedWindowing::MessageBox(const MessageBoxRequest& request) {
-  shown.push_back(request);
-  if (!answers.empty()) {
-    int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  if (request.buttons == MessageButtons::kOkCancel && request.default_button == 2) return kIdCancel;
-  return kIdOk;
-}
-
-void ScriptedWindowing::RegisterWindowClass(const std::string& name, PaintProcedure paint) {
+void HeadlessWindowing::RegisterWindowClass(const std::string& name, PaintProcedure paint) {
   classes_[name] = std::move(paint);
 }
 
-const PaintProcedure* ScriptedWindowing::WindowClass(const std::string& name) const {
+const PaintProcedure* HeadlessWindowing::WindowClass(const std::string& name) const {
   auto it = classes_.find(name);
   return it == classes_.end() ? nullptr : &it->second;
 }
 
-ScriptedWindow* ScriptedWindowing::Add(WindowHandle parent, const DialogTemplate* dialog,
+HeadlessWindow* HeadlessWindowing::Add(WindowHandle parent, const DialogTemplate* dialog,
                                        Procedure procedure) {
   windows_.push_back(
-      std::make_unique<ScriptedWindow>(next_handle_++, parent, dialog, std::move(procedure)));
+      std::make_unique<HeadlessWindow>(next_handle_++, parent, dialog, std::move(procedure),
+                                       [this](std::string_view text) { sink_.Error(text); }));
   return windows_.back().get();
 }
 
-ScriptedWindow* ScriptedWindowing::Find(WindowHandle handle) {
+HeadlessWindow* HeadlessWindowing::Find(WindowHandle handle) {
   for (auto& window : windows_)
     if (window->handle() == handle) return window.get();
   return nullptr;
 }
 
-intptr_t ScriptedWindowing::RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
+intptr_t HeadlessWindowing::RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
                                            WindowHandle owner) {
-  dialogs_run.push_back(dialog.name);
-  ScriptedWindow* window =
+  HeadlessWindow* window =
       Add(owner ? owner : (main_window_ ? main_window_->handle() : 0), &dialog, procedure);
   window->Send(Message{MessageKind::kInitDialog});
-  auto& queue = scripts_[dialog.name];
-  if (!queue.empty()) {
-    Script script = queue.front();
-    queue.pop_front();
-    if (!window->ended()) script(*window);
-  }
+  if (!window->ended() && !AnswerDialog(*window))
+    sink_.Error("no answer for the dialog \"" + dialog.caption + "\" (" + dialog.name + ")");
   if (!window->ended()) window->Send(Message{MessageKind::kCommand, kIdCancel, kButtonClicked});
   intptr_t result = window->ended() ? window->result() : 0;
   DestroyWindow(window);
   return result;
 }
 
-Window* ScriptedWindowing::CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
+bool HeadlessWindowing::AnswerDialog(HeadlessWindow& dialog) {
+  auto it = answers_.find(dialog.name());
+  if (it == answers_.end()) return false;
+  it->second(dialog);
+  return true;
+}
+
+void HeadlessWindowing::WaitForInput(int ms) {
+  timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&wait, nullptr);
+}
+
+Window* HeadlessWindowing::CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
                                                 WindowHandle owner) {
-  ScriptedWindow* window = Add(owner, &dialog, std::move(procedure));
+  HeadlessWindow* window = Add(owner, &dialog, std::move(procedure));
   window->Send(Message{MessageKind::kInitDialog});
   return window;
 }
 
-void ScriptedWindowing::DestroyWindow(Window* window) {
+void HeadlessWindowing::DestroyWindow(Window* window) {
   std::erase_if(windows_, [window](const auto& owned) { return owned.get() == window; });
   if (window == main_window_) main_window_ = nullptr;
 }
 
-void ScriptedWindowing::PostClose(WindowHandle handle) {
-  ScriptedWindow* window = Find(handle);
+void HeadlessWindowing::PostClose(WindowHandle handle) {
+  HeadlessWindow* window = Find(handle);
   if (window == nullptr || window->Send(Message{MessageKind::kClose}) == 1) return;
   window->Send(Message{MessageKind::kDestroy});
   DestroyWindow(window);
 }
 
-Window* ScriptedWindowing::CreateMainWindow(const MainWindowTemplate& main_template,
+Window* HeadlessWindowing::CreateMainWindow(const MainWindowTemplate& main_template,
                                             Procedure procedure) {
   main_window_ = Add(0, nullptr, std::move(procedure));
   main_window_->caption = main_template.title;

@@ -1,7 +1,9 @@
-// The user interface in memory: dialogs are built from their templates as
-// state, a test script fills and presses their controls when they open, and
-// message boxes are recorded with scripted answers. Procedures see the same
-// messages as on the desktop.
+// The user interface without a display, for `tozuk send` and for tests:
+// dialogs are built from their templates as state, an answer given by the
+// caller for each template fills and presses their controls when they open,
+// and message boxes go to a sink. Procedures see the same messages as on the
+// desktop. A control or dialog that has no place here is reported to the
+// sink, never a crash.
 #pragma once
 
 #include <deque>
@@ -15,10 +17,38 @@
 
 namespace platform {
 
-class ScriptedWindow final : public Window {
+// Where message boxes and the backend's own errors go.
+class MessageSink {
  public:
-  ScriptedWindow(WindowHandle handle, WindowHandle parent, const DialogTemplate* dialog,
-                 Procedure procedure);
+  virtual ~MessageSink() = default;
+  // Shows the box and returns the code of the button pressed.
+  virtual int Show(const MessageBoxRequest& request) = 0;
+  // A procedure addressed something that is not there, or a dialog had no
+  // answer: a fault of the program or of its caller.
+  virtual void Error(std::string_view text) = 0;
+};
+
+// Writes each message and error on one line to standard error, prefixed
+// with the program's name; a question takes its default button.
+class StandardErrorSink final : public MessageSink {
+ public:
+  explicit StandardErrorSink(std::string program) : program_(std::move(program)) {}
+  int Show(const MessageBoxRequest& request) override;
+  void Error(std::string_view text) override;
+  int errors() const { return errors_; }
+
+ private:
+  std::string program_;
+  int errors_ = 0;
+};
+
+// The button a message box takes when nobody presses one.
+int DefaultAnswer(const MessageBoxRequest& request);
+
+class HeadlessWindow final : public Window {
+ public:
+  HeadlessWindow(WindowHandle handle, WindowHandle parent, const DialogTemplate* dialog,
+                 Procedure procedure, std::function<void(std::string_view)> report_error = {});
 
   // What a user does; each delivers the notification the desktop would.
   void Type(int id, std::string_view text);   // replaces the text, as typing over a selection
@@ -130,29 +160,29 @@ class ScriptedWindow final : public Window {
   bool window_enabled_ = true;
   bool ended_ = false;
   intptr_t result_ = 0;
+  std::function<void(std::string_view)> report_error_;
+  Control missing_;  // what a procedure gets for a control that is not there
 };
 
-class ScriptedWindowing final : public Windowing {
+class HeadlessWindowing : public Windowing {
  public:
-  using Script = std::function<void(ScriptedWindow& dialog)>;
+  // What the caller does in a dialog when it opens: fill, press, end.
+  using Answer = std::function<void(HeadlessWindow& dialog)>;
 
-  // The next modal run of the named template runs script after its opening.
-  // A dialog without a script is cancelled (command 2).
-  void OnDialog(const std::string& name, Script script) { scripts_[name].push_back(script); }
-  // Answers for the next message boxes, in order; without one a box takes its default.
-  std::deque<int> answers;
-  std::vector<MessageBoxRequest> shown;
-  std::vector<std::string> dialogs_run;
-  std::function<void()> pump_hook;
-  std::string clipboard;
-  bool wait_cursor = false;
+  explicit HeadlessWindowing(MessageSink& sink, std::map<std::string, Answer> answers = {})
+      : sink_(sink), answers_(std::move(answers)) {}
 
-  ScriptedWindow* main_window() { return main_window_; }
-  ScriptedWindow* Find(WindowHandle handle);
+  HeadlessWindow* main_window() { return main_window_; }
+  HeadlessWindow* Find(WindowHandle handle);
   const PaintProcedure* WindowClass(const std::string& name) const;
+  const std::string& clipboard() const { return clipboard_; }
+  bool wait_cursor() const { return wait_cursor_; }
+  Window* captured() const { return captured_; }
 
-  int MessageBox(const MessageBoxRequest& request) override;
+  int MessageBox(const MessageBoxRequest& request) override { return sink_.Show(request); }
   void RegisterWindowClass(const std::string& name, PaintProcedure paint) override;
+  // The dialog's answer runs after its opening; a dialog its answer left open
+  // is cancelled (command 2), as is one without an answer.
   intptr_t RunModalDialog(const DialogTemplate& dialog, Procedure procedure,
                           WindowHandle owner) override;
   Window* CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
@@ -163,31 +193,40 @@ class ScriptedWindowing final : public Windowing {
   void PostClose(WindowHandle handle) override;
   int RunMessageLoop() override { return quit_code_; }
   void PostQuit(int code) override { quit_code_ = code; }
-  void PumpMessages() override {
-    if (pump_hook) pump_hook();
-  }
+  // Nothing is pending without a display.
+  void PumpMessages() override {}
+  // Sleeps; a signal (Ctrl+C) ends the sleep early.
+  void WaitForInput(int ms) override;
   bool SetWaitCursor(bool wait) override {
-    bool previous = wait_cursor;
-    wait_cursor = wait;
+    bool previous = wait_cursor_;
+    wait_cursor_ = wait;
     return previous;
   }
   bool SetClipboardText(std::string_view text) override {
-    clipboard = text;
+    clipboard_ = text;
     return true;
   }
   Size ScreenSize() const override { return {1024, 768}; }
-  void CaptureMouse(Window* window) override { captured = window; }
-  Window* captured = nullptr;
+  void CaptureMouse(Window* window) override { captured_ = window; }
+
+ protected:
+  // Runs the answer for the dialog; false when there is none.
+  virtual bool AnswerDialog(HeadlessWindow& dialog);
+  MessageSink& sink() { return sink_; }
 
  private:
-  ScriptedWindow* Add(WindowHandle parent, const DialogTemplate* dialog, Procedure procedure);
+  HeadlessWindow* Add(WindowHandle parent, const DialogTemplate* dialog, Procedure procedure);
 
-  std::map<std::string, std::deque<Script>> scripts_;
+  MessageSink& sink_;
+  std::map<std::string, Answer> answers_;
   std::map<std::string, PaintProcedure> classes_;
-  std::vector<std::unique_ptr<ScriptedWindow>> windows_;
-  ScriptedWindow* main_window_ = nullptr;
+  std::vector<std::unique_ptr<HeadlessWindow>> windows_;
+  HeadlessWindow* main_window_ = nullptr;
   WindowHandle next_handle_ = 1;
   int quit_code_ = 0;
+  std::string clipboard_;
+  bool wait_cursor_ = false;
+  Window* captured_ = nullptr;
 };
 
 }  // namespace platform
