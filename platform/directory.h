@@ -41,5 +41,8 @@ std::vector<Drive> PickableDrives();
 // The kind of file system the directory lies on. TOZUK_DRIVE_TYPES
 // ("DIR=removable:DIR=remote:...") overrides it for directories below DIR.
 DriveType DriveTypeOf(const std::string& directory);
+// The same with the root of that file system: its mount point, or the DIR
+// of the override.
+Drive DriveOf(const std::string& directory);
 
 }  // namespace platform

@@ -66,6 +66,11 @@ class OutputFile {
 // its mode, a new one gets 0600. nullptr when it cannot be opened.
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
 
+// A new file that appears under path, replacing what is there, only when
+// Close succeeds after every byte was written; a failed or abandoned file
+// leaves nothing behind. Mode as a copy made by cp.
+std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path);
+
 }  // namespace platform
 
 namespace platform {

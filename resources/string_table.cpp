@@ -25,6 +25,9 @@ constexpr platform::StringEntry kEntries[] = {
     {1801, "Version 1.10"},
     {1802, "Zukora slide-imaging service"},
     {1803, "Copyright (C) 2026 the ToZUK developers"},
+    {1804,
+     "Delivery by modem is not available in this version.  Please choose Diskette in the Order "
+     "Instructions."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

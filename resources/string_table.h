@@ -25,6 +25,7 @@ enum TextId : unsigned {
   kTextModuleName = 1760,
   kTextHeaderSource = 1770,
   kTextHeaderTag = 1780,
+  kTextModemUnavailable = 1804,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

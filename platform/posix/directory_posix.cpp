@@ -94,16 +94,15 @@ std::vector<DriveOverride> DriveOverrides() {
   return overrides;
 }
 
-// The type the longest overriding root above the directory gives it.
-std::optional<DriveType> OverriddenType(const std::string& directory) {
-  std::optional<DriveType> type;
-  size_t longest = 0;
+// The longest overriding root above the directory, with its type.
+std::optional<Drive> OverriddenDrive(const std::string& directory) {
+  std::optional<Drive> drive;
   for (const DriveOverride& entry : DriveOverrides()) {
-    if (!IsBelow(directory, entry.root) || entry.root.size() < longest) continue;
-    longest = entry.root.size();
-    type = entry.type;
+    if (!IsBelow(directory, entry.root)) continue;
+    if (drive && WithTrailingSlash(entry.root).size() < drive->root.size()) continue;
+    drive = Drive{WithTrailingSlash(entry.root), entry.type};
   }
-  return type;
+  return drive;
 }
 
 // ASCII wildcard match without regard to case.
@@ -173,22 +172,28 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 namespace {
 
-// The type of the file system the directory lies on, by the mount table.
-DriveType TypeByMounts(const std::string& directory, const std::vector<Mount>& mounts) {
-  if (auto overridden = OverriddenType(directory)) return *overridden;
+// The file system the directory lies on, by the mount table.
+Drive DriveByMounts(const std::string& directory, const std::vector<Mount>& mounts) {
+  if (auto overridden = OverriddenDrive(directory)) return *overridden;
   const Mount* best = nullptr;
   for (const Mount& mount : mounts)
     if (IsBelow(directory, mount.point) && (!best || mount.point.size() >= best->point.size()))
       best = &mount;
-  if (best == nullptr) return DriveType::kFixed;
-  if (IsRemoteType(best->type)) return DriveType::kRemote;
-  if (IsRemovableMount(*best)) return DriveType::kRemovable;
-  return DriveType::kFixed;
+  if (best == nullptr) return {"/", DriveType::kFixed};
+  DriveType type = IsRemoteType(best->type)  ? DriveType::kRemote
+                   : IsRemovableMount(*best) ? DriveType::kRemovable
+                                             : DriveType::kFixed;
+  return {WithTrailingSlash(best->point), type};
+}
+
+DriveType TypeByMounts(const std::string& directory, const std::vector<Mount>& mounts) {
+  return DriveByMounts(directory, mounts).type;
 }
 
 }  // namespace
 
 DriveType DriveTypeOf(const std::string& directory) { return TypeByMounts(directory, Mounts()); }
+Drive DriveOf(const std::string& directory) { return DriveByMounts(directory, Mounts()); }
 
 std::vector<Drive> PickableDrives() {
   const std::vector<Mount> mounts = Mounts();  // read once for every root

@@ -216,6 +216,66 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
   return std::make_unique<PosixOutputFile>(fd);
 }
 
+namespace {
+
+// Written under a hidden name beside the target, moved into place only when
+// complete: the target is the whole new file or what it was before.
+class StagedOutputFile final : public OutputFile {
+ public:
+  StagedOutputFile(int fd, std::string staged, std::string target)
+      : file_(fd), fd_(fd), staged_(std::move(staged)), target_(std::move(target)) {}
+  ~StagedOutputFile() override {
+    if (!placed_) {
+      file_.Close();
+      ::unlink(staged_.c_str());
+    }
+  }
+  size_t Write(std::string_view bytes) override {
+    size_t written = file_.Write(bytes);
+    if (written < bytes.size()) failed_ = true;
+    return written;
+  }
+  uint64_t Size() const override { return file_.Size(); }
+  bool Close() override {
+    if (placed_) return true;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = file_.Close() && ok;
+    ok = ok && ::rename(staged_.c_str(), target_.c_str()) == 0;
+    if (!ok) {
+      ::unlink(staged_.c_str());
+      failed_ = true;
+      return false;
+    }
+    placed_ = true;
+    int directory = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+      ::fsync(directory);
+      ::close(directory);
+    }
+    return true;
+  }
+
+ private:
+  PosixOutputFile file_;
+  int fd_;
+  std::string staged_, target_;
+  bool failed_ = false;
+  bool placed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path) {
+  std::string staged;
+  int fd = MakeUniqueFile(DirectoryOf(path) + ".tozuk-copy-", staged);
+  if (fd < 0) return nullptr;
+  // Readable as a copy made by cp would be: the bureau collects the files.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  return std::make_unique<StagedOutputFile>(fd, std::move(staged), path);
+}
+
 }  // namespace platform
 
 namespace platform {

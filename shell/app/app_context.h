@@ -3,10 +3,14 @@
 #pragma once
 
 #include "comms/comm_settings.h"
+#include "comms/destinations.h"
+#include "dispatch/pipeline.h"
 #include "filelist/directory_dialogs.h"
 #include "filelist/file_list.h"
 #include "order/customer_record.h"
 #include "order/order_context.h"
+#include "platform/clock.h"
+#include "platform/comm_driver.h"
 #include "platform/string_table.h"
 #include "platform/windowing.h"
 #include "shell/core/dialog_helpers.h"
@@ -15,12 +19,30 @@
 
 namespace shell {
 
+// The services a running ToZUK is built on.
+struct AppServices {
+  const platform::StringTable& strings;
+  platform::Windowing& ui;
+  platform::Clock& clock;
+  platform::CommDriver& comm_driver;
+};
+
+// Its members refer to each other, so it is never copied.
 struct AppContext {
-  AppContext(const platform::StringTable& string_table, platform::Windowing& windowing)
-      : strings(string_table), ui(windowing), messenger(strings, ui), desktop{ui} {}
+  explicit AppContext(const AppServices& services)
+      : strings(services.strings),
+        ui(services.ui),
+        clock(services.clock),
+        comm_driver(services.comm_driver),
+        messenger(strings, ui),
+        desktop{ui} {}
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
 
   const platform::StringTable& strings;
   platform::Windowing& ui;
+  platform::Clock& clock;
+  platform::CommDriver& comm_driver;
   Messenger messenger;
   Desktop desktop;
   Settings settings;
@@ -29,6 +51,9 @@ struct AppContext {
   filelist::FileListContext file_context{messenger, desktop, settings, files};
   order::CustomerData customer;
   order::OrderContext order_context{messenger, desktop, settings, customer, files};
+  comms::Destinations destinations;
+  dispatch::DispatchContext dispatch{messenger, desktop, settings,    customer,
+                                     files,     comm,    destinations};
 
   platform::Window* main_window = nullptr;
   platform::Window* main_dialog = nullptr;

@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::QtWindowing ui(argc, argv);
   platform::StringTable strings(resources::StringTableEntries());
-  shell::AppContext app(strings, ui);
+  platform::MonotonicClock clock;
+  auto driver = platform::MakeTermiosDriver();
+  shell::AppContext app(shell::AppServices{strings, ui, clock, *driver});
   if (!shell::RunStartup(app, shell::StartupEnvironment::FromSystem(), args)) return 0;
   return ui.RunMessageLoop();
 }

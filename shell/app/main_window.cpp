@@ -167,7 +167,8 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
       order::ShowBillingDialog(app.order_context);
       SetSendAsDefault(app, kBillingButton);
       return 1;
-    case kSendButton:  // the Send pipeline comes with the delivery channels
+    case kSendButton:
+      dispatch::Send(app.dispatch);
       UpdateCommandStates(app);
       return 1;
     default:

@@ -62,8 +62,8 @@ std::string ListedDirectoryFor(const std::string& argument, const std::string& w
   return directory;
 }
 
-bool RunStartup(AppContext& app, const StartupEnvironment& environment,
-                const std::vector<std::string>& args) {
+bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
+                            const std::string& listed_argument) {
   Settings& settings = app.settings;
   settings.windows_before_3 = false;
   settings.use_compression = false;
@@ -92,16 +92,18 @@ bool RunStartup(AppContext& app, const StartupEnvironment& environment,
       {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
 
   order::LoadCustomerData(profile, settings.texts.Text(kTextSection), app.customer);
+  settings.current_directory = ListedDirectoryFor(listed_argument, environment.working_directory);
+  return true;
+}
 
+bool OpenDesktop(AppContext& app) {
   const platform::StringTable& strings = app.strings;
-  app.ui.RegisterWindowClass(settings.texts.Text(kTextAboutClass),
+  app.ui.RegisterWindowClass(app.settings.texts.Text(kTextAboutClass),
                              [&strings](platform::Painter& painter, platform::Size client) {
                                WPROCABOUT(strings, painter, client);
                              });
   if (!CreateMainWindow(app)) return false;
-
-  settings.current_directory = ListedDirectoryFor(args.empty() ? std::string() : args.front(),
-                                                  environment.working_directory);
+  // The scan's own message (more than 150 files) appears over the window.
   app.files.RefreshFileList(true, true);
   UpdateCommandStates(app);
 
@@ -110,6 +112,12 @@ bool RunStartup(AppContext& app, const StartupEnvironment& environment,
   app.main_window->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
   app.main_window->Show();
   return true;
+}
+
+bool RunStartup(AppContext& app, const StartupEnvironment& environment,
+                const std::vector<std::string>& args) {
+  return LoadSettingsAndRecords(app, environment, args.empty() ? std::string() : args.front()) &&
+         OpenDesktop(app);
 }
 
 }  // namespace shell

@@ -18,11 +18,20 @@ struct StartupEnvironment {
   static StartupEnvironment FromSystem();
 };
 
-// Runs the start-up of a first instance: the settings, the main window and
-// the file list, ready for the message loop. args are the
-// command-line arguments without the program name; the first one, whole, is
-// the directory or file to list. False when the start-up failed (its note has
-// been shown).
+// The first step of a start-up, without a window: the texts, the profile and
+// every setting, the host login, the customer data, and the listed directory
+// chosen for the argument (a directory or a file in one). False when the
+// start-up failed (its note has been shown).
+bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
+                            const std::string& listed_argument);
+
+// The second step, on the desktop: the main window with its dialog and the
+// file list, ready for the message loop.
+bool OpenDesktop(AppContext& app);
+
+// Both steps, as the desktop program starts. args are the command-line
+// arguments without the program name; the first one, whole, is the
+// directory or file to list.
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,
                 const std::vector<std::string>& args);
 

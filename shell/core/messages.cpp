@@ -82,6 +82,17 @@ int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, Templ
   return ui_.MessageBox(request);
 }
 
+void Messenger::ShowNote(platform::WindowHandle owner, unsigned text_id, TemplateArg caption,
+                         TemplateArg text1) {
+  template_buffer_ = strings_.Load(text_id, Messenger::kBufferSize).value_or("");
+  platform::MessageBoxRequest request;
+  request.owner = owner;
+  request.text = FillMessage(text1, "", "", "");
+  request.text_id = text_id;
+  if (caption.text()) request.caption = std::string(*caption.text());
+  ui_.MessageBox(request);
+}
+
 void Messenger::ShowNote(std::string_view text, TemplateArg caption) {
   platform::MessageBoxRequest request;
   request.text = std::string(text);

@@ -51,6 +51,9 @@ class Messenger {
                   TemplateArg text2 = {}, TemplateArg text3 = {}, TemplateArg text4 = {});
   // A plain box owned by the main window; caption may be null.
   void ShowNote(std::string_view text, TemplateArg caption = {});
+  // The same with a numbered text, %1 filled in.
+  void ShowNote(platform::WindowHandle owner, unsigned text_id, TemplateArg caption,
+                TemplateArg text1);
 
   // Filled by the message functions, or by callers that build their own text;
   // valid until the next message is built.

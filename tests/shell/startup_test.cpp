@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "tests/support/scripted_windowing.h"
+#include "platform/scripted/scripted_comm_driver.h"
 #include "resources/string_table.h"
+#include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
 
 namespace shell {
@@ -39,7 +40,7 @@ class StartupTest : public ::testing::Test {
   // A fresh application each time, as a new start of the program.
   bool Start(std::vector<std::string> args = {}, const platform::StringTable* strings = nullptr) {
     ui_.shown.clear();
-    app_.emplace(strings ? *strings : strings_, ui_);
+    app_.emplace(AppServices{strings ? *strings : strings_, ui_, clock_, driver_});
     return RunStartup(*app_, environment_, args);
   }
   std::string ProfilePath() const { return root_.File("config/tozuk/TOZUK.INI"); }
@@ -53,6 +54,8 @@ class StartupTest : public ::testing::Test {
   StartupEnvironment environment_;
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
+  platform::VirtualClock clock_;
+  platform::ScriptedCommDriver driver_{clock_};
   std::optional<AppContext> app_;
 };
 

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_windowing.h"
+#include "platform/scripted/scripted_comm_driver.h"
 #include "resources/string_table.h"
 #include "shell/app/startup.h"
+#include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
 
 namespace testing_support {
@@ -47,7 +48,7 @@ class AppFixture : public ::testing::Test {
   std::string Slides() const { return root_.File("slides/"); }
 
   void Start(std::vector<std::string> args = {}) {
-    app_.emplace(strings_, ui_);
+    app_.emplace(shell::AppServices{strings_, ui_, clock_, driver_});
     ASSERT_TRUE(
         shell::RunStartup(*app_, environment_, args.empty() ? std::vector{Slides()} : args));
     ui_.shown.clear();
@@ -71,6 +72,8 @@ class AppFixture : public ::testing::Test {
   shell::StartupEnvironment environment_;
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
+  platform::VirtualClock clock_;
+  platform::ScriptedCommDriver driver_{clock_};
   std::optional<shell::AppContext> app_;
 };
 

@@ -1,0 +1,51 @@
+// What one Send shares between the pipeline and its delivery channel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dispatch/header_writer.h"
+#include "filelist/file_list.h"
+#include "session/send_state.h"
+
+namespace dispatch {
+
+struct DispatchState {
+  session::SendTotals totals;
+  session::AbortState abort;  // Cancelled and the line's abort flags
+  bool cursor_captured = false;
+};
+
+// What lives only while a Send runs.
+struct SendSession {
+  explicit SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener)
+      : header(messenger, std::move(opener)) {}
+
+  DispatchState state;
+  HeaderWriter header;
+  bool compressed = false;  // the order goes as one archive
+  std::string archive_path;
+  uint64_t archive_size = 0;
+  // Set by the channel's finish when every file of the order arrived.
+  bool delivered = false;
+};
+
+// One way an order travels, driven by the pipeline through five steps.
+class DeliveryChannel {
+ public:
+  virtual ~DeliveryChannel() = default;
+  // Prepares the channel and writes the header records; false: nothing more
+  // but FinishOrder.
+  virtual bool BeginOrder() = 0;
+  virtual bool PrepareFile(const std::string& path, uint64_t size,
+                           const filelist::ProductMix& mix) = 0;
+  // True when the target is ready and the header was delivered.
+  virtual bool OpenChannel() = 0;
+  // True when the file was delivered; false stops the delivery.
+  virtual bool SendFile(const std::string& path, uint64_t size,
+                        const filelist::ProductMix& mix) = 0;
+  // Ends the Send, whether it succeeded or an earlier step failed.
+  virtual void FinishOrder() = 0;
+};
+
+}  // namespace dispatch

@@ -1,0 +1,219 @@
+#include "dispatch/diskette_channel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "order/config_dialog.h"
+#include "platform/directory.h"
+#include "resources/string_table.h"
+#include "shell/core/order_cleanup.h"
+#include "shell/core/paths.h"
+
+namespace dispatch {
+namespace {
+
+constexpr size_t kCopyBufferSize = 6144;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// What the platform keeps on a freshly formatted medium of its own.
+bool IsPlatformEntry(const std::string& name) {
+  return name == "lost+found" || name == "System Volume Information";
+}
+
+// Only the root of a removable medium can be blank: any directory below it
+// held "." and ".." on the original platform, which counted as entries.
+bool IsBlankMedium(const std::string& directory) {
+  platform::Drive drive = platform::DriveOf(directory);
+  if (platform::WithTrailingSlash(directory) != drive.root) return false;
+  auto entries = platform::ListDirectory(directory);
+  if (!entries) return false;
+  return std::all_of(entries->begin(), entries->end(), [](const platform::DirectoryEntry& entry) {
+    return EqualsIgnoringCase(entry.name, "COMMAND.COM") || IsPlatformEntry(entry.name);
+  });
+}
+
+}  // namespace
+
+bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle dialog,
+                            std::string& text, bool& network_target) {
+  std::string typed = text;
+  shell::CanonicalizePath(text);
+  if (text.empty() || !shell::IsWritableDirectory(text)) {
+    messenger.ShowWarning(dialog, 3360, text.empty() ? typed : text);
+    return false;
+  }
+  switch (platform::DriveTypeOf(text)) {
+    case platform::DriveType::kRemovable:
+      if (!IsBlankMedium(text)) {
+        messenger.ShowWarning(dialog, 3362, text);
+        return false;
+      }
+      network_target = false;
+      break;
+    case platform::DriveType::kRemote:
+      network_target = true;
+      break;
+    case platform::DriveType::kFixed:
+      network_target = false;
+      break;
+  }
+  return true;
+}
+
+OrderFileNames DisketteChannel::Names() const {
+  return OrderFileNames{network_target_ ? DeliveryWay::kNetwork : DeliveryWay::kDiskette, "",
+                        context_.settings.id_chars, context_.settings.seq_chars,
+                        context_.settings.texts.Text(resources::kTextDisketteHeaderName)};
+}
+
+bool DisketteChannel::BeginOrder() {
+  copy_aborted_ = false;
+  return session_.header.WriteOrderRecords(context_.customer,
+                                           OrderHeaderConstants(context_.settings, session_));
+}
+
+bool DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
+                                  const filelist::ProductMix& mix) {
+  session::SendTotals& totals = session_.state.totals;
+  ++totals.FileCount;
+  totals.TotalBytes += static_cast<uint32_t>(size);
+  session_.header.WriteFileRecord(path, size, mix);
+  return true;
+}
+
+intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
+                                        const platform::Message& message) {
+  if (message.kind == platform::MessageKind::kInitDialog) {
+    shell::CentreDialog(context_.desktop, dialog);
+    dialog.SetText(kDiskPathEdit, delivery_directory_);
+    return 1;
+  }
+  if (message.kind != platform::MessageKind::kCommand) return 0;
+  if (message.id == platform::kIdOk) {
+    std::string text = dialog.GetText(kDiskPathEdit, shell::kPathSize);
+    if (!CheckDeliveryDirectory(context_.messenger, dialog.handle(), text, network_target_))
+      return 1;
+    // Paths here are case-sensitive: a change of case is a change.
+    if (text != delivery_directory_)
+      shell::Profile(context_.settings.profile_path, context_.messenger.strings())
+          .WriteSetting(context_.settings.texts.Text(resources::kTextSection), "DiskPath", text);
+    delivery_directory_ = text;
+    dialog.End(1);
+    return 1;
+  }
+  if (message.id == platform::kIdCancel) {
+    dialog.End(0);
+    return 1;
+  }
+  return 0;
+}
+
+bool DisketteChannel::Refuse(const std::string& name) {
+  context_.messenger.ShowWarning(0, 3501, name);
+  copy_aborted_ = true;
+  return false;
+}
+
+bool DisketteChannel::OpenChannel() {
+  uint64_t header_size = 0;
+  if (!session_.header.CloseHeaderFile(header_size)) {
+    context_.messenger.ShowWarning(0, 3367);
+    return false;
+  }
+  shell::Profile profile(context_.settings.profile_path, context_.messenger.strings());
+  delivery_directory_ = profile.ReadSetting(context_.settings.texts.Text(resources::kTextSection),
+                                            "DiskPath", "", shell::kPathSize);
+  intptr_t result =
+      shell::RunModalDialog(context_.desktop, "DLG_DISKPATH",
+                            [this](platform::Window& dialog, const platform::Message& message) {
+                              return DPROCDISKPATH(dialog, message);
+                            });
+  if (result != 1) {
+    session_.state.totals.FileCount = 0;
+    session_.state.totals.SlideFilesSent = 0;
+    return false;
+  }
+  std::string name = Names().Header();
+  if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
+  return CopyToDelivery(delivery_directory_, name, session_.header.HeaderTempPath());
+}
+
+bool DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
+                               const filelist::ProductMix& /*mix*/) {
+  session::SendTotals& totals = session_.state.totals;
+  std::string name = Names().Slide(totals.SlideFilesSent + 1u);
+  if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) {
+    Refuse(name);
+    RemoveOrderFiles();
+    return false;
+  }
+  if (!CopyToDelivery(delivery_directory_, name, path)) return false;
+  ++totals.SlideFilesSent;
+  return true;
+}
+
+void DisketteChannel::RemoveOrderFiles() {
+  shell::RemoveOrderFiles(context_.messenger, delivery_directory_,
+                          context_.settings.id_chars + context_.settings.seq_chars,
+                          session_.state.totals.SlideFilesSent);
+}
+
+void DisketteChannel::FinishOrder() {
+  const session::SendTotals& totals = session_.state.totals;
+  if (totals.FileCount == 0) return;
+  platform::WindowHandle main_window = context_.desktop.main_window;
+  if (totals.SlideFilesSent != totals.FileCount) {
+    if (!copy_aborted_) context_.messenger.ShowWarning(main_window, 4610, delivery_directory_);
+    return;
+  }
+  if (network_target_) {
+    std::string marker = Names().Closing();
+    if (shell::FileExistsIn(delivery_directory_, marker)) {
+      context_.messenger.ShowWarning(0, 3501, marker);
+      RemoveOrderFiles();
+      return;
+    }
+    std::string marker_path = delivery_directory_ + marker;
+    auto file = context_.copy_opener(marker_path);
+    if (file == nullptr || !file->Close()) {
+      context_.messenger.ShowWarning(0, 4610, marker_path);
+      RemoveOrderFiles();
+      return;
+    }
+    order::AdvanceSequence(context_.settings.seq_chars);
+    network_target_ = false;
+  }
+  session_.delivered = true;
+  context_.files.ClearAllMixes();
+  context_.messenger.ShowNote(main_window, 4600,
+                              context_.settings.texts.Text(resources::kTextMainTitle),
+                              delivery_directory_);
+}
+
+bool DisketteChannel::CopyToDelivery(const std::string& directory, const std::string& name,
+                                     const std::string& source_path) {
+  std::string target = directory;
+  shell::EnsureTrailingBackslash(target);
+  target += name;
+  auto source = platform::OpenInputFile(source_path);
+  if (source == nullptr) return false;
+  auto copy = context_.copy_opener(target);
+  if (copy == nullptr) return false;
+  std::vector<uint8_t> buffer(kCopyBufferSize);
+  for (;;) {
+    long got = source->Read(buffer.data(), buffer.size());
+    if (got < 0) return false;  // the unfinished copy goes with its file object
+    if (got == 0) return copy->Close();
+    std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+    if (copy->Write(bytes) < bytes.size()) return false;
+  }
+}
+
+}  // namespace dispatch

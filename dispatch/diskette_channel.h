@@ -1,0 +1,57 @@
+// Delivery to a diskette, a local directory or a network directory that the
+// bureau collects from, named by the customer at each Send.
+#pragma once
+
+#include <string>
+
+#include "dispatch/pipeline.h"
+#include "platform/window.h"
+
+namespace dispatch {
+
+inline constexpr int kDiskPathEdit = 940;
+
+class DisketteChannel final : public DeliveryChannel {
+ public:
+  DisketteChannel(DispatchContext& context, SendSession& session)
+      : context_(context), session_(session) {}
+
+  bool BeginOrder() override;
+  bool PrepareFile(const std::string& path, uint64_t size,
+                   const filelist::ProductMix& mix) override;
+  bool OpenChannel() override;
+  bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
+  void FinishOrder() override;
+
+  // Copies one file into the directory under name: the target is complete
+  // or absent.
+  bool CopyToDelivery(const std::string& directory, const std::string& name,
+                      const std::string& source_path);
+
+  // The procedure of DLG_DISKPATH over this channel's delivery directory.
+  intptr_t DPROCDISKPATH(platform::Window& dialog, const platform::Message& message);
+
+  const std::string& delivery_directory() const { return delivery_directory_; }
+  bool network_target() const { return network_target_; }
+
+ private:
+  OrderFileNames Names() const;
+  // The header, the slide files so far and (after a refusal) nothing else
+  // of this order are taken out of the directory again.
+  void RemoveOrderFiles();
+  bool Refuse(const std::string& name);
+
+  DispatchContext& context_;
+  SendSession& session_;
+  std::string delivery_directory_;
+  bool network_target_ = false;
+  bool copy_aborted_ = false;
+};
+
+// Normalises the typed directory in place and checks it: it must take a new
+// file, and a removable medium must be blank. network_target tells whether
+// it lies on a network file system. Refusals are shown over the dialog.
+bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle dialog,
+                            std::string& text, bool& network_target);
+
+}  // namespace dispatch

@@ -1,0 +1,114 @@
+#include "dispatch/pipeline.h"
+
+#include "dispatch/diskette_channel.h"
+#include "resources/string_table.h"
+
+namespace dispatch {
+namespace {
+
+// Stands in for the modem channel where there is none: the order is refused
+// with a message instead of going nowhere.
+class UnavailableChannel final : public DeliveryChannel {
+ public:
+  explicit UnavailableChannel(DispatchContext& context) : context_(context) {}
+  bool BeginOrder() override {
+    context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextModemUnavailable);
+    return false;
+  }
+  bool PrepareFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
+    return false;
+  }
+  bool OpenChannel() override { return false; }
+  bool SendFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
+    return false;
+  }
+  void FinishOrder() override {}
+
+ private:
+  DispatchContext& context_;
+};
+
+bool HasAnyMix(const filelist::FileList& files) {
+  for (size_t i = 0; i < files.entries().size(); ++i)
+    if (files.HasMix(i)) return true;
+  return false;
+}
+
+}  // namespace
+
+HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const SendSession& session) {
+  return {settings.texts.Text(resources::kTextHeaderSource),
+          settings.texts.Text(resources::kTextHeaderTag), session.compressed};
+}
+
+bool ValidateOrder(DispatchContext& context) {
+  platform::WindowHandle owner = context.desktop.main_window;
+  if (!HasAnyMix(context.files)) {
+    context.messenger.ShowWarning(owner, 3380);
+    return false;
+  }
+  if (!order::IsBillingComplete(context.customer.billing, context.settings.minimum_phone_digits)) {
+    context.messenger.ShowWarning(owner, 3390);
+    return false;
+  }
+  if (!context.customer.order.SendViaDiskette && context.destinations.CurrentDestination >= 0) {
+    context.messenger.ShowWarning(owner, 3400);
+    return false;
+  }
+  return true;
+}
+
+SendResult Send(DispatchContext& context) {
+  SendResult result;
+  if (!ValidateOrder(context)) return result;
+  result.validated = true;
+
+  SendSession session(context.messenger, context.header_opener);
+  std::unique_ptr<DeliveryChannel> channel;
+  if (context.customer.order.SendViaDiskette)
+    channel = std::make_unique<DisketteChannel>(context, session);
+  else if (context.modem_channel)
+    channel = context.modem_channel(session);
+  if (!channel) channel = std::make_unique<UnavailableChannel>(context);
+
+  session.compressed = context.settings.use_compression && context.compression != nullptr;
+  bool begun = session.compressed ? context.compression(session) : true;
+  begun = begun && channel->BeginOrder();
+
+  filelist::ProductMix mix;
+  if (begun)
+    for (auto file = context.files.FirstMarkedFile(&mix); file;
+         file = context.files.NextMarkedFile(&mix))
+      channel->PrepareFile(file->path, file->size, mix);
+
+  bool open = false;
+  if (begun) {
+    if (session.compressed) {
+      session::SendTotals& totals = session.state.totals;
+      totals.TotalBytes = static_cast<uint32_t>(session.archive_size);
+      totals.FileCount = 1;
+      totals.EstimatedMinutes =
+          filelist::EstimateMinutes(session.archive_size, context.comm.LineSpeed);
+    }
+    open = channel->OpenChannel();
+  }
+
+  if (open) {
+    if (session.compressed) {
+      channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{});
+    } else {
+      for (auto file = context.files.FirstMarkedFile(&mix); file;
+           file = context.files.NextMarkedFile(&mix))
+        if (!channel->SendFile(file->path, file->size, mix)) break;
+    }
+  }
+
+  session.header.DiscardHeaderFile();
+  channel->FinishOrder();
+  if (session.compressed && !session.archive_path.empty())
+    platform::DeleteFile(session.archive_path);
+  result.delivered = session.delivered;
+  return result;
+}
+
+}  // namespace dispatch

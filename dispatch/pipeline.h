@@ -1,0 +1,56 @@
+// The Send pipeline: checks that an order can go, then drives one delivery
+// channel through its five steps; the finish always runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "comms/comm_settings.h"
+#include "comms/destinations.h"
+#include "dispatch/delivery_channel.h"
+#include "order/customer_record.h"
+#include "platform/file_system.h"
+#include "shell/core/dialog_helpers.h"
+#include "shell/core/messages.h"
+#include "shell/core/settings.h"
+
+namespace dispatch {
+
+// What a Send works on: the records of the running program and the parts
+// that later subsystems and tests plug in.
+struct DispatchContext {
+  shell::Messenger& messenger;
+  shell::Desktop& desktop;
+  shell::Settings& settings;
+  order::CustomerData& customer;
+  filelist::FileList& files;
+  const comms::CommSettings& comm;
+  const comms::Destinations& destinations;
+
+  using ChannelMaker = std::function<std::unique_ptr<DeliveryChannel>(SendSession&)>;
+  // The channel of a modem order; without one a modem order is refused.
+  ChannelMaker modem_channel;
+  // Packs the order files into session.archive_path; without one an order
+  // goes uncompressed.
+  std::function<bool(SendSession&)> compression;
+  HeaderWriter::Opener header_opener = platform::OpenOutputFile;
+  // Where the diskette channel's copies are written.
+  std::function<std::unique_ptr<platform::OutputFile>(const std::string&)> copy_opener =
+      platform::OpenStagedOutputFile;
+};
+
+struct SendResult {
+  bool validated = false;
+  bool delivered = false;  // every file of the order arrived
+};
+
+// 3380, 3390 and 3400, in that order; true when the order can go.
+bool ValidateOrder(DispatchContext& context);
+
+// One press of Send. The caller refreshes the main dialog's commands.
+SendResult Send(DispatchContext& context);
+
+// The header constants of this program for the session's order.
+HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const SendSession& session);
+
+}  // namespace dispatch

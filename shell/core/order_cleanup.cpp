@@ -1,0 +1,24 @@
+#include "shell/core/order_cleanup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "shell/core/paths.h"
+
+namespace shell {
+
+void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
+                      unsigned slide_count) {
+  bool header_failed = DeleteFileIn(directory, std::string(order) + ".HDR") != 0;
+  for (unsigned i = 1; i <= slide_count; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03u", i % 1000);
+    bool failed = DeleteFileIn(directory, std::string(order) + number + ".SLI") != 0;
+    if (failed || header_failed) {
+      messenger.ShowWarning(0, 3502, order);
+      return;
+    }
+  }
+}
+
+}  // namespace shell

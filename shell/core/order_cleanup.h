@@ -1,0 +1,16 @@
+// Taking a refused network delivery back out of the delivery directory.
+#pragma once
+
+#include <string_view>
+
+#include "shell/core/messages.h"
+
+namespace shell {
+
+// Deletes directory + order + ".HDR" and the slide files order + 001 to
+// slide_count + ".SLI"; reports 3502 once when a deletion fails (a failed
+// header deletion only when slide files were counted).
+void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
+                      unsigned slide_count);
+
+}  // namespace shell
