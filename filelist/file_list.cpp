@@ -169,6 +169,16 @@ void FileList::ClearAllMixes() {
   RefreshFileList(false, true);
 }
 
+bool FileList::SetMix(std::string_view name, const ProductMix& mix) {
+  for (FileEntry& entry : entries_) {
+    if (entry.name != name) continue;
+    entry.mix = mix;
+    RefreshFileList(false, true);
+    return true;
+  }
+  return false;
+}
+
 void FileList::SelectedNamesText(std::string& text, int room) const {
   bool first = true;
   for (size_t row = 0; row < entries_.size(); ++row) {

@@ -66,6 +66,11 @@ class FileList {
   void ApplyMixToSelected(const ProductMix& mix);
   void GetSelectedMix(ProductMix& mix) const;
   void ClearAllMixes();
+  // Marks the listed file of that name with the mix, without a selection;
+  // false when no such file is listed.
+  bool SetMix(std::string_view name, const ProductMix& mix);
+  // Lists one more file, in the order of the calls (a scan replaces them).
+  void AddFile(FileEntry entry) { entries_.push_back(std::move(entry)); }
   // The selected names joined by ", " within room places, ended by ", ..."
   // when the room runs short.
   void SelectedNamesText(std::string& text, int room) const;

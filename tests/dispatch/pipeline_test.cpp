@@ -1,0 +1,380 @@
+#include "dispatch/pipeline.h"
+
+#include "dispatch/diskette_channel.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/app/main_window.h"
+#include "tests/support/app_fixture.h"
+
+namespace dispatch {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::HeadlessWindow;
+
+// Sets an environment variable for one test.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// What the pipeline drove a channel through.
+struct ChannelRecord {
+  std::string steps;
+  std::vector<std::string> sent;
+  std::vector<filelist::ProductMix> sent_mixes;
+};
+
+class RecordingChannel final : public DeliveryChannel {
+ public:
+  explicit RecordingChannel(ChannelRecord& record) : record_(record) {}
+  bool begin = true, open = true;
+  int fail_send = 0;  // the SendFile call (from 1) that fails
+
+  bool BeginOrder() override { return Step('B', begin); }
+  bool PrepareFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
+    return Step('P', true);
+  }
+  bool OpenChannel() override { return Step('O', open); }
+  bool SendFile(const std::string& path, uint64_t, const filelist::ProductMix& mix) override {
+    record_.sent.push_back(path);
+    record_.sent_mixes.push_back(mix);
+    return Step('S', static_cast<int>(record_.sent.size()) != fail_send);
+  }
+  void FinishOrder() override { Step('F', true); }
+
+ private:
+  bool Step(char step, bool result) {
+    record_.steps += step;
+    return result;
+  }
+  ChannelRecord& record_;
+};
+
+class PipelineTest : public testing_support::AppFixture {
+ protected:
+  PipelineTest() {
+    fs::create_directories(root_.File("tmp"));
+    fs::create_directories(root_.File("out"));
+  }
+
+  void StartWithOrder(std::vector<std::string> names = {"a.cps", "b.cps", "c.cps"}) {
+    size_t size = 1000;
+    for (const std::string& name : names) AddFile(name, size += 1000);
+    Start();
+    auto& billing = app_->customer.billing;
+    billing.Contact = "Jane Doe";
+    billing.Company = "Zukora Graphics";
+    billing.Street1 = "1 Main St.";
+    billing.City = "Syracuse";
+    billing.State = "NY";
+    billing.Zip = "13088";
+    billing.Phone = "315 555 0100";
+    billing.Kind = order::kDirectAccount;
+    billing.AccountNumber = "1234567";
+    app_->customer.order.SendViaDiskette = true;
+    app_->customer.order.Priority = "ST";
+    app_->customer.order.ReturnVia = 'P';
+    app_->customer.order.MountCode = 'S';
+    filelist::ProductMix mix;
+    mix.counts[0] = 1;
+    for (const std::string& name : names) ASSERT_TRUE(app_->files.SetMix(name, mix));
+  }
+
+  // Send pressed in the main dialog, the directory typed into the dialog.
+  void SendTo(const std::string& directory) {
+    ui_.OnDialog("DLG_DISKPATH", [directory](HeadlessWindow& dialog) {
+      dialog.Type(kDiskPathEdit, directory);
+      dialog.Press(platform::kIdOk);
+    });
+    MainDialog().Press(94);
+  }
+  // A modem order to a selected destination, over a recording channel that
+  // the change sets up.
+  void UseModemChannel(std::function<void(RecordingChannel&)> change = nullptr) {
+    app_->destinations.CurrentDestination = -1;
+    app_->customer.order.SendViaDiskette = false;
+    app_->dispatch.modem_channel = [this, change](SendSession&) {
+      auto channel = std::make_unique<RecordingChannel>(record_);
+      if (change) change(*channel);
+      return channel;
+    };
+  }
+  std::vector<std::string> Listing(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Out() { return root_.File("out/"); }
+  std::string Slide(const std::string& name) { return root_.Read("slides/" + name); }
+  std::string Delivered(const std::string& name) { return root_.Read("out/" + name); }
+  bool AnyMarked() {
+    for (size_t i = 0; i < app_->files.entries().size(); ++i)
+      if (app_->files.HasMix(i)) return true;
+    return false;
+  }
+
+  ScopedEnvironment temp_{"TMPDIR", root_.File("tmp")};
+  ChannelRecord record_;
+};
+
+TEST_F(PipelineTest, ValidationRefusesInItsOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(shell::AppContext&)> change;
+    unsigned refusal;  // 0: the order goes on to the directory dialog
+  };
+  const Case cases[] = {
+      {"no mix", [](shell::AppContext& app) { app.files.ClearAllMixes(); }, 3380},
+      {"no mix, no billing either",
+       [](shell::AppContext& app) {
+         app.files.ClearAllMixes();
+         app.customer.billing.Contact = "Jo";
+       },
+       3380},
+      {"contact too short", [](shell::AppContext& app) { app.customer.billing.Contact = "Jo"; },
+       3390},
+      {"modem without a destination",
+       [](shell::AppContext& app) { app.customer.order.SendViaDiskette = false; }, 3400},
+      {"diskette without a destination", [](shell::AppContext&) {}, 0},
+  };
+  for (const Case& c : cases) {
+    app_.reset();
+    ui_.shown.clear();
+    ui_.dialogs_run.clear();
+    StartWithOrder({"a.cps"});
+    c.change(*app_);
+    ui_.shown.clear();
+    MainDialog().Press(94);
+    if (c.refusal != 0) {
+      EXPECT_EQ(Shown(), std::vector<unsigned>{c.refusal}) << c.name;
+      EXPECT_TRUE(ui_.dialogs_run.empty()) << c.name;
+    } else {
+      EXPECT_EQ(ui_.dialogs_run, std::vector<std::string>{"DLG_DISKPATH"}) << c.name;
+    }
+    EXPECT_TRUE(Listing(root_.File("tmp")).empty()) << c.name << ": a header file was left";
+  }
+}
+
+TEST_F(PipelineTest, TheChannelStepsFollowTheirResults) {
+  struct Case {
+    const char* name;
+    bool begin, open;
+    int fail_send;
+    const char* steps;
+  };
+  for (const Case& c :
+       {Case{"complete", true, true, 0, "BPPPOSSSF"}, Case{"begin fails", false, true, 0, "BF"},
+        Case{"open fails", true, false, 0, "BPPPOF"},
+        Case{"second file fails", true, true, 2, "BPPPOSSF"}}) {
+    app_.reset();
+    record_ = ChannelRecord{};
+    StartWithOrder();
+    UseModemChannel([c](RecordingChannel& channel) {
+      channel.begin = c.begin;
+      channel.open = c.open;
+      channel.fail_send = c.fail_send;
+    });
+    MainDialog().Press(94);
+    EXPECT_EQ(record_.steps, c.steps) << c.name;
+  }
+}
+
+TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
+  StartWithOrder();
+  UseModemChannel();
+  app_->settings.use_compression = true;
+  std::string archive = root_.File("tmp/TOZUK.ZIP");
+  app_->dispatch.compression = [&](SendSession& session) {
+    root_.Write("tmp/TOZUK.ZIP", "PK archive");
+    session.archive_path = archive;
+    session.archive_size = 10;
+    return true;
+  };
+  MainDialog().Press(94);
+  EXPECT_EQ(record_.steps, "BPPPOSF");
+  ASSERT_EQ(record_.sent, std::vector<std::string>{archive});
+  EXPECT_FALSE(record_.sent_mixes[0].Any());
+  EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {
+  StartWithOrder({"a.cps", "b.cps"});
+  root_.Write("out/TOZUK001.SLI", "an older order");
+  SendTo(Out());
+  EXPECT_EQ(Listing(Out()),
+            (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI", "TOZUK002.SLI"}));
+  EXPECT_EQ(Delivered("TOZUK001.SLI"), Slide("a.cps"));  // overwritten without a question
+  EXPECT_EQ(Delivered("TOZUK002.SLI"), Slide("b.cps"));
+  EXPECT_EQ(Delivered("CUSTOMER.HDR").substr(0, 4), "HD01");
+  ASSERT_EQ(Shown(), std::vector<unsigned>{4600});
+  EXPECT_NE(ui_.shown[0].text.find(Out()), std::string::npos);
+  EXPECT_EQ(ui_.shown[0].caption, "ToZUK-Windows 1.10");
+  EXPECT_FALSE(AnyMarked());
+  EXPECT_TRUE(Listing(root_.File("tmp")).empty());
+}
+
+TEST_F(PipelineTest, TheDirectoryIsStoredWithItsSeparator) {
+  StartWithOrder({"a.cps"});
+  std::string typed = Out();
+  typed.pop_back();
+  SendTo(typed);
+  shell::Profile profile(app_->settings.profile_path, strings_);
+  EXPECT_EQ(profile.ReadSetting("Zukora ToZUK-Windows", "DiskPath", "", 4096), Out());
+  // The next dialog offers it.
+  std::string offered;
+  ui_.OnDialog("DLG_DISKPATH",
+               [&](HeadlessWindow& dialog) { offered = dialog.GetText(kDiskPathEdit, 4096); });
+  filelist::ProductMix mix;
+  mix.counts[1] = 2;
+  app_->files.SetMix("a.cps", mix);
+  MainDialog().Press(94);
+  EXPECT_EQ(offered, Out());
+}
+
+TEST_F(PipelineTest, ARemovableMediumMustBeBlank) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string directory;
+    bool accepted;
+  };
+  std::string stick = root_.File("stick/");
+  ScopedEnvironment types("TOZUK_DRIVE_TYPES", stick + "=removable");
+  const Case cases[] = {
+      {"empty", [] {}, stick, true},
+      {"only COMMAND.COM", [&] { root_.Write("stick/command.com", "MZ"); }, stick, true},
+      {"hidden entries", [&] { fs::create_directories(stick + ".Trash-0"); }, stick, true},
+      {"another file", [&] { root_.Write("stick/notes.txt", "x"); }, stick, false},
+      {"a subdirectory of it", [&] { fs::create_directories(stick + "sub"); }, stick + "sub/",
+       false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(stick);
+    fs::create_directories(stick);
+    c.prepare();
+    app_.reset();
+    StartWithOrder({"a.cps"});
+    SendTo(c.directory);
+    if (c.accepted) {
+      EXPECT_EQ(Shown(), std::vector<unsigned>{4600}) << c.name;
+      EXPECT_TRUE(fs::exists(stick + "TOZUK001.SLI")) << c.name;
+    } else {
+      EXPECT_EQ(Shown(), std::vector<unsigned>{3362}) << c.name;
+      EXPECT_FALSE(fs::exists(c.directory + "CUSTOMER.HDR")) << c.name;
+    }
+  }
+}
+
+class NetworkDeliveryTest : public PipelineTest {
+ protected:
+  NetworkDeliveryTest() : types_("TOZUK_DRIVE_TYPES", root_.File("out") + "=remote") {}
+  ScopedEnvironment types_;
+};
+
+TEST_F(NetworkDeliveryTest, ACompleteDeliveryIsMarkedAndAdvancesTheSequence) {
+  StartWithOrder();
+  app_->settings.id_chars = "ABC";
+  app_->settings.seq_chars = "AZ";
+  SendTo(Out());
+  EXPECT_EQ(Listing(Out()), (std::vector<std::string>{"ABCAZ.HDR", "ABCAZ.PCI", "ABCAZ001.SLI",
+                                                      "ABCAZ002.SLI", "ABCAZ003.SLI"}));
+  EXPECT_EQ(Delivered("ABCAZ003.SLI"), Slide("c.cps"));
+  EXPECT_TRUE(Delivered("ABCAZ.PCI").empty());
+  EXPECT_EQ(app_->settings.seq_chars, "BA");
+  EXPECT_EQ(Shown(), std::vector<unsigned>{4600});
+}
+
+TEST_F(NetworkDeliveryTest, AnExistingFileStopsTheOrderAndTakesItBack) {
+  struct Case {
+    const char* existing;
+    std::vector<std::string> left;
+  };
+  for (const Case& c : {Case{"ABCAA.HDR", {"ABCAA.HDR"}}, Case{"ABCAA002.SLI", {"ABCAA002.SLI"}},
+                        Case{"ABCAA.PCI", {"ABCAA.PCI"}}}) {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    root_.Write(std::string("out/") + c.existing, "earlier order");
+    app_.reset();
+    StartWithOrder();
+    app_->settings.id_chars = "ABC";
+    SendTo(Out());
+    EXPECT_EQ(Shown(), std::vector<unsigned>{3501}) << c.existing;
+    EXPECT_NE(ui_.shown[0].text.find(c.existing), std::string::npos);
+    EXPECT_EQ(Listing(Out()), c.left) << c.existing;
+    EXPECT_EQ(Delivered(c.existing), "earlier order");
+    EXPECT_EQ(app_->settings.seq_chars, "AA");
+    EXPECT_TRUE(AnyMarked());
+  }
+}
+
+TEST_F(NetworkDeliveryTest, AFailedCopyStopsTheRestAndKeepsWhatArrived) {
+  StartWithOrder();
+  app_->settings.id_chars = "ABC";
+  int copies = 0;
+  app_->dispatch.copy_opener = [&](const std::string& path) {
+    return ++copies == 3 ? nullptr : platform::OpenStagedOutputFile(path);
+  };
+  SendTo(Out());
+  EXPECT_EQ(Shown(), std::vector<unsigned>{4610});
+  EXPECT_EQ(Listing(Out()), (std::vector<std::string>{"ABCAA.HDR", "ABCAA001.SLI"}));
+  EXPECT_EQ(copies, 3);  // the third file was not tried
+  EXPECT_EQ(app_->settings.seq_chars, "AA");
+
+  // A diskette after the refused network order uses the diskette's names.
+  ScopedEnvironment types("TOZUK_DRIVE_TYPES", root_.File("disk") + "=removable");
+  fs::create_directories(root_.File("disk"));
+  app_->dispatch.copy_opener = platform::OpenStagedOutputFile;
+  ui_.shown.clear();
+  SendTo(root_.File("disk/"));
+  EXPECT_EQ(
+      Listing(root_.File("disk/")),
+      (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI", "TOZUK002.SLI", "TOZUK003.SLI"}));
+}
+
+TEST_F(PipelineTest, AFullMediumLeavesNoPartialFile) {
+  StartWithOrder({"a.cps", "big.cps"});
+  root_.Write("slides/big.cps", std::string(300000, 'b'));
+  app_->files.RefreshFileList(true, true);
+  filelist::ProductMix mix;
+  mix.counts[0] = 1;
+  app_->files.SetMix("a.cps", mix);
+  app_->files.SetMix("big.cps", mix);
+  // Files of this process cannot grow past 100 KB: the write fails as on a
+  // full disk.
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 100000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  SendTo(Out());
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(Shown(), std::vector<unsigned>{4610});
+  EXPECT_EQ(Listing(Out()), (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI"}));
+}
+
+}  // namespace
+}  // namespace dispatch
