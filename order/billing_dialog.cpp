@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "order/dialog_ids.h"
 #include "shell/core/text_helpers.h"
 
 namespace order {
@@ -10,17 +11,6 @@ namespace {
 using platform::Message;
 using platform::MessageKind;
 using platform::Window;
-
-enum : int {
-  kCardNumber = 725,
-  kExpMonth = 726,
-  kExpYear = 727,
-  kDirectAccountEdit = 728,
-  kRadioDirect = 720,
-  kRadioMasterCard = 721,
-  kRadioVisa = 722,
-  kRadioAmex = 723,
-};
 
 constexpr int kPhoneMinimum = -1;  // the MinimumPhoneDigits setting
 
@@ -47,7 +37,7 @@ const FieldRow kRows[] = {
     {kExpMonth, &BillingInfo::ExpMonth, 2, 0, 6510},
     {kExpYear, &BillingInfo::ExpYear, 4, 0, 6520},
     {kDirectAccountEdit, &BillingInfo::DirectAccountNumber, 7, 0, 6530},
-    {729, &BillingInfo::PONumber, 40, 0, 0},
+    {kPurchaseOrder, &BillingInfo::PONumber, 40, 0, 0},
 };
 
 const int kCardGroup[] = {725, 726, 727, 740, 741, 742};
@@ -147,7 +137,7 @@ void Open(OrderContext& context, Window& dialog) {
   }
   shell::InstallNumericFilter(dialog, kExpMonth);
   shell::InstallNumericFilter(dialog, kExpYear);
-  shell::FocusField(dialog, 700);
+  shell::FocusField(dialog, kBillingCompany);
 }
 
 }  // namespace

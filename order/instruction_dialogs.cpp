@@ -1,5 +1,6 @@
 #include "order/instruction_dialogs.h"
 
+#include "order/dialog_ids.h"
 #include "shell/core/text_helpers.h"
 
 namespace order {
@@ -8,26 +9,6 @@ namespace {
 using platform::Message;
 using platform::MessageKind;
 using platform::Window;
-
-constexpr int kFirstCount = 800;
-constexpr int kCounts = 7;
-
-enum : int {
-  kModem = 807,
-  kDiskette = 808,
-  kCourier = 809,
-  kMail = 810,
-  kPickup = 811,
-  kStandard = 812,
-  kRush = 813,
-  kCustomServices = 814,
-  kRushCode = 815,
-  kGlassMounts = 820,
-  kCourierName = 821,
-  kCourierAccount = 822,
-  kCourierLabel = 823,
-  kAccountLabel = 824,
-};
 
 void MarkOneOf(Window& dialog, int first, int last, int marked) {
   for (int id = first; id <= last; ++id) dialog.SetChecked(id, id == marked);

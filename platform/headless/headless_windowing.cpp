@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/console.h"
+
 namespace platform {
 namespace {
 
@@ -24,15 +26,18 @@ int DefaultAnswer(const MessageBoxRequest& request) {
   return kIdOk;
 }
 
-int StandardErrorSink::Show(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s: %s\n", program_.c_str(), request.text.c_str());
+int ConsoleSink::Show(const MessageBoxRequest& request) {
+  std::string line = program_ + ": " + request.text + "\n";
+  if (request.icon == MessageIcon::kNone)
+    WriteStandardOutput(line);
+  else
+    WriteStandardError(line);
   return DefaultAnswer(request);
 }
 
-void StandardErrorSink::Error(std::string_view text) {
+void ConsoleSink::Error(std::string_view text) {
   ++errors_;
-  std::fprintf(stderr, "%s: internal error: %.*s\n", program_.c_str(),
-               static_cast<int>(text.size()), text.data());
+  WriteStandardError(program_ + ": internal error: " + std::string(text) + "\n");
 }
 
 HeadlessWindow::HeadlessWindow(WindowHandle handle, WindowHandle parent,

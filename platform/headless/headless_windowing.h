@@ -28,11 +28,13 @@ class MessageSink {
   virtual void Error(std::string_view text) = 0;
 };
 
-// Writes each message and error on one line to standard error, prefixed
-// with the program's name; a question takes its default button.
-class StandardErrorSink final : public MessageSink {
+// A program run from a shell: a plain note (what the order achieved) goes to
+// standard output, warnings, questions and errors to standard error, each on
+// its own line prefixed with the program's name; a question takes its
+// default button.
+class ConsoleSink final : public MessageSink {
  public:
-  explicit StandardErrorSink(std::string program) : program_(std::move(program)) {}
+  explicit ConsoleSink(std::string program) : program_(std::move(program)) {}
   int Show(const MessageBoxRequest& request) override;
   void Error(std::string_view text) override;
   int errors() const { return errors_; }

@@ -1,18 +1,34 @@
-// tozuk: the ToZUK desktop program.
+// tozuk: the ToZUK desktop program, and `tozuk send` without windows.
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/qt/qt_windowing.h"
 #include "platform/string_table.h"
 #include "resources/string_table.h"
+#include "shell/app/send_command.h"
 #include "shell/app/startup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::QtWindowing ui(argc, argv);
-  platform::StringTable strings(resources::StringTableEntries());
   platform::MonotonicClock clock;
   auto driver = platform::MakeTermiosDriver();
+  if (!args.empty() && args.front() == "send") {
+    args.erase(args.begin());
+    return shell::RunSendCommand(args, shell::StartupEnvironment::FromSystem(), clock, *driver);
+  }
+  if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
+    platform::WriteStandardOutput(shell::kDesktopUsage);
+    return 0;
+  }
+  if (!args.empty() && args.front() == "--version") {
+    platform::WriteStandardOutput("tozuk 1.10\n");
+    return 0;
+  }
+  // The arguments are the program's own: none of them reaches Qt.
+  int qt_argc = 1;
+  platform::QtWindowing ui(qt_argc, argv);
+  platform::StringTable strings(resources::StringTableEntries());
   shell::AppContext app(shell::AppServices{strings, ui, clock, *driver});
   if (!shell::RunStartup(app, shell::StartupEnvironment::FromSystem(), args)) return 0;
   return ui.RunMessageLoop();

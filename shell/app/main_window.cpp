@@ -117,10 +117,7 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
       return 0;
     }
     case MessageKind::kClose: {
-      Profile profile(app.settings.profile_path, app.strings);
-      const std::string& section = app.settings.texts.Text(kTextSection);
-      profile.WriteSetting(section, "IDChars", app.settings.id_chars);
-      profile.WriteSetting(section, "SEQChars", app.settings.seq_chars);
+      SaveSequence(app);
       if (dialog != nullptr) {
         app.files.Attach(nullptr, nullptr);
         app.main_dialog = nullptr;
@@ -174,6 +171,13 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
     default:
       return 0;
   }
+}
+
+void SaveSequence(AppContext& app) {
+  Profile profile(app.settings.profile_path, app.strings);
+  const std::string& section = app.settings.texts.Text(kTextSection);
+  profile.WriteSetting(section, "IDChars", app.settings.id_chars);
+  profile.WriteSetting(section, "SEQChars", app.settings.seq_chars);
 }
 
 void UpdateCommandStates(AppContext& app) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static session::AbortState abort;
   static session::ProgressState progress;
   static platform::StringTable strings(resources::StringTableEntries());
-  static platform::StandardErrorSink sink("packet_fuzzer");
+  static platform::ConsoleSink sink("packet_fuzzer");
   static platform::HeadlessWindowing ui(sink);
   static shell::Messenger messenger(strings, ui);
   static shell::IntlSettings intl;

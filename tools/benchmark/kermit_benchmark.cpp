@@ -74,7 +74,7 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host) {
   session::AbortState abort;
   session::ProgressState progress;
   platform::StringTable strings(resources::StringTableEntries());
-  platform::StandardErrorSink sink("kermit_benchmark");
+  platform::ConsoleSink sink("kermit_benchmark");
   platform::HeadlessWindowing ui(sink);
   shell::Messenger messenger(strings, ui);
   shell::IntlSettings intl;

@@ -1,0 +1,30 @@
+// Command-line options as the C library parses them, in argument order, so
+// that an option can apply to the arguments after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct OptionSpec {
+  const char* name;  // the long name, without "--"
+  bool takes_value;
+  int code;  // not 0
+};
+
+struct ParsedArgument {
+  int code;  // 0 for an argument that is no option
+  std::string value;
+};
+
+struct ParsedCommandLine {
+  std::vector<ParsedArgument> arguments;
+  std::string error;  // empty when every argument was understood
+};
+
+// args without the program's name; "--" ends the options.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<OptionSpec>& options);
+
+}  // namespace platform

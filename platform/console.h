@@ -1,0 +1,19 @@
+// The terminal and the standard streams of a program run from a shell.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+bool StandardInputIsTerminal();
+bool StandardErrorIsTerminal();
+// One line of standard input without its line end; nullopt at its end.
+std::optional<std::string> ReadStandardInputLine();
+// Asks on the controlling terminal with echo off; nullopt without one.
+std::optional<std::string> AskTerminalHidden(std::string_view prompt);
+void WriteStandardOutput(std::string_view text);
+void WriteStandardError(std::string_view text);
+
+}  // namespace platform

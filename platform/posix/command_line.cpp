@@ -1,0 +1,44 @@
+#include "platform/command_line.h"
+
+#include <getopt.h>
+
+namespace platform {
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<OptionSpec>& options) {
+  ParsedCommandLine parsed;
+  std::vector<option> long_options;
+  for (const OptionSpec& spec : options)
+    long_options.push_back(
+        {spec.name, spec.takes_value ? required_argument : no_argument, nullptr, spec.code});
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
+  std::string program = "tozuk";
+  std::vector<char*> argv{program.data()};
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  // "-": every argument in its place; ":": a missing value is told apart.
+  optind = 0;
+  opterr = 0;
+  int argc = static_cast<int>(argv.size()) - 1;
+  for (;;) {
+    int code = ::getopt_long(argc, argv.data(), "-:", long_options.data(), nullptr);
+    if (code == -1) break;
+    if (code == 1) {
+      parsed.arguments.push_back({0, optarg});
+    } else if (code == '?' || code == ':') {
+      std::string offending = argv[optind - 1];
+      parsed.error =
+          code == ':' ? "option " + offending + " needs a value" : "unknown option " + offending;
+      return parsed;
+    } else {
+      parsed.arguments.push_back({code, optarg != nullptr ? optarg : ""});
+    }
+  }
+  for (int i = optind; i < argc; ++i) parsed.arguments.push_back({0, argv[i]});
+  return parsed;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace platform {
+
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::optional<std::string> ReadStandardInputLine() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> AskTerminalHidden(std::string_view prompt) {
+  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return std::nullopt;
+  termios original{};
+  bool restore = ::tcgetattr(tty, &original) == 0;
+  if (restore) {
+    termios hidden = original;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(tty, TCSAFLUSH, &hidden);
+  }
+  (void)!::write(tty, prompt.data(), prompt.size());
+  std::string line;
+  char c = 0;
+  bool ended = false;
+  while (::read(tty, &c, 1) == 1) {
+    if (c == '\n' || c == '\r') {
+      ended = true;
+      break;
+    }
+    line += c;
+  }
+  if (restore) ::tcsetattr(tty, TCSAFLUSH, &original);
+  (void)!::write(tty, "\n", 1);
+  ::close(tty);
+  if (!ended && line.empty()) return std::nullopt;
+  return line;
+}
+
+void WriteStandardOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void WriteStandardError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace platform

@@ -1,0 +1,359 @@
+#include "shell/app/send_command.h"
+
+#include <array>
+#include <charconv>
+
+#include "dispatch/diskette_channel.h"
+#include "order/billing_dialog.h"
+#include "order/dialog_ids.h"
+#include "order/instruction_dialogs.h"
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/headless/headless_windowing.h"
+#include "resources/string_table.h"
+#include "shell/app/main_window.h"
+#include "shell/core/paths.h"
+
+namespace shell {
+
+const char kSendUsage[] =
+    "usage: tozuk send [options] [--mix LIST] FILE... [--mix LIST FILE...]\n"
+    "Sends the files as one order, with the settings, customer data and billing\n"
+    "method of ~/.config/tozuk/TOZUK.INI.\n"
+    "  --via modem|diskette       how the order goes (default: modem)\n"
+    "  --to DIR                   the delivery directory (default: the stored DiskPath)\n"
+    "  --mix LIST                 the mix of the files named after it, until the next --mix:\n"
+    "                             comma-separated slides=N, transparencies=N, prints=N,\n"
+    "                             lasers=N, option1=N, option2=N, option3=N (0 to 999;\n"
+    "                             names not given are 0); before any --mix a file gets slides=1\n"
+    "  --return courier|mail|pickup   (default pickup)\n"
+    "  --priority standard|rush   (default standard)\n"
+    "  --glass-mounts             glass mounts (default without)\n"
+    "  --po TEXT   --rush-code TEXT   --services TEXT (a newline in TEXT is a line break)\n"
+    "  --courier NAME   --courier-account TEXT   (default: the stored courier)\n"
+    "  --compress | --no-compress  override the stored compression switch for this order\n"
+    "  --card-stdin               for card billing: read the card number and the expiration\n"
+    "                             (MMYY) as two lines of standard input; without it they are\n"
+    "                             asked on the terminal, unechoed\n"
+    "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
+    "delivered, 2 a usage error.\n";
+
+const char kDesktopUsage[] =
+    "usage: tozuk [DIRECTORY | FILE]   the desktop program, listing the directory\n"
+    "       tozuk send --help          sending an order without windows\n"
+    "       tozuk --version\n"
+    "A directory named \"send\" is given as ./send.\n";
+
+namespace {
+
+enum Option : int {
+  kVia = 1000,
+  kTo,
+  kMix,
+  kReturn,
+  kPriority,
+  kGlassMounts,
+  kPo,
+  kRushCode,
+  kServices,
+  kCourier,
+  kCourierAccount,
+  kCompress,
+  kNoCompress,
+  kCardStdin,
+  kHelp,
+};
+
+const std::vector<platform::OptionSpec> kOptions = {
+    {"via", true, kVia},
+    {"to", true, kTo},
+    {"mix", true, kMix},
+    {"return", true, kReturn},
+    {"priority", true, kPriority},
+    {"glass-mounts", false, kGlassMounts},
+    {"po", true, kPo},
+    {"rush-code", true, kRushCode},
+    {"services", true, kServices},
+    {"courier", true, kCourier},
+    {"courier-account", true, kCourierAccount},
+    {"compress", false, kCompress},
+    {"no-compress", false, kNoCompress},
+    {"card-stdin", false, kCardStdin},
+    {"help", false, kHelp},
+};
+
+constexpr std::array<const char*, 7> kMixNames = {"slides",  "transparencies", "prints", "lasers",
+                                                  "option1", "option2",        "option3"};
+
+// The dialogs' limits on the texts the options give, in characters.
+struct TextLimit {
+  const char* option;
+  std::optional<std::string> SendOptions::*field;
+  size_t limit;
+};
+const TextLimit kTextLimits[] = {
+    {"--po", &SendOptions::po, 40},
+    {"--rush-code", &SendOptions::rush_code, 50},
+    {"--services", &SendOptions::services, 349},
+    {"--courier", &SendOptions::courier, 20},
+    {"--courier-account", &SendOptions::courier_account, 20},
+};
+
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string converted;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted += '\r';
+    converted += text[i];
+  }
+  return converted;
+}
+
+// One of the words, by its index; nullopt when it is none of them.
+std::optional<size_t> Choice(std::string_view value, std::initializer_list<const char*> words) {
+  size_t index = 0;
+  for (const char* word : words) {
+    if (value == word) return index;
+    ++index;
+  }
+  return std::nullopt;
+}
+
+int UsageError(const std::string& reason) {
+  platform::WriteStandardError("tozuk send: " + reason + "\nTry 'tozuk send --help'.\n");
+  return kSendUsageError;
+}
+
+// The answers of the dialogs a Send opens, from the options and the card,
+// which must outlive them.
+std::map<std::string, platform::HeadlessWindowing::Answer> DialogAnswers(
+    const SendOptions& options, const std::optional<std::pair<std::string, std::string>>& card) {
+  using platform::HeadlessWindow;
+  std::map<std::string, platform::HeadlessWindowing::Answer> answers;
+  answers["DLG_ORDERINST"] = [&options](HeadlessWindow& dialog) {
+    dialog.Press(options.via_diskette ? order::kDiskette : order::kModem);
+    dialog.Press(options.return_via == 'C'   ? order::kCourier
+                 : options.return_via == 'M' ? order::kMail
+                                             : order::kPickup);
+    dialog.Press(options.rush ? order::kRush : order::kStandard);
+    if (dialog.IsChecked(order::kGlassMounts) != options.glass_mounts)
+      dialog.Press(order::kGlassMounts);
+    dialog.Paste(order::kRushCode, options.rush_code.value_or(""));
+    dialog.Paste(order::kCustomServices, WithCrLf(options.services.value_or("")));
+    if (options.courier) dialog.Paste(order::kCourierName, *options.courier);
+    if (options.courier_account) dialog.Paste(order::kCourierAccount, *options.courier_account);
+    dialog.Press(platform::kIdOk);
+  };
+  answers["DLG_BILLINFO"] = [&options, &card](HeadlessWindow& dialog) {
+    if (card && dialog.IsEnabled(order::kCardNumber)) {
+      dialog.Paste(order::kCardNumber, card->first);
+      dialog.Type(order::kExpMonth, card->second.substr(0, 2));
+      dialog.Type(order::kExpYear, card->second.size() > 2 ? card->second.substr(2) : "");
+    }
+    if (options.po) dialog.Paste(order::kPurchaseOrder, *options.po);
+    dialog.Press(platform::kIdOk);
+  };
+  answers["DLG_DISKPATH"] = [&options](HeadlessWindow& dialog) {
+    if (options.to) dialog.Paste(dispatch::kDiskPathEdit, *options.to);
+    dialog.Press(platform::kIdOk);
+  };
+  return answers;
+}
+
+// The card number and expiration, never stored: from standard input or the
+// terminal.
+std::optional<std::pair<std::string, std::string>> ReadCard(bool from_stdin) {
+  if (from_stdin) {
+    auto number = platform::ReadStandardInputLine();
+    auto expiration = number ? platform::ReadStandardInputLine() : std::nullopt;
+    if (!expiration) return std::nullopt;
+    return std::pair{*number, *expiration};
+  }
+  auto number = platform::AskTerminalHidden("Card number: ");
+  auto expiration = number ? platform::AskTerminalHidden("Expiration (MMYY): ") : std::nullopt;
+  if (!expiration) return std::nullopt;
+  return std::pair{*number, *expiration};
+}
+
+bool IsCardBilling(const order::BillingInfo& billing) {
+  return billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex;
+}
+
+}  // namespace
+
+std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string& error) {
+  filelist::ProductMix mix;
+  while (!list.empty()) {
+    size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    size_t equals = item.find('=');
+    std::string_view name = item.substr(0, equals);
+    size_t index = 0;
+    while (index < kMixNames.size() && name != kMixNames[index]) ++index;
+    unsigned count = 1000;
+    if (equals != std::string_view::npos) {
+      std::string_view digits = item.substr(equals + 1);
+      auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+      if (failure != std::errc() || end != digits.data() + digits.size()) count = 1000;
+    }
+    if (index == kMixNames.size() || count > 999) {
+      error = "--mix: \"" + std::string(item) + "\" is not NAME=N (0 to 999)";
+      return std::nullopt;
+    }
+    mix.counts[index] = static_cast<uint16_t>(count);
+  }
+  return mix;
+}
+
+std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions& options) {
+  platform::ParsedCommandLine parsed = platform::ParseCommandLine(args, kOptions);
+  if (!parsed.error.empty()) return parsed.error;
+  filelist::ProductMix mix;
+  mix.counts[0] = 1;
+  std::string error;
+  for (const platform::ParsedArgument& argument : parsed.arguments) {
+    const std::string& value = argument.value;
+    std::optional<size_t> choice;
+    switch (argument.code) {
+      case 0:
+        options.files.push_back({value, mix});
+        break;
+      case kVia:
+        if (!(choice = Choice(value, {"modem", "diskette"})))
+          return "--via takes modem or diskette";
+        options.via_diskette = *choice == 1;
+        break;
+      case kTo:
+        options.to = value;
+        break;
+      case kMix:
+        if (auto parsed_mix = ParseMix(value, error))
+          mix = *parsed_mix;
+        else
+          return error;
+        break;
+      case kReturn:
+        if (!(choice = Choice(value, {"courier", "mail", "pickup"})))
+          return "--return takes courier, mail or pickup";
+        options.return_via = "CMP"[*choice];
+        break;
+      case kPriority:
+        if (!(choice = Choice(value, {"standard", "rush"})))
+          return "--priority takes standard or rush";
+        options.rush = *choice == 1;
+        break;
+      case kGlassMounts:
+        options.glass_mounts = true;
+        break;
+      case kPo:
+        options.po = value;
+        break;
+      case kRushCode:
+        options.rush_code = value;
+        break;
+      case kServices:
+        options.services = value;
+        break;
+      case kCourier:
+        options.courier = value;
+        break;
+      case kCourierAccount:
+        options.courier_account = value;
+        break;
+      case kCompress:
+      case kNoCompress:
+        options.compress = argument.code == kCompress;
+        break;
+      case kCardStdin:
+        options.card_stdin = true;
+        break;
+      case kHelp:
+        options.help = true;
+        break;
+    }
+  }
+  for (const TextLimit& limit : kTextLimits) {
+    const auto& text = options.*limit.field;
+    if (text && CharacterCount(WithCrLf(*text)) > limit.limit)
+      return std::string(limit.option) + " holds at most " + std::to_string(limit.limit) +
+             " characters";
+  }
+  if (!options.help && options.files.empty()) return "no file to send";
+  return {};
+}
+
+int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
+                   platform::Clock& clock, platform::CommDriver& comm_driver) {
+  SendOptions options;
+  std::string error = ParseSendArguments(args, options);
+  if (!error.empty()) return UsageError(error);
+  if (options.help) {
+    platform::WriteStandardOutput(kSendUsage);
+    return kSendDelivered;
+  }
+
+  // The files play the listed directory: they must lie in one.
+  std::string directory;
+  std::vector<filelist::FileEntry> entries;
+  for (const SendFile& file : options.files) {
+    std::string path = file.path;
+    CanonicalizePath(path, environment.working_directory);
+    platform::FileStatus status = platform::StatFile(path);
+    if (!status.exists) return UsageError(file.path + ": no such file");
+    if (!status.regular) return UsageError(file.path + ": not a regular file");
+    std::string parent = path.substr(0, path.rfind('/') + 1);
+    if (directory.empty()) directory = parent;
+    if (parent != directory) return UsageError("the files must lie in one directory");
+    std::string name(FileNamePart(path));
+    for (const filelist::FileEntry& entry : entries)
+      if (entry.name == name) return UsageError(file.path + ": given twice");
+    entries.push_back({name, 0, status.size, file.mix});
+  }
+
+  std::optional<std::pair<std::string, std::string>> card;
+  auto answers = DialogAnswers(options, card);
+  platform::ConsoleSink sink("tozuk send");
+  platform::HeadlessWindowing ui(sink, answers);
+  platform::StringTable strings(resources::StringTableEntries());
+  AppContext app(AppServices{strings, ui, clock, comm_driver});
+  if (!LoadSettingsAndRecords(app, environment, directory)) return kSendNotDelivered;
+  if (options.compress) app.settings.use_compression = *options.compress;
+
+  if (!options.via_diskette && !app.dispatch.modem_channel) {
+    app.messenger.ShowWarning(0, resources::kTextModemUnavailable);
+    return kSendNotDelivered;
+  }
+  if (options.via_diskette && !options.to) {
+    Profile profile(app.settings.profile_path, strings);
+    if (profile
+            .ReadSetting(app.settings.texts.Text(resources::kTextSection), "DiskPath", "",
+                         kPathSize)
+            .empty())
+      return UsageError("no delivery directory: give --to DIR");
+  }
+  if (IsCardBilling(app.customer.billing)) {
+    if (!options.card_stdin && !platform::StandardInputIsTerminal())
+      return UsageError("card billing needs --card-stdin or a terminal");
+    card = ReadCard(options.card_stdin);  // the billing dialog's answer reads it
+    if (!card) return UsageError("no card number and expiration were given");
+  }
+
+  for (filelist::FileEntry& entry : entries) app.files.AddFile(std::move(entry));
+  order::ShowOrderDialog(app.order_context);
+  if (order::ShowBillingDialog(app.order_context) != 1) return kSendNotDelivered;
+
+  dispatch::SendResult result = dispatch::Send(app.dispatch);
+  SaveSequence(app);
+  if (sink.errors() > 0) return kSendNotDelivered;
+  return result.delivered ? kSendDelivered : kSendNotDelivered;
+}
+
+}  // namespace shell

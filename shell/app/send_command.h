@@ -1,0 +1,53 @@
+// `tozuk send`: the same system without windows, for scripts. It loads what
+// the window loads, fills the order and billing dialogs from its arguments
+// and runs the same Send on the headless user interface.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filelist/file_list.h"
+#include "platform/clock.h"
+#include "platform/comm_driver.h"
+#include "shell/app/startup.h"
+
+namespace shell {
+
+inline constexpr int kSendDelivered = 0;
+inline constexpr int kSendNotDelivered = 1;  // refused, or not every file arrived
+inline constexpr int kSendUsageError = 2;
+
+extern const char kSendUsage[];
+extern const char kDesktopUsage[];
+
+struct SendFile {
+  std::string path;
+  filelist::ProductMix mix;
+};
+
+struct SendOptions {
+  bool help = false;
+  bool via_diskette = false;
+  std::optional<std::string> to;
+  char return_via = 'P';
+  bool rush = false;
+  bool glass_mounts = false;
+  std::optional<std::string> po, rush_code, services, courier, courier_account;
+  std::optional<bool> compress;
+  bool card_stdin = false;
+  std::vector<SendFile> files;
+};
+
+// "slides=2,prints=1": the counts named, 0 to 999, the others 0; nullopt
+// (with the reason) for anything else.
+std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string& error);
+
+// The arguments after "send"; the reason when they are not understood.
+std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions& options);
+
+// The whole command; its exit status.
+int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
+                   platform::Clock& clock, platform::CommDriver& comm_driver);
+
+}  // namespace shell

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# `tozuk send` run as a script runs it, without a display: its exit
+# statuses, its messages on standard error and standard output, the files
+# delivered and the settings it writes.
+set -euo pipefail
+tozuk=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/other" "$home/out" "$home/net" "$home/tmp"
+cd "$home"
+profile="$home/config/tozuk/TOZUK.INI"
+failures=0
+
+write_profile() {  # billing method
+  cat >"$profile" <<INI
+[Zukora ToZUK-Windows]
+ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
+BillInfo=$1
+INI
+}
+
+# expect STATUS WHAT COMMAND...: runs it, keeps its output in out.txt and err.txt
+expect() {
+  local status=$1 what=$2
+  shift 2
+  local got=0
+  "$@" >out.txt 2>err.txt </dev/null || got=$?
+  if [ "$got" != "$status" ]; then
+    echo "FAIL: $what: exit status $got, expected $status"
+    sed 's/^/  stderr: /' err.txt
+    failures=$((failures + 1))
+  fi
+}
+contains() {  # FILE TEXT WHAT
+  if ! grep -qF -- "$2" "$1"; then
+    echo "FAIL: $3: $1 lacks \"$2\""
+    sed 's/^/  : /' "$1"
+    failures=$((failures + 1))
+  fi
+}
+same() {  # A B WHAT
+  if ! cmp -s "$1" "$2"; then
+    echo "FAIL: $3: $1 and $2 differ"
+    failures=$((failures + 1))
+  fi
+}
+
+printf 'one slide\n' >slides/a.cps
+head -c 100000 /dev/urandom >slides/b.cps
+printf 'elsewhere\n' >other/c.cps
+write_profile "ZUK/1234567"
+
+expect 0 "help" "$tozuk" send --help
+contains out.txt "usage: tozuk send" "help"
+expect 0 "desktop help without a display" "$tozuk" --help
+expect 0 "version without a display" "$tozuk" --version
+contains out.txt "tozuk 1.10" "version"
+
+# Usage errors.
+expect 2 "no delivery directory" "$tozuk" send --via diskette slides/a.cps
+contains err.txt "no delivery directory" "no delivery directory"
+expect 2 "unknown option" "$tozuk" send --via diskette --to out --fast slides/a.cps
+contains err.txt "unknown option --fast" "unknown option"
+expect 2 "missing file" "$tozuk" send --via diskette --to out slides/none.cps
+expect 2 "two directories" "$tozuk" send --via diskette --to out slides/a.cps other/c.cps
+expect 2 "bad mix" "$tozuk" send --via diskette --to out --mix slides=1000 slides/a.cps
+expect 2 "no file" "$tozuk" send --via diskette --to out
+[ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
+
+# Refused, or not delivered.
+expect 1 "modem not available" "$tozuk" send slides/a.cps
+contains err.txt "Delivery by modem is not available" "modem not available"
+expect 1 "missing directory" "$tozuk" send --via diskette --to nowhere slides/a.cps
+contains err.txt "The specified directory" "missing directory"
+
+# A complete delivery, as the window would make it.
+expect 0 "diskette delivery" "$tozuk" send --via diskette --to out slides/a.cps \
+  --mix slides=2,prints=1 slides/b.cps
+same slides/a.cps out/TOZUK001.SLI "first slide file"
+same slides/b.cps out/TOZUK002.SLI "second slide file"
+contains out/CUSTOMER.HDR "Zukora Graphics" "header"
+contains out.txt "Files successfully copied to $home/out/" "closing message"
+contains "$profile" "DiskPath=$home/out/" "stored directory"
+[ -z "$(ls tmp)" ] || { echo "FAIL: the header was left in TMPDIR"; failures=$((failures + 1)); }
+
+# The stored directory answers the dialog; a network directory advances the sequence.
+TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
+  "$tozuk" send --via diskette --to net slides/a.cps
+[ "$(ls net | tr '\n' ' ')" = "AAAAA.HDR AAAAA.PCI AAAAA001.SLI " ] ||
+  { echo "FAIL: network names: $(ls net)"; failures=$((failures + 1)); }
+contains "$profile" "SEQChars=AB" "sequence written"
+
+# Card billing: the number and expiration are read, checked and never stored.
+write_profile "VISA"
+printf '4111 1111 1111 1111\n1230\n' >card.txt
+expect 0 "card order" sh -c "'$tozuk' send --via diskette --to out --card-stdin slides/a.cps <card.txt"
+if grep -q "4111" "$profile"; then echo "FAIL: the card number was stored"; failures=$((failures + 1)); fi
+printf '4111 1111 1111 1112\n1230\n' >card.txt
+expect 1 "bad card" sh -c "'$tozuk' send --via diskette --to out --card-stdin slides/a.cps <card.txt"
+contains err.txt "The Visa account number you have entered is not valid" "bad card"
+expect 2 "card without input" "$tozuk" send --via diskette --to out slides/a.cps
+
+# An incomplete address is refused with the billing dialog's own message.
+printf '[Zukora ToZUK-Windows]\nBillInfo=ZUK/1234567\n' >"$profile"
+expect 1 "incomplete billing" "$tozuk" send --via diskette --to out slides/a.cps
+contains err.txt "Please enter the name of your company" "incomplete billing"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "tozuk send ok"
