@@ -170,14 +170,11 @@ std::map<std::string, platform::HeadlessWindowing::Answer> DialogAnswers(
 // The card number and expiration, never stored: from standard input or the
 // terminal.
 std::optional<std::pair<std::string, std::string>> ReadCard(bool from_stdin) {
-  if (from_stdin) {
-    auto number = platform::ReadStandardInputLine();
-    auto expiration = number ? platform::ReadStandardInputLine() : std::nullopt;
-    if (!expiration) return std::nullopt;
-    return std::pair{*number, *expiration};
-  }
-  auto number = platform::AskTerminalHidden("Card number: ");
-  auto expiration = number ? platform::AskTerminalHidden("Expiration (MMYY): ") : std::nullopt;
+  auto ask = [from_stdin](std::string_view prompt) {
+    return from_stdin ? platform::ReadStandardInputLine() : platform::AskTerminalHidden(prompt);
+  };
+  auto number = ask("Card number: ");
+  auto expiration = number ? ask("Expiration (MMYY): ") : std::nullopt;
   if (!expiration) return std::nullopt;
   return std::pair{*number, *expiration};
 }

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
+#include "tests/support/customers.h"
+#include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
 
 namespace dispatch {
@@ -31,23 +32,7 @@ std::string W(unsigned value) {
 const std::string kEnd = "\r\n";
 std::string Line(int number, const std::string& text) { return Tag(number) + F(text, 51) + kEnd; }
 
-CustomerData DirectCustomer() {
-  CustomerData data;
-  auto& billing = data.billing;
-  billing.Contact = "Jane Doe";
-  billing.Company = "Zukora Graphics";
-  billing.Street1 = "1 Main St.";
-  billing.City = "Syracuse";
-  billing.State = "NY";
-  billing.Zip = "13088";
-  billing.Phone = "315 555 0100";
-  billing.Kind = order::kDirectAccount;
-  billing.AccountNumber = "1234567";
-  data.order.Priority = "ST";
-  data.order.ReturnVia = 'P';
-  data.order.MountCode = 'S';
-  return data;
-}
+using testing_support::DirectCustomer;
 
 const HeaderConstants kConstants{"SRC11", "PR0110910731cc0304900305", false};
 

@@ -11,6 +11,7 @@
 
 #include "shell/app/main_window.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/customers.h"
 
 namespace dispatch {
 namespace {
@@ -81,20 +82,8 @@ class PipelineTest : public testing_support::AppFixture {
     size_t size = 1000;
     for (const std::string& name : names) AddFile(name, size += 1000);
     Start();
-    auto& billing = app_->customer.billing;
-    billing.Contact = "Jane Doe";
-    billing.Company = "Zukora Graphics";
-    billing.Street1 = "1 Main St.";
-    billing.City = "Syracuse";
-    billing.State = "NY";
-    billing.Zip = "13088";
-    billing.Phone = "315 555 0100";
-    billing.Kind = order::kDirectAccount;
-    billing.AccountNumber = "1234567";
+    app_->customer = testing_support::DirectCustomer();
     app_->customer.order.SendViaDiskette = true;
-    app_->customer.order.Priority = "ST";
-    app_->customer.order.ReturnVia = 'P';
-    app_->customer.order.MountCode = 'S';
     filelist::ProductMix mix;
     mix.counts[0] = 1;
     for (const std::string& name : names) ASSERT_TRUE(app_->files.SetMix(name, mix));
