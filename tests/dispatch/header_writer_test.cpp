@@ -117,6 +117,40 @@ TEST_F(HeaderWriterTest, CardOrderWithAllItsOptionalRecords) {
   EXPECT_EQ(records, expected);
 }
 
+TEST_F(HeaderWriterTest, EveryCardKindHasItsCardRecordAndADirectAccountNone) {
+  struct Case {
+    int16_t kind;
+    const char* number;
+    std::string card_record;  // empty: none
+  };
+  const Case cases[] = {
+      {order::kMasterCard, "5500 0000 0000 0004",
+       Tag(8) + "M" + Z(1) + F("5500 0000 0000 0004", 21) + F("0727", 5) + Z(5) + kEnd},
+      {order::kVisa, "4111111111111111",
+       Tag(8) + "V" + Z(1) + F("4111111111111111", 21) + F("0727", 5) + Z(5) + kEnd},
+      {order::kAmex, "378282246310005",
+       Tag(8) + "A" + Z(1) + F("378282246310005", 21) + F("0727", 5) + Z(5) + kEnd},
+      {order::kDirectAccount, "1234567", ""},
+  };
+  for (const Case& c : cases) {
+    CustomerData data = DirectCustomer();
+    data.billing.Kind = c.kind;
+    data.billing.AccountNumber = c.number;
+    data.billing.Expiration = c.kind == order::kDirectAccount ? "" : "0727";
+    std::string records = OrderRecords(data, kConstants);
+    std::string phone = Tag(10) + F("315 555 0100", 25) + kEnd;
+    ASSERT_GE(records.size(), phone.size());
+    // The card record stands just before the closing phone record.
+    std::string before_phone = records.substr(0, records.size() - phone.size());
+    EXPECT_EQ(records.substr(records.size() - phone.size()), phone) << c.kind;
+    if (c.card_record.empty())
+      EXPECT_EQ(before_phone.find(Tag(8)), std::string::npos) << c.kind;
+    else
+      EXPECT_EQ(before_phone.substr(before_phone.size() - c.card_record.size()), c.card_record)
+          << c.kind;
+  }
+}
+
 TEST_F(HeaderWriterTest, MailReturnCarriesNoCourierAndUnsetFieldsStayZero) {
   CustomerData data = DirectCustomer();
   data.order = order::OrderInstructions{};

@@ -96,14 +96,14 @@ TEST_F(SwitchDirectoryTest, ADirectoryWithAPointInItsNameIsADirectory) {
 TEST_F(SwitchDirectoryTest, AnUnwritableDirectoryIsRefusedLikeAMissingOne) {
   std::filesystem::permissions(
       Slides() + "old", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (testing_support::CanCreateIn(Slides() + "old/"))
-    GTEST_SKIP() << "running with rights to write everywhere";
-  Run([&](HeadlessWindow& dialog) {
-    dialog.Type(202, Slides() + "old");
-    dialog.Press(204);
-    dialog.Press(2);
+  testing_support::AsUnprivilegedUser(root_.path(), [&] {
+    Run([&](HeadlessWindow& dialog) {
+      dialog.Type(202, Slides() + "old");
+      dialog.Press(204);
+      dialog.Press(2);
+    });
+    EXPECT_EQ(Shown(), std::vector<unsigned>{3360});
   });
-  EXPECT_EQ(Shown(), std::vector<unsigned>{3360});
 }
 
 TEST_F(SwitchDirectoryTest, TheParentRowAndOkGoOneLevelUp) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 
 #include "tests/support/app_fixture.h"
@@ -79,11 +81,20 @@ TEST_F(FileListTest, AtMost150Files) {
     SCOPED_TRACE(files);
     std::filesystem::remove_all(Slides());
     std::filesystem::create_directories(Slides());
-    for (int i = 0; i < files; ++i) AddFile("f" + std::to_string(1000 + i) + ".cps", 1);
+    // Newest first in name order, so that the rows (by date) run the other way.
+    for (int i = 0; i < files; ++i)
+      AddFile("f" + std::to_string(1000 + i) + ".cps", 1, 1991, 1 + (files - i) / 28,
+              1 + (files - i) % 28);
     Start();
     app_->files.RefreshFileList(true, true);
     EXPECT_EQ(Rows().size(), 150u);
     EXPECT_EQ(Shown(), files == 150 ? std::vector<unsigned>{} : std::vector<unsigned>{3366});
+    // The first 150 names are kept, whatever their dates.
+    std::set<std::string> listed;
+    for (const filelist::FileEntry& entry : app_->files.entries()) listed.insert(entry.name);
+    EXPECT_TRUE(listed.count("f1000.cps"));
+    EXPECT_TRUE(listed.count("f1149.cps"));
+    EXPECT_FALSE(listed.count("f1150.cps"));
   }
 }
 

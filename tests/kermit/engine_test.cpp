@@ -197,6 +197,61 @@ TEST_F(EngineTest, TwoTransactionsKeepTheAgreedParameters) {
   EXPECT_EQ(results_.back(), kFileSent);
 }
 
+TEST_F(EngineTest, ANakForTheNextPacketAcknowledgesAcrossTheWrap) {
+  std::string content;
+  for (int i = 0; i < 8000; ++i) content += static_cast<char>('a' + (i * 7) % 26);
+  dir_.Write("f", content);
+  bool naked = false;
+  special_ = [&](const SeenPacket& packet) {
+    if (packet.sequence != 63 || naked) return std::string();
+    naked = true;
+    return PeerPacket('N', 0, "");  // the next packet's number stands for 63's ACK
+  };
+  Send(dir_.File("f"), "W.SLI");
+  ASSERT_TRUE(naked);
+  size_t at = 0;
+  while (seen_[at].sequence != 63) ++at;
+  ASSERT_LT(at + 1, seen_.size());
+  EXPECT_EQ(seen_[at + 1].sequence, 0) << "packet 63 was sent again";
+  // The peer kept all but the NAKed packet, which it took as delivered.
+  EXPECT_EQ(received_.size() + Decode(seen_[at].data).size(), content.size());
+  EXPECT_EQ(results_.back(), kFileSent);
+}
+
+TEST_F(EngineTest, DataFieldsFillToTheAgreedLengthAndNoFurther) {
+  struct Case {
+    char maximum;  // the peer's MAXL
+    int check;
+  };
+  for (const Case& c : {Case{50, 3}, Case{50, 1}, Case{94, 3}, Case{20, 2}}) {
+    seen_.clear();
+    std::string init = kPeerInit;
+    init[0] = tochar(c.maximum);
+    init[7] = static_cast<char>('0' + c.check);
+    special_ = [&](const SeenPacket& packet) {
+      return packet.type == 'S' ? Reply(packet, 'Y', init) : std::string();
+    };
+    check_in_use_ = c.check;
+    std::string content;
+    for (int i = 0; i < 600; ++i) content += static_cast<char>('a' + i % 26);
+    dir_.Write("f", content);
+    Send(dir_.File("f"), "L.SLI");
+    const size_t limit = static_cast<size_t>(c.maximum - c.check - 3);
+    std::string data_lengths;
+    for (size_t i = 0; i < seen_.size(); ++i) {
+      const SeenPacket& packet = seen_[i];
+      if (packet.type != 'D' && packet.type != 'F' && packet.type != 'E') continue;
+      EXPECT_LE(packet.data.size(), limit) << packet.type << " at maximum " << int{c.maximum};
+      bool last_data = i + 1 < seen_.size() && seen_[i + 1].type != 'D';
+      if (packet.type == 'D' && !last_data) {
+        EXPECT_EQ(packet.data.size(), limit) << "a data field ran short at " << int{c.maximum};
+      }
+    }
+    EXPECT_EQ(results_.back(), kFileSent);
+  }
+  check_in_use_ = 1;
+}
+
 // Delivers its bytes, then fails to read.
 class FailingFile final : public platform::InputFile {
  public:

@@ -49,6 +49,14 @@ TEST_F(SerialLineTest, TheSilenceBudgetCountsOnlyConsecutiveTimeOuts) {
   abort_ = session::AbortState{};
   TimedRead(60);  // a single clamped minute exhausts it at once
   EXPECT_TRUE(abort_.ReadAbort);
+
+  abort_ = session::AbortState{};
+  TimedRead(25);
+  TimedRead(25);  // exactly 50 seconds are within the budget
+  EXPECT_FALSE(abort_.ReadAbort);
+  EXPECT_EQ(line_.timeout_seconds_sum(), 50);
+  TimedRead(1);  // one more is not
+  EXPECT_TRUE(abort_.ReadAbort);
 }
 
 TEST_F(SerialLineTest, ReadAheadIsHandedOutEvenAfterAnAbort) {

@@ -98,7 +98,11 @@ TEST_F(BillingDialogTest, CardNumbers) {
                         Case{723, "378282246310005", 0}, Case{723, "3782822463100051", 6480},
                         Case{721, "5555555555554444", 0}, Case{721, "5555a55555554444", 6500},
                         Case{721, "5555.555555554444", 6500}, Case{721, "4111111111111111", 6500},
-                        Case{722, "", 6490}}) {
+                        Case{722, "", 6490},
+                        // Wrong lengths whose check digit is right: the length rule alone.
+                        Case{723, "3782822463100052", 6480}, Case{723, "37828224631003", 6480},
+                        Case{722, "41111111111114", 6490}, Case{722, "41111111111111113", 6490},
+                        Case{721, "555555555555442", 6500}, Case{721, "55555555555544440", 6500}}) {
     int result = Confirm([&](HeadlessWindow& dialog) {
       dialog.Press(c.radio);
       dialog.Type(725, c.number);

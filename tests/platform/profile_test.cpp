@@ -56,8 +56,8 @@ TEST_F(ProfileTest, WritesThroughARenameAndKeepsTheFileMode) {
 TEST_F(ProfileTest, NeverReplacesAFileItCannotRead) {
   dir_.Write("TOZUK.INI", "[S]\nShipTo=everything the customer typed\n");
   std::filesystem::permissions(Path(), std::filesystem::perms::owner_write);
-  if (testing_support::ReadsEverything(Path())) GTEST_SKIP() << "running with rights to read all";
-  EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", Path()));
+  testing_support::AsUnprivilegedUser(
+      dir_.path(), [&] { EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", Path())); });
   std::filesystem::permissions(Path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(dir_.Read("TOZUK.INI"), "[S]\nShipTo=everything the customer typed\n");
 }

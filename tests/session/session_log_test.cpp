@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
+#include "tests/support/scripted_windowing.h"
 
 namespace session {
 namespace {
@@ -31,7 +31,8 @@ TEST_F(SessionLogTest, CredentialsAndControlCharactersAreMasked) {
   for (const Case& c :
        {Case{"SECRET\r", 128, "PASSWORD^M"}, Case{"ZUK^M", 128, "USERNAME^M"},
         Case{"caf\xe9\n", 128, "caf\\xE9^J"}, Case{"abcdef", 9, "abcd"}, Case{"ab\xe9", 9, "ab"},
-        Case{"SECRET", 10, "PASSW"}, Case{"SECRETSECRET", 128, "PASSWORDPASSWORD"}}) {
+        Case{"SECRET", 10, "PASSW"}, Case{"SECRETSECRET", 128, "PASSWORDPASSWORD"},
+        Case{"a\x7f\x1f", 128, "a\\x7F^_"}}) {
     EXPECT_EQ(log_.MaskCredentials(c.source, c.size), c.masked) << c.source;
   }
   log_.AddDiagnosticLine(4521, "Password: SECRET\r");
@@ -55,6 +56,33 @@ TEST_F(SessionLogTest, LinesThatDoNotFitAreDroppedWhole) {
   EXPECT_EQ(log_.summary().substr(5 * 224 + 28), "Message #12345\r\n");
   log_.AddSummaryLine(4450, std::string(60, '9'));  // 88 bytes do not fit into the 63 left
   EXPECT_EQ(log_.summary().size(), 5 * 224u + 28 + 16);
+}
+
+TEST_F(SessionLogTest, ALineNeedsRoomForItsLineEndAndTheTerminator) {
+  // 4450 makes a line of 25 characters and its argument; the area holds 1227
+  // bytes, the terminator included.
+  struct Case {
+    size_t argument;
+    bool kept;
+  };
+  for (const Case& c : {Case{1200, false}, Case{1199, true}}) {
+    log_.BeginLog();
+    log_.AddSummaryLine(4450, std::string(c.argument, '9'));
+    EXPECT_EQ(log_.summary().size(), c.kept ? 25 + c.argument + 2 : 0u) << c.argument;
+  }
+}
+
+TEST_F(SessionLogTest, ANearlyFullSummaryCutsTheHeadingToTheArea) {
+  log_.AddSummaryLine(4450, std::string(1193, '9'));  // 1220 bytes
+  ASSERT_EQ(log_.summary().size(), 1220u);
+  log_.AddDiagnosticLine(4520, "ATZ\r");
+  log_.DiagnosticWanted = true;
+  std::string text = log_.FinalText();
+  ASSERT_GT(text.size(), log_.diagnostic().size());
+  std::string summary_and_heading = text.substr(0, text.size() - log_.diagnostic().size());
+  EXPECT_EQ(summary_and_heading.size(), SessionLog::kSummaryCapacity - 1);
+  EXPECT_EQ(summary_and_heading.substr(0, 1220), log_.summary());
+  EXPECT_EQ(summary_and_heading.substr(1220), "\r\n\r\n**");
 }
 
 TEST_F(SessionLogTest, TheDiagnosticRecordFollowsOnlyWhenWanted) {

@@ -127,11 +127,12 @@ TEST_F(StartupTest, AProfileThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
 TEST_F(StartupTest, AnUnreadableProfileIsReportedAndLeftAlone) {
   WriteProfile("[Zukora ToZUK-Windows]\nIDChars=XYZ\n");
   fs::permissions(ProfilePath(), fs::perms::owner_write);
-  if (testing_support::ReadsEverything(ProfilePath())) GTEST_SKIP() << "rights to read all";
-  ASSERT_TRUE(Start());
-  ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, "Cannot create file " + ProfilePath());
-  EXPECT_EQ(app_->settings.id_chars, "AAA");
+  testing_support::AsUnprivilegedUser(root_.path(), [&] {
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, "Cannot create file " + ProfilePath());
+    EXPECT_EQ(app_->settings.id_chars, "AAA");
+  });
   fs::permissions(ProfilePath(), fs::perms::owner_all);
   EXPECT_EQ(Profile(), "[Zukora ToZUK-Windows]\nIDChars=XYZ\n");
 }

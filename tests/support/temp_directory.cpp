@@ -1,5 +1,11 @@
 #include "tests/support/temp_directory.h"
 
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -40,15 +46,29 @@ std::string TempDirectory::Read(const std::string& name) const {
   return bytes.str();
 }
 
-bool ReadsEverything(const std::string& unreadable_file) {
-  return std::ifstream(unreadable_file).is_open();
-}
-
-bool CanCreateIn(const std::string& directory) {
-  std::string probe = directory + "can-create-probe";
-  bool created = std::ofstream(probe).is_open();
-  std::filesystem::remove(probe);
-  return created;
+void AsUnprivilegedUser(const std::string& tree, const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  std::error_code ignored;
+  ::lchown(tree.c_str(), kNobody, kNobody);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(tree, ignored))
+    ::lchown(entry.path().c_str(), kNobody, kNobody);
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    if (dropped) body();
+    std::fflush(nullptr);
+    ::_exit(dropped && !::testing::Test::HasFailure() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the part run as nobody failed (see above)";
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // A fresh directory for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -22,11 +23,10 @@ class TempDirectory {
   std::string path_;
 };
 
-// True when the test runs with the right to read any file (root), so that
-// the checks of unreadable files cannot be made.
-bool ReadsEverything(const std::string& unreadable_file);
-
-// True when a file can be created in the directory (and is removed again).
-bool CanCreateIn(const std::string& directory);
+// Runs body as a user without the right to read and write everything: as
+// the test's own user, or, when the test runs as root (as CI does), in a
+// child process as nobody, who is given the tree first. Failures of body
+// fail the test either way.
+void AsUnprivilegedUser(const std::string& tree, const std::function<void()>& body);
 
 }  // namespace testing_support
