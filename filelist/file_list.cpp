@@ -64,7 +64,7 @@ void FileList::ScanDirectory() {
   for (const platform::DirectoryEntry& file : *found) {
     if (!file.is_regular_file || !platform::MatchesPattern(file.name, pattern)) continue;
     if (entries_.size() == kMaxEntries) {
-      messenger_.ShowWarning(0, 3366);
+      messenger_.ShowWarning(desktop_.main_window, 3366);
       break;
     }
     entries_.push_back(FileEntry{file.name, DosStamp(file.year, file.month, file.day), file.size});
@@ -102,6 +102,8 @@ void FileList::RefreshFileList(bool rescan, bool redraw) {
   }
   dialog_->ListSetRedraw(kListBox, true);
   if (entries_.empty() && was_enabled) dialog_->Enable(kListBox, false);
+  // A refill can leave no selection (an empty list): the commands follow it.
+  if (update_command_states_) update_command_states_();
 }
 
 bool FileList::IsSelected(int row) const {
@@ -198,6 +200,7 @@ void FileList::SelectedNamesText(std::string& text, int room) const {
 }
 
 void FileList::DeleteSelectedFiles() {
+  if (CountSelectedFiles() == 0) return;  // nothing to ask about
   std::string names;
   SelectedNamesText(names, 384);
   if (messenger_.AskOkCancel(0, 3320, 3330, 2, names) != platform::kIdOk) return;
@@ -238,6 +241,7 @@ void FileList::RestoreSelection() {
   }
   dialog_->ListSetRedraw(kListBox, true);
   saved_selection_.reset();
+  if (update_command_states_) update_command_states_();
 }
 
 void FileList::SelectRows(int first, int count) {

@@ -103,14 +103,13 @@ bool OpenDesktop(AppContext& app) {
                                WPROCABOUT(strings, painter, client);
                              });
   if (!CreateMainWindow(app)) return false;
-  // The scan's own message (more than 150 files) appears over the window.
-  app.files.RefreshFileList(true, true);
-  UpdateCommandStates(app);
-
   platform::Rect bounds = app.main_window->Bounds();
   platform::Size screen = app.ui.ScreenSize();
   app.main_window->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
   app.main_window->Show();
+  // The scan's own message (more than 150 files) appears over the window.
+  app.files.RefreshFileList(true, true);
+  UpdateCommandStates(app);
   return true;
 }
 

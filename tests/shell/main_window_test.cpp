@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/app_fixture.h"
 
 namespace shell {
@@ -29,6 +31,40 @@ TEST_F(MainWindowTest, CommandStatesFollowTheSelection) {
   dialog.SelectRows(90, {1});
   EXPECT_TRUE(dialog.IsEnabled(91));
   EXPECT_TRUE(MainWindow().IsMenuItemEnabled(102));
+}
+
+TEST_F(MainWindowTest, ARefillThatLeavesNothingSelectedDisablesTheFileCommands) {
+  struct Case {
+    const char* name;
+    std::function<void()> empty_the_list;
+  };
+  const Case cases[] = {
+      {"a file type without files",
+       [this] {
+         app_->settings.show_all_files = false;
+         app_->settings.postscript_extension = "EPS";
+         app_->files.RefreshFileList(true, true);
+       }},
+      {"every file deleted",
+       [this] {
+         MainDialog().SelectRows(90, {0, 1});
+         ui_.answers.push_back(platform::kIdOk);
+         Menu(102);
+       }},
+  };
+  for (const Case& c : cases) {
+    AddFile("a.cps", 1);
+    AddFile("b.cps", 1);
+    Start();
+    ASSERT_TRUE(MainDialog().IsEnabled(91));
+    c.empty_the_list();
+    EXPECT_TRUE(Rows().empty()) << c.name;
+    EXPECT_FALSE(MainDialog().IsEnabled(91)) << c.name;
+    EXPECT_FALSE(MainWindow().IsMenuItemEnabled(102)) << c.name;
+    ui_.shown.clear();
+    Menu(102);  // nothing to delete: no question
+    EXPECT_TRUE(ui_.shown.empty()) << c.name;
+  }
 }
 
 TEST_F(MainWindowTest, SendIsTheDefaultAgainAfterADialogButton) {
