@@ -144,7 +144,9 @@ void HeadlessWindow::PressKey(int key) {
   if (focus_ != 0 && At(focus_).key_filter && At(focus_).key_filter(key)) return;
   if (key == kKeyEscape) {
     Send(Message{MessageKind::kCommand, kIdCancel, kButtonClicked, 0, 0, 0, false});
-  } else if (key == kKeyReturn && default_button_ != 0 && IsEnabled(default_button_)) {
+  } else if (key == kKeyReturn && default_button_ == 0) {
+    Send(Message{MessageKind::kCommand, kIdOk, kButtonClicked, 0, 0, 0, false});
+  } else if (key == kKeyReturn && IsEnabled(default_button_)) {
     Send(Message{MessageKind::kCommand, default_button_, kButtonClicked, 0, 0, 0, false});
   } else if (key == kKeySpace && focus_ != 0 && IsButton(At(focus_).source.kind)) {
     Press(focus_);

@@ -308,7 +308,11 @@ bool QtWindow::HandleDialogKey(int key) {
       return true;
     }
   }
-  if (default_button_ != 0 && IsEnabled(default_button_))
+  // Without a default button Enter is OK, as the dialog manager of the
+  // original platform made it.
+  if (default_button_ == 0)
+    Command(kIdOk, kButtonClicked, false);
+  else if (IsEnabled(default_button_))
     Command(default_button_, kButtonClicked, false);
   return true;
 }

@@ -91,6 +91,14 @@ TEST(QtBackendTest, AClickAndKeysReachTheProcedure) {
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_TRUE(recorded.Saw(1, kButtonClicked));  // the default button
 
+  // Without a default button Enter is OK.
+  window->SetButtonDefaultStyle(1, false);
+  window->SetDefaultButton(0);
+  recorded.messages.clear();
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_TRUE(recorded.Saw(1, kButtonClicked));
+
   window->SetCharFilter(932, [](uint16_t c) -> uint16_t { return c == 'x' ? 0 : c; });
   edit->setFocus();
   QTest::keyClicks(edit, "axb");

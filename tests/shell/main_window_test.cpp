@@ -139,17 +139,23 @@ TEST_F(MainWindowTest, FocusGoesToTheDefaultButtonOrTheList) {
   EXPECT_EQ(MainWindow().Send(Message{MessageKind::kDefaultIdQuery}), (0x534B << 16) | 94);
 }
 
-TEST_F(MainWindowTest, TheAboutBoxClosesWithOkCancelOrAClick) {
+TEST_F(MainWindowTest, TheAboutBoxClosesWithOkCancelAClickOrTheKeys) {
   Start();
-  for (int button : {1, 2}) {
-    ui_.OnDialog("DLG_ABOUT", [button](platform::HeadlessWindow& about) {
-      about.Send(Message{MessageKind::kCommand, button, 0});
+  const std::function<void(platform::HeadlessWindow&)> closings[] = {
+      [](platform::HeadlessWindow& about) { about.Send(Message{MessageKind::kCommand, 1, 0}); },
+      [](platform::HeadlessWindow& about) { about.Send(Message{MessageKind::kCommand, 2, 0}); },
+      [](platform::HeadlessWindow& about) { about.PressKey(platform::kKeyReturn); },
+      [](platform::HeadlessWindow& about) { about.PressKey(platform::kKeyEscape); },
+  };
+  for (const auto& close : closings) {
+    ui_.OnDialog("DLG_ABOUT", [&close](platform::HeadlessWindow& about) {
+      close(about);
       EXPECT_TRUE(about.ended());
       EXPECT_EQ(about.result(), 1);
     });
     Menu(107);
   }
-  EXPECT_EQ(ui_.dialogs_run, (std::vector<std::string>{"DLG_ABOUT", "DLG_ABOUT"}));
+  EXPECT_EQ(ui_.dialogs_run.size(), 4u);
 }
 
 }  // namespace
