@@ -8,6 +8,7 @@
 #include "resources/string_table.h"
 #include "shell/core/date_time_format.h"
 #include "shell/core/paths.h"
+#include "shell/core/text_helpers.h"
 
 namespace filelist {
 namespace {
@@ -30,6 +31,16 @@ std::string FormatRow(const std::string& format, const std::string& name, char m
                 minutes);
   row.pop_back();
   return row;
+}
+
+// What the first column shows of a name: a name wider than the column would
+// push the mark, the date and the minutes out of theirs.
+constexpr size_t kShownNameLength = 20;
+constexpr size_t kRowLength = 123;
+
+std::string ShownName(const std::string& name) {
+  if (shell::CharacterCount(name) <= kShownNameLength) return name;
+  return shell::CutToCapacity(name, kShownNameLength - 3) + "...";
 }
 
 }  // namespace
@@ -83,8 +94,9 @@ void FileList::AddFileRow(const FileEntry& entry) {
   uint32_t minutes = EstimateMinutes(entry.size, comm_.LineSpeed);
   unsigned format_id =
       minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
-  dialog_->ListAdd(
-      kListBox, FormatRow(settings_.texts.Text(format_id), entry.name, marker, date_text, minutes));
+  std::string row =
+      FormatRow(settings_.texts.Text(format_id), ShownName(entry.name), marker, date_text, minutes);
+  dialog_->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
 }
 
 void FileList::RefreshFileList(bool rescan, bool redraw) {

@@ -14,6 +14,7 @@
 #include "resources/string_table.h"
 #include "shell/app/main_window.h"
 #include "shell/core/paths.h"
+#include "shell/core/text_helpers.h"
 
 namespace shell {
 
@@ -99,13 +100,6 @@ const TextLimit kTextLimits[] = {
     {"--courier", &SendOptions::courier, 20},
     {"--courier-account", &SendOptions::courier_account, 20},
 };
-
-size_t CharacterCount(std::string_view text) {
-  size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
 
 std::string WithCrLf(std::string_view text) {
   std::string converted;

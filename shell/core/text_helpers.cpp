@@ -9,8 +9,22 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 std::string CutToCapacity(std::string text, size_t capacity) {
-  if (text.size() > capacity) text.resize(capacity);
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count++ == capacity) {
+      text.resize(i);
+      break;
+    }
+  }
   return text;
 }
 

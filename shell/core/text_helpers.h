@@ -7,7 +7,10 @@
 
 namespace shell {
 
-// The text cut to at most capacity characters.
+// Characters of a UTF-8 text (not its bytes).
+size_t CharacterCount(std::string_view text);
+
+// The text cut to at most capacity characters, never inside one.
 std::string CutToCapacity(std::string text, size_t capacity);
 
 // Each CR LF pair becomes one "*"; a lone CR or LF stays.

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <filesystem>
+#include <set>
 
 #include "tests/support/app_fixture.h"
 
@@ -45,6 +44,25 @@ TEST_F(FileListTest, RowsAreSortedByDateThenNameWithTheirMinutes) {
   EXPECT_EQ(MainDialog().TabStops(90), (std::vector<int>{82, 112, 152}));
   EXPECT_EQ(MainDialog().SelectedRows(90), std::vector<int>{0});
   EXPECT_TRUE(MainDialog().IsEnabled(90));
+}
+
+TEST_F(FileListTest, ALongNameIsShortenedInItsRowAndKeptWhole) {
+  const std::string long_name = "Quarterly Business Review 2026 final.cps";  // 40 characters
+  // The 17th character is an é of two bytes.
+  const std::string accented = std::string(16, 'a') + "\xc3\xa9\xc3\xa9" + std::string(10, 'b') + ".cps";
+  AddFile("exactly twenty c.cps", 1, 1991, 3, 1);
+  AddFile(long_name, 1, 1991, 3, 2);
+  AddFile(accented, 1, 1991, 3, 3);
+  Start();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{
+                        "exactly twenty c.cps\t \t 3/1/91\t\t    1 minute",
+                        "Quarterly Busines...\t \t 3/2/91\t\t    1 minute",
+                        std::string(16, 'a') + "\xc3\xa9...\t \t 3/3/91\t\t    1 minute",
+                    }));
+  MainDialog().SelectRows(90, {1});
+  auto file = app_->files.FirstSelectedFile();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->path, Slides() + long_name);
 }
 
 TEST_F(FileListTest, OnlyPlainVisibleFilesOfTheTypeAreListed) {
