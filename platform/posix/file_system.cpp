@@ -68,7 +68,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool ReplaceFile(const std::string& link_or_path, std::string_view bytes) {
+  // A profile that is a symbolic link stays one: the file it points to is
+  // replaced.
+  std::string path = link_or_path;
+  struct stat link;
+  char resolved[PATH_MAX];
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      ::realpath(path.c_str(), resolved) != nullptr)
+    path = resolved;
   std::string temp_path;
   int fd = MakeUniqueFile(DirectoryOf(path) + ".tozuk-", temp_path);
   if (fd < 0) return false;

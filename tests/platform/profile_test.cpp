@@ -62,6 +62,15 @@ TEST_F(ProfileTest, NeverReplacesAFileItCannotRead) {
   EXPECT_EQ(dir_.Read("TOZUK.INI"), "[S]\nShipTo=everything the customer typed\n");
 }
 
+TEST_F(ProfileTest, AProfileThatIsALinkStaysALink) {
+  std::filesystem::create_directories(dir_.File("dotfiles"));
+  dir_.Write("dotfiles/tozuk.ini", "[S]\nA=1\n");
+  std::filesystem::create_symlink(dir_.File("dotfiles/tozuk.ini"), Path());
+  EXPECT_TRUE(WritePrivateProfileString("S", "B", "2", Path()));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  EXPECT_EQ(dir_.Read("dotfiles/tozuk.ini"), "[S]\nA=1\nB=2\n");
+}
+
 TEST_F(ProfileTest, AWriteIntoAMissingDirectoryFails) {
   EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir_.File("none/TOZUK.INI")));
 }
