@@ -1,5 +1,6 @@
 #include "dispatch/header_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,20 +28,18 @@ std::string Record(int number, size_t length) {
   return record;
 }
 
-// At most width - 1 bytes of text, never ending inside a UTF-8 character.
-std::string_view Cut(std::string_view text, size_t capacity) {
-  if (text.size() <= capacity) return text;
-  size_t end = capacity;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
-// A text field: the text blank-filled to width - 1 bytes, then a zero byte.
-void Put(std::string& record, size_t offset, size_t width, std::string_view text) {
-  std::string_view cut = Cut(text, width - 1);
+// A field of Windows-1252 bytes (one a character): at most width - 1 of
+// them, blank-filled to width - 1, then a zero byte.
+void PutAnsi(std::string& record, size_t offset, size_t width, std::string_view ansi) {
+  std::string_view cut = ansi.substr(0, std::min(ansi.size(), width - 1));
   record.replace(offset, width - 1, std::string(width - 1, ' '));
   record.replace(offset, cut.size(), cut);
   record[offset + width - 1] = '\0';
+}
+
+// A text field: the text as the bureau reads it, in Windows-1252.
+void Put(std::string& record, size_t offset, size_t width, std::string_view text) {
+  PutAnsi(record, offset, width, shell::ToWindows1252(text));
 }
 
 void PutWord(std::string& record, size_t offset, uint16_t value) {
@@ -51,6 +50,12 @@ void PutWord(std::string& record, size_t offset, uint16_t value) {
 std::string LineRecord(int number, std::string_view text) {
   std::string record = Record(number, kLineRecord);
   Put(record, 9, kLineWidth, text);
+  return record;
+}
+
+std::string RemarkRecord(std::string_view ansi) {
+  std::string record = Record(7, kLineRecord);
+  PutAnsi(record, 9, kLineWidth, ansi);
   return record;
 }
 
@@ -108,10 +113,12 @@ static std::vector<std::string> OrderRecordList(const order::CustomerData& data,
   records.push_back(LineRecord(4, billing.State + ", " + billing.Zip));
   records.push_back(HandlingRecord(billing, order));
   if (!order.RushCode.empty()) records.push_back(LineRecord(7, order.RushCode));
+  // Cut into records by characters: in Windows-1252 each is one byte.
   std::string remarks = order.CustomServices;
   shell::CrLfToStar(remarks);
+  remarks = shell::ToWindows1252(remarks);
   for (size_t start = 0; start < remarks.size(); start += kRemarkPiece)
-    records.push_back(LineRecord(7, std::string_view(remarks).substr(start, kRemarkPiece)));
+    records.push_back(RemarkRecord(std::string_view(remarks).substr(start, kRemarkPiece)));
   if (billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex)
     records.push_back(CardRecord(billing));
   records.push_back(PhoneRecord(billing));

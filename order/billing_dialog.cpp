@@ -74,7 +74,8 @@ bool CheckRows(OrderContext& context, Window& dialog) {
     std::string text = TrimmedText(dialog, row.control, 512);
     long minimum =
         row.minimum == kPhoneMinimum ? context.settings.minimum_phone_digits : row.minimum;
-    bool fails = static_cast<long>(text.size()) < minimum || text.size() > row.limit;
+    size_t length = shell::CharacterCount(text);
+    bool fails = static_cast<long>(length) < minimum || length > row.limit;
     if (fails && row.message != 0) return Refuse(context, dialog, row.message, row.control);
   }
   return true;
@@ -131,7 +132,7 @@ void Open(OrderContext& context, Window& dialog) {
   MarkKind(dialog, kRadioDirect + billing.Kind - 1);
   RebuildEntryFields(billing);
   for (const FieldRow& row : kRows) {
-    dialog.SetText(row.control, (billing.*row.field).substr(0, row.limit));
+    dialog.SetText(row.control, shell::CutToCapacity(billing.*row.field, row.limit));
     dialog.SetTextLimit(row.control, row.limit);
     EDITTABSCPROC(dialog, row.control);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/core/field_list.h"
+#include "shell/core/text_helpers.h"
 
 namespace order {
 namespace {
@@ -29,7 +30,9 @@ std::string StoredList(const std::vector<std::string>& fields) {
   return shell::StoredFieldList(fields, kRoom);
 }
 
-std::string Width(const std::string& text, size_t width) { return text.substr(0, width); }
+std::string Width(const std::string& text, size_t width) {
+  return shell::CutToCapacity(text, width);
+}
 
 }  // namespace
 
@@ -81,9 +84,10 @@ void SaveCourier(const shell::Profile& profile, const std::string& section,
 
 bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits) {
   return !billing.Company.empty() && !billing.Street1.empty() && !billing.City.empty() &&
-         !billing.Zip.empty() && !billing.AccountNumber.empty() && billing.Contact.size() >= 3 &&
-         billing.State.size() >= 2 &&
-         static_cast<long>(billing.Phone.size()) >= static_cast<long>(minimum_phone_digits);
+         !billing.Zip.empty() && !billing.AccountNumber.empty() &&
+         shell::CharacterCount(billing.Contact) >= 3 && shell::CharacterCount(billing.State) >= 2 &&
+         static_cast<long>(shell::CharacterCount(billing.Phone)) >=
+             static_cast<long>(minimum_phone_digits);
 }
 
 void RebuildEntryFields(BillingInfo& billing) {

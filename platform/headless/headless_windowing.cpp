@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -103,7 +104,7 @@ void HeadlessWindow::Paste(int id, std::string_view text) {
   if (control.source.style & kEditUpperCase)
     for (char& c : typed)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (control.limit != 0 && typed.size() > control.limit) typed.resize(control.limit);
+  if (control.limit != 0) typed = Utf8Prefix(typed, control.limit);
   SetText(id, typed);
 }
 
@@ -197,7 +198,7 @@ void HeadlessWindow::SetText(int id, std::string_view text) {
 
 std::string HeadlessWindow::GetText(int id, size_t size) const {
   if (size == 0) return {};
-  return At(id).text.substr(0, size - 1);
+  return std::string(Utf8Prefix(At(id).text, size - 1));
 }
 
 void HeadlessWindow::SetTextLimit(int id, size_t limit) { At(id).limit = limit; }

@@ -13,6 +13,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_window.h"
+#include "platform/utf8.h"
 
 // The accessors of a window's controls, addressed by id.
 namespace platform {
@@ -57,14 +58,41 @@ std::string QtWindow::GetText(int id, size_t size) const {
     text = button->text();
   else if (auto* group = qobject_cast<QGroupBox*>(widget))
     text = group->title();
+  return std::string(Utf8Prefix(FromQt(text), size - 1));
+}
+
+// The text of a multi-line edit within limit characters, a line break
+// counted as the CR LF it is read as; never a lone half of either.
+QString WithinLimit(const QString& text, size_t limit) {
   std::string bytes = FromQt(text);
-  if (bytes.size() > size - 1) bytes.resize(size - 1);
-  return bytes;
+  size_t used = 0, end = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t next = i + 1;
+    while (next < bytes.size() && IsUtf8Continuation(bytes[next])) ++next;
+    used += bytes[i] == '\n' ? 2 : 1;
+    if (used > limit) break;
+    end = i = next;
+  }
+  return end == bytes.size() ? text : ToQt(std::string_view(bytes).substr(0, end));
 }
 
 void QtWindow::SetTextLimit(int id, size_t limit) {
-  if (auto* edit = qobject_cast<QLineEdit*>(At(id)))
+  QWidget* widget = At(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
     edit->setMaxLength(limit == 0 ? 32767 : static_cast<int>(limit));
+  auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+  if (plain == nullptr) return;
+  QObject::disconnect(plain, &QPlainTextEdit::textChanged, plain, nullptr);
+  if (limit == 0) return;
+  auto enforce = [plain, limit] {
+    QString text = plain->toPlainText();
+    QString kept = WithinLimit(text, limit);
+    if (kept.size() == text.size()) return;
+    plain->setPlainText(kept);
+    plain->moveCursor(QTextCursor::End);
+  };
+  QObject::connect(plain, &QPlainTextEdit::textChanged, plain, enforce);
+  enforce();
 }
 
 void QtWindow::SetChecked(int id, bool checked) {

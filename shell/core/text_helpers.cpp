@@ -1,5 +1,9 @@
 #include "shell/core/text_helpers.h"
 
+#include "platform/utf8.h"
+
+#include <optional>
+
 #include <cstring>
 
 namespace shell {
@@ -9,23 +13,55 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-size_t CharacterCount(std::string_view text) {
-  size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
+size_t CharacterCount(std::string_view text) { return platform::Utf8Length(text); }
 
 std::string CutToCapacity(std::string text, size_t capacity) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count++ == capacity) {
-      text.resize(i);
-      break;
-    }
-  }
+  text.resize(platform::Utf8Prefix(text, capacity).size());
   return text;
+}
+
+namespace {
+
+// The characters of bytes 0x80 to 0x9F; 0 where the code page has none.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The next code point of the text, or nullopt for a broken sequence (one
+// byte of it is consumed).
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  size_t length = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+  if (lead >= 0xF8 || length == 0 || at + length > text.size()) return std::nullopt;
+  char32_t code = lead & (0x3F >> length);
+  for (size_t i = 0; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  at += length;
+  return code;
+}
+
+char ToWindows1252(char32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+  for (size_t i = 0; i < 32; ++i)
+    if (kWindows1252High[i] == code) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+}  // namespace
+
+std::string ToWindows1252(std::string_view utf8) {
+  std::string ansi;
+  ansi.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    std::optional<char32_t> code = NextCodePoint(utf8, at);
+    ansi += code ? ToWindows1252(*code) : '?';
+  }
+  return ansi;
 }
 
 void CrLfToStar(std::string& text) {

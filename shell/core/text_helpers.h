@@ -13,6 +13,10 @@ size_t CharacterCount(std::string_view text);
 // The text cut to at most capacity characters, never inside one.
 std::string CutToCapacity(std::string text, size_t capacity);
 
+// A UTF-8 text as Windows-1252 bytes, the code page the bureau reads: each
+// character it has becomes its byte, any other (and a broken sequence) "?".
+std::string ToWindows1252(std::string_view utf8);
+
 // Each CR LF pair becomes one "*"; a lone CR or LF stays.
 void CrLfToStar(std::string& text);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "resources/string_table.h"
+#include "shell/core/text_helpers.h"
 #include "tests/support/customers.h"
 #include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
@@ -164,10 +165,40 @@ TEST_F(HeaderWriterTest, MailReturnCarriesNoCourierAndUnsetFieldsStayZero) {
             std::string::npos);
 }
 
-TEST_F(HeaderWriterTest, CutsTextAtACharacterNotInsideOne) {
+TEST_F(HeaderWriterTest, TextsAreWindows1252AndCountedInCharacters) {
   CustomerData data = DirectCustomer();
-  data.billing.Company = std::string(49, 'a') + "\xc3\xa9";  // é across the 50th byte
-  EXPECT_NE(OrderRecords(data, kConstants).find(Line(3, std::string(49, 'a'))), std::string::npos);
+  // é ö € and a character that Windows-1252 lacks (the arrow).
+  data.billing.Contact =
+      "Ren\xc3\xa9"
+      "e M\xc3\xb6ller \xe2\x82\xac \xe2\x86\x92";
+  data.billing.Company = std::string(49, 'a') + "\xc3\xa9";  // 50 characters, the full width
+  // An é at the end of each 50-character record.
+  data.order.CustomServices =
+      std::string(49, 's') + "\xc3\xa9" + std::string(49, 't') + "\xc3\xa9" + "end";
+  std::string records = OrderRecords(data, kConstants);
+  EXPECT_NE(records.find(Line(2,
+                              "Ren\xe9"
+                              "e M\xf6ller \x80 ?")),
+            std::string::npos);
+  EXPECT_NE(records.find(Line(3, std::string(49, 'a') + "\xe9")), std::string::npos);
+  EXPECT_NE(records.find(Line(7, std::string(49, 's') + "\xe9") +
+                         Line(7, std::string(49, 't') + "\xe9") + Line(7, "end")),
+            std::string::npos);
+  // No UTF-8 sequence reaches the bureau.
+  EXPECT_EQ(records.find("\xc3"), std::string::npos);
+}
+
+TEST(Windows1252Test, EveryCharacterIsOneByteOrAQuestionMark) {
+  struct Case {
+    const char* utf8;
+    const char* ansi;
+  };
+  for (const Case& c :
+       {Case{"plain", "plain"}, Case{"\xc3\xa9", "\xe9"}, Case{"\xc2\xa0\xc3\xbf", "\xa0\xff"},
+        Case{"\xe2\x82\xac", "\x80"}, Case{"\xc5\xb8", "\x9f"}, Case{"\xe2\x84\xa2", "\x99"},
+        Case{"\xc2\x81", "?"}, Case{"\xf0\x9f\x98\x80", "?"}, Case{"\xc3", "?"},
+        Case{"\xff\xfe", "??"}, Case{"a\xc3(b", "a?(b"}})
+    EXPECT_EQ(shell::ToWindows1252(c.utf8), c.ansi) << c.utf8;
 }
 
 // Lets through the first budget bytes of all writes, then writes short.

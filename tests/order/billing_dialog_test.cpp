@@ -48,6 +48,29 @@ class BillingDialogTest : public testing_support::AppFixture {
   std::pair<int, int> refused_selection_;
 };
 
+TEST_F(BillingDialogTest, LimitsCountCharactersNotBytes) {
+  std::string e_acute = "\xc3\xa9";
+  auto times = [](const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+  };
+  EXPECT_EQ(Confirm([&](HeadlessWindow& dialog) {
+              dialog.Type(700, times(e_acute, 60));  // the edit keeps 50 characters
+              EXPECT_EQ(dialog.GetText(700, 100), times(e_acute, 50));
+              dialog.Type(706, times(e_acute, 2));
+            }),
+            1);
+  EXPECT_EQ(app_->customer.billing.Company, times(e_acute, 50));
+  EXPECT_EQ(app_->customer.billing.State, times(e_acute, 2));
+  EXPECT_EQ(Confirm([&](HeadlessWindow& dialog) {
+              dialog.Press(720);
+              dialog.Type(728, times(e_acute, 4));
+            }),
+            1);
+  EXPECT_EQ(app_->customer.billing.AccountNumber, times(e_acute, 4));
+}
+
 TEST_F(BillingDialogTest, EachFieldRowRefusesWithItsMessage) {
   struct Case {
     int control;

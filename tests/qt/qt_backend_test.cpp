@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <vector>
@@ -104,6 +105,32 @@ TEST(QtBackendTest, AClickAndKeysReachTheProcedure) {
   QTest::keyClicks(edit, "axb");
   EXPECT_EQ(window->GetText(932, 80), "ab");
   EXPECT_TRUE(recorded.Saw(932, kEditChange));
+  ui->DestroyWindow(window);
+}
+
+TEST(QtBackendTest, EditLimitsCountCharactersAndHoldInMultiLineEdits) {
+  Recorded recorded;
+  Window* window =
+      ui->CreateModelessDialog(*resources::FindDialog("DLG_ORDERINST"), recorded.AsProcedure(), 0);
+  window->SetTextLimit(815, 5);
+  window->SetText(815, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
+  EXPECT_EQ(window->GetText(815, 100), "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
+  EXPECT_EQ(window->GetText(815, 3), "\xc3\xa9\xc3\xa9");  // a buffer of 3 holds 2
+
+  window->SetTextLimit(814, 10);
+  auto* services = ui->WidgetOf(window->handle())->findChild<QPlainTextEdit*>();
+  ASSERT_NE(services, nullptr);
+  struct Case {
+    const char* typed;
+    const char* kept;  // as read, line breaks as CR LF
+  };
+  for (const Case& c : {Case{"abcdefghijklmnop", "abcdefghij"},
+                        Case{"abcdefgh\nij", "abcdefgh\r\n"}, Case{"abcdefghi\nj", "abcdefghi"},
+                        Case{"abcdefghi\xc3\xa9\xc3\xa9", "abcdefghi\xc3\xa9"}}) {
+    services->clear();
+    services->insertPlainText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(window->GetText(814, 400), c.kept) << c.typed;
+  }
   ui->DestroyWindow(window);
 }
 

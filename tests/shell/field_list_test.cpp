@@ -26,6 +26,14 @@ TEST(NextFieldTest, DecodesEscapesCutsAndRunsPastTheEnd) {
   EXPECT_EQ(Fields("ab\\", 80, 2), (V{"ab", ""}));        // a last "\" ends the field
   EXPECT_EQ(Fields("//x", 80, 3), (V{"", "", "x"}));
   EXPECT_EQ(Fields("abc", 0, 1), (V{""}));
+  // Sizes count characters: two-byte characters are kept or left whole.
+  EXPECT_EQ(Fields("\xc3\xa9\xc3\xa9\xc3\xa9/x", 3, 2), (V{"\xc3\xa9\xc3\xa9", "x"}));
+}
+
+TEST(AppendFieldTest, TheRoomCountsCharacters) {
+  std::string text;
+  EXPECT_EQ(AppendField(text, "\xc3\xa9\xc3\xa9\xc3\xa9", 2), 0);
+  EXPECT_EQ(text, "\xc3\xa9\xc3\xa9");
 }
 
 TEST(AppendFieldTest, EscapesAndSharesOneRoom) {
