@@ -15,6 +15,14 @@ if [ ! -f "$build/build.ninja" ]; then
     -DTOZUK_FUZZ_BUILD=ON >/dev/null
 fi
 cmake --build "$build" --target packet_fuzzer profile_fuzzer
+# Coverage and AddressSanitizer must reach the code under test, not only the
+# fuzz harnesses.
+for library in kermit/libkermit.a platform/libplatform.a shell/libshell_core.a; do
+  for mark in __sanitizer_cov __asan_report; do
+    nm "$build/$library" 2>/dev/null | grep -q "$mark" ||
+      { echo "fuzz.sh: $library is built without $mark instrumentation" >&2; exit 1; }
+  done
+done
 for target in packet profile; do
   work=$(mktemp -d)
   "$build/tests/${target}_fuzzer" -max_total_time="$seconds" -artifact_prefix="$root/tests/fuzz/corpus/$target/crash-" \

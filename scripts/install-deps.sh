@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages ToZUK needs that are not there yet; quick and
-# silent when nothing is missing.
+# silent when nothing is missing. --virtual-display adds what running the
+# program without a desktop takes (xvfb-run).
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-urw-base35 ckermit)
+[ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()
 for package in "${packages[@]}"; do

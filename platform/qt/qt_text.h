@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/qt/qt_guard.h"
+
 namespace platform {
 
 inline QString ToQt(std::string_view text) {
@@ -38,7 +40,7 @@ class ControlWatcher final : public QObject {
       if (scroll_text_ && printable) return true;
       if (filter_ && *filter_ && printable && key->modifiers() == Qt::NoModifier) {
         for (QChar c : text)
-          if ((*filter_)(c.unicode()) == 0) return true;
+          if (Guarded(uint16_t{0}, [&] { return (*filter_)(c.unicode()); }) == 0) return true;
       }
     }
     return QObject::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_widgets.h"
 
+#include "platform/qt/qt_guard.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -59,7 +61,14 @@ void PaintedWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
   QtPainter adapter(painter);
-  if (paint_) paint_(adapter, Size{width(), height()});
+  if (paint_)
+    Guarded(
+        0,
+        [&] {
+          paint_(adapter, Size{width(), height()});
+          return 0;
+        },
+        false);
 }
 
 void PaintedWindow::mousePressEvent(QMouseEvent*) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,7 +21,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <cstdio>
 
+#include "platform/qt/qt_guard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_windowing.h"
@@ -65,7 +68,21 @@ QtWindow::~QtWindow() {
 }
 
 intptr_t QtWindow::Deliver(const Message& message) {
-  return procedure_ ? procedure_(*this, message) : 0;
+  if (!procedure_) return 0;
+  return Guarded(
+      intptr_t{0}, [&] { return procedure_(*this, message); },
+      message.kind != MessageKind::kDrawItem);
+}
+
+void ReportInternalError(std::string_view what, bool show_box) {
+  QString text = QString("ToZUK could not complete the last action (%1). Nothing of it was saved.")
+                     .arg(ToQt(what));
+  std::fprintf(stderr, "tozuk: %s\n", text.toUtf8().constData());
+  if (!show_box) return;
+  auto* box = new QMessageBox(QMessageBox::Critical, "ToZUK", text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName("InternalError");
+  box->show();
 }
 
 void QtWindow::Command(int id, int notification, bool from_control) {

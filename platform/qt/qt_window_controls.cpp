@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/qt/qt_guard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_window.h"
@@ -208,7 +209,7 @@ void QtWindow::SetKeyFilter(int id, std::function<bool(int)> filter) {
                  : key == Qt::Key_Escape ? kKeyEscape
                  : key == Qt::Key_Return ? kKeyReturn
                                          : key;
-      return filter_(code);
+      return Guarded(true, [&] { return filter_(code); });
     }
 
    private:

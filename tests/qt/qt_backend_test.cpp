@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -131,6 +132,31 @@ TEST(QtBackendTest, EditLimitsCountCharactersAndHoldInMultiLineEdits) {
     services->insertPlainText(QString::fromUtf8(c.typed));
     EXPECT_EQ(window->GetText(814, 400), c.kept) << c.typed;
   }
+  ui->DestroyWindow(window);
+}
+
+TEST(QtBackendTest, AnExceptionInAProcedureStopsAtTheBoundary) {
+  int calls = 0;
+  Procedure throwing = [&calls](Window&, const Message& message) -> intptr_t {
+    if (message.kind == MessageKind::kCommand && message.id == 2) {
+      ++calls;
+      std::vector<int>().at(3);  // out_of_range, as a slip in a procedure would throw
+    }
+    return 0;
+  };
+  Window* window = ui->CreateModelessDialog(*resources::FindDialog("DLG_FILETYPE"), throwing, 0);
+  QWidget* widget = ui->WidgetOf(window->handle());
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  for (int press = 0; press < 2; ++press) QTest::keyClick(widget, Qt::Key_Escape);
+  EXPECT_EQ(calls, 2);  // the program went on after the first
+  QWidget* box = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "InternalError" && top->isVisible()) box = top;
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(qobject_cast<QMessageBox*>(box)->text().indexOf("vector"), -1);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "InternalError") top->close();
   ui->DestroyWindow(window);
 }
 
