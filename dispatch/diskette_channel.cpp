@@ -92,12 +92,12 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
                                         const platform::Message& message) {
   if (message.kind == platform::MessageKind::kInitDialog) {
     shell::CentreDialog(context_.desktop, dialog);
-    dialog.SetText(kDiskPathEdit, delivery_directory_);
+    dialog.SetText(resources::kDiskPathEdit, delivery_directory_);
     return 1;
   }
   if (message.kind != platform::MessageKind::kCommand) return 0;
   if (message.id == platform::kIdOk) {
-    std::string text = dialog.GetText(kDiskPathEdit, shell::kPathSize);
+    std::string text = dialog.GetText(resources::kDiskPathEdit, shell::kPathSize);
     if (!CheckDeliveryDirectory(context_.messenger, dialog.handle(), text, network_target_))
       return 1;
     // Paths here are case-sensitive: a change of case is a change.

@@ -6,10 +6,9 @@
 
 #include "dispatch/pipeline.h"
 #include "platform/window.h"
+#include "resources/control_ids.h"
 
 namespace dispatch {
-
-inline constexpr int kDiskPathEdit = 940;
 
 class DisketteChannel final : public DeliveryChannel {
  public:

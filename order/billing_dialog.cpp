@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
-#include "order/dialog_ids.h"
+#include "resources/control_ids.h"
 #include "shell/core/text_helpers.h"
 
 namespace order {
 namespace {
+
+using namespace resources;  // the control ids
 
 using platform::Message;
 using platform::MessageKind;
@@ -24,15 +26,15 @@ struct FieldRow {
 
 // In the order of the checks.
 const FieldRow kRows[] = {
-    {700, &BillingInfo::Company, 50, 1, 6400},
-    {701, &BillingInfo::Contact, 50, 3, 6410},
-    {702, &BillingInfo::MailStop, 50, 0, 0},
-    {703, &BillingInfo::Street1, 50, 1, 6420},
-    {704, &BillingInfo::Street2, 50, 0, 0},
-    {705, &BillingInfo::City, 50, 1, 6430},
-    {706, &BillingInfo::State, 30, 2, 6440},
-    {707, &BillingInfo::Zip, 14, 1, 6450},
-    {708, &BillingInfo::Phone, 24, kPhoneMinimum, 6470},
+    {kBillingCompany, &BillingInfo::Company, 50, 1, 6400},
+    {kBillingContact, &BillingInfo::Contact, 50, 3, 6410},
+    {kBillingMailStop, &BillingInfo::MailStop, 50, 0, 0},
+    {kBillingStreet1, &BillingInfo::Street1, 50, 1, 6420},
+    {kBillingStreet2, &BillingInfo::Street2, 50, 0, 0},
+    {kBillingCity, &BillingInfo::City, 50, 1, 6430},
+    {kBillingState, &BillingInfo::State, 30, 2, 6440},
+    {kBillingZip, &BillingInfo::Zip, 14, 1, 6450},
+    {kBillingPhone, &BillingInfo::Phone, 24, kPhoneMinimum, 6470},
     {kCardNumber, &BillingInfo::CardNumber, 20, 0, 0},
     {kExpMonth, &BillingInfo::ExpMonth, 2, 0, 6510},
     {kExpYear, &BillingInfo::ExpYear, 4, 0, 6520},
@@ -40,8 +42,9 @@ const FieldRow kRows[] = {
     {kPurchaseOrder, &BillingInfo::PONumber, 40, 0, 0},
 };
 
-const int kCardGroup[] = {725, 726, 727, 740, 741, 742};
-const int kDirectGroup[] = {728, 743};
+const int kCardGroup[] = {kCardNumber,      kExpMonth,        kExpYear,
+                          kCardNumberLabel, kExpirationLabel, kExpYearLabel};
+const int kDirectGroup[] = {kDirectAccountEdit, kDirectAccountLabel};
 
 void SetEnabling(Window& dialog) {
   bool direct = dialog.IsChecked(kRadioDirect);

@@ -1,10 +1,12 @@
 #include "order/instruction_dialogs.h"
 
-#include "order/dialog_ids.h"
+#include "resources/control_ids.h"
 #include "shell/core/text_helpers.h"
 
 namespace order {
 namespace {
+
+using namespace resources;  // the control ids
 
 using platform::Message;
 using platform::MessageKind;

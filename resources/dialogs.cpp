@@ -1,5 +1,7 @@
 #include "resources/dialogs.h"
 
+#include "resources/control_ids.h"
+
 #include <vector>
 
 namespace resources {
@@ -95,41 +97,49 @@ std::vector<DialogTemplate> MakeDialogs() {
       bool required;
     };
     for (const Row& row :
-         {Row{"Company", 700, 14, true}, Row{"Contact", 701, 28, true},
-          Row{"Mail Stop/Dept", 702, 42, false}, Row{"Street Address", 703, 56, true}}) {
+         {Row{"Company", kBillingCompany, 14, true}, Row{"Contact", kBillingContact, 28, true},
+          Row{"Mail Stop/Dept", kBillingMailStop, 42, false},
+          Row{"Street Address", kBillingStreet1, 56, true}}) {
       c.push_back({ControlKind::kLabel, -1, row.label, 10, row.y + 2, 58, 8});
       if (row.required) c.push_back({ControlKind::kLabel, -1, "*", 68, row.y + 2, 6, 8});
       c.push_back(
           {ControlKind::kEdit, row.id, "", 76, row.y, 254, 12, kEditAutoScroll | kStyleTabStop});
     }
-    c.push_back({ControlKind::kEdit, 704, "", 76, 70, 254, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kBillingStreet2, "", 76, 70, 254, 12,
+                 kEditAutoScroll | kStyleTabStop});
     c.push_back({ControlKind::kLabel, -1, "City", 10, 86, 58, 8});
     c.push_back({ControlKind::kLabel, -1, "*", 68, 86, 6, 8});
-    c.push_back({ControlKind::kEdit, 705, "", 76, 84, 254, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back(
+        {ControlKind::kEdit, kBillingCity, "", 76, 84, 254, 12, kEditAutoScroll | kStyleTabStop});
     c.push_back({ControlKind::kLabel, -1, "State/Zip", 10, 100, 58, 8});
     c.push_back({ControlKind::kLabel, -1, "*", 68, 100, 6, 8});
-    c.push_back({ControlKind::kEdit, 706, "", 76, 98, 130, 12, kEditAutoScroll | kStyleTabStop});
-    c.push_back({ControlKind::kEdit, 707, "", 210, 98, 120, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back(
+        {ControlKind::kEdit, kBillingState, "", 76, 98, 130, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back(
+        {ControlKind::kEdit, kBillingZip, "", 210, 98, 120, 12, kEditAutoScroll | kStyleTabStop});
     c.push_back({ControlKind::kLabel, -1, "(Area) Phone", 10, 114, 58, 8});
     c.push_back({ControlKind::kLabel, -1, "*", 68, 114, 6, 8});
-    c.push_back({ControlKind::kEdit, 708, "", 76, 112, 130, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back(
+        {ControlKind::kEdit, kBillingPhone, "", 76, 112, 130, 12, kEditAutoScroll | kStyleTabStop});
     c.push_back({ControlKind::kLabel, -1, "* Always Required", 220, 114, 110, 8});
     c.push_back({ControlKind::kGroupBox, -1, "Billing", 4, 136, 76, 74});
+    c.push_back({ControlKind::kRadioButton, kRadioAmex, "&AMEX", 10, 148, 64, 10,
+                 kStyleGroup | kStyleTabStop});
+    c.push_back({ControlKind::kRadioButton, kRadioVisa, "&VISA", 10, 160, 64, 10});
+    c.push_back({ControlKind::kRadioButton, kRadioMasterCard, "&MC", 10, 172, 64, 10});
+    c.push_back({ControlKind::kRadioButton, kRadioDirect, "&Direct Acct", 10, 184, 64, 10});
+    c.push_back({ControlKind::kLabel, kCardNumberLabel, "A&cct #", 86, 150, 30, 8, kStyleGroup});
     c.push_back(
-        {ControlKind::kRadioButton, 723, "&AMEX", 10, 148, 64, 10, kStyleGroup | kStyleTabStop});
-    c.push_back({ControlKind::kRadioButton, 722, "&VISA", 10, 160, 64, 10});
-    c.push_back({ControlKind::kRadioButton, 721, "&MC", 10, 172, 64, 10});
-    c.push_back({ControlKind::kRadioButton, 720, "&Direct Acct", 10, 184, 64, 10});
-    c.push_back({ControlKind::kLabel, 740, "A&cct #", 86, 150, 30, 8, kStyleGroup});
-    c.push_back({ControlKind::kEdit, 725, "", 118, 148, 100, 12, kEditAutoScroll | kStyleTabStop});
-    c.push_back({ControlKind::kLabel, 741, "Expiration     m&o", 222, 150, 60, 8});
-    c.push_back({ControlKind::kEdit, 726, "", 284, 148, 16, 12, kStyleTabStop});
-    c.push_back({ControlKind::kLabel, 742, "&yr", 304, 150, 10, 8});
-    c.push_back({ControlKind::kEdit, 727, "", 316, 148, 20, 12, kStyleTabStop});
-    c.push_back({ControlKind::kLabel, 743, "Acc&t #", 86, 168, 30, 8});
-    c.push_back({ControlKind::kEdit, 728, "", 118, 166, 50, 12, kStyleTabStop});
+        {ControlKind::kEdit, kCardNumber, "", 118, 148, 100, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back({ControlKind::kLabel, kExpirationLabel, "Expiration     m&o", 222, 150, 60, 8});
+    c.push_back({ControlKind::kEdit, kExpMonth, "", 284, 148, 16, 12, kStyleTabStop});
+    c.push_back({ControlKind::kLabel, kExpYearLabel, "&yr", 304, 150, 10, 8});
+    c.push_back({ControlKind::kEdit, kExpYear, "", 316, 148, 20, 12, kStyleTabStop});
+    c.push_back({ControlKind::kLabel, kDirectAccountLabel, "Acc&t #", 86, 168, 30, 8});
+    c.push_back({ControlKind::kEdit, kDirectAccountEdit, "", 118, 166, 50, 12, kStyleTabStop});
     c.push_back({ControlKind::kLabel, -1, "&PO #", 86, 186, 30, 8});
-    c.push_back({ControlKind::kEdit, 729, "", 118, 184, 140, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kPurchaseOrder, "", 118, 184, 140, 12,
+                 kEditAutoScroll | kStyleTabStop});
     c.push_back({ControlKind::kDefaultPushButton, 1, "OK", 270, 170, 60, 14, kStyleTabStop});
     c.push_back({ControlKind::kPushButton, 2, "Cancel", 270, 190, 60, 14, kStyleTabStop});
     dialogs.push_back(billing);
@@ -139,9 +149,9 @@ std::vector<DialogTemplate> MakeDialogs() {
     mix.controls.push_back({ControlKind::kLabel, -1, "Copies", 10, 6, 40, 8});
     const char* labels[] = {"Slides",   "Transparencies", "Prints",  "Lasers",
                             "Option 1", "Option 2",       "Option 3"};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kCounts; ++i) {
       mix.controls.push_back(
-          {ControlKind::kEdit, 800 + i, "", 10, 16 + 14 * i, 24, 12, kStyleTabStop});
+          {ControlKind::kEdit, kFirstCount + i, "", 10, 16 + 14 * i, 24, 12, kStyleTabStop});
       mix.controls.push_back({ControlKind::kLabel, -1, labels[i], 40, 18 + 14 * i, 60, 8});
     }
     mix.controls.push_back(
@@ -153,32 +163,34 @@ std::vector<DialogTemplate> MakeDialogs() {
       "DLG_ORDERINST", "Zukora Order Instructions", 300, 228,
       {
           {ControlKind::kGroupBox, -1, "Send Via", 4, 4, 90, 40},
-          {ControlKind::kRadioButton, 807, "&Modem", 10, 16, 78, 10, kStyleGroup | kStyleTabStop},
-          {ControlKind::kRadioButton, 808, "&Diskette", 10, 28, 78, 10},
+          {ControlKind::kRadioButton, kModem, "&Modem", 10, 16, 78, 10,
+           kStyleGroup | kStyleTabStop},
+          {ControlKind::kRadioButton, kDiskette, "&Diskette", 10, 28, 78, 10},
           {ControlKind::kGroupBox, -1, "Return Via", 100, 4, 100, 52},
-          {ControlKind::kRadioButton, 809, "&Courier", 106, 16, 88, 10,
+          {ControlKind::kRadioButton, kCourier, "&Courier", 106, 16, 88, 10,
            kStyleGroup | kStyleTabStop},
-          {ControlKind::kRadioButton, 810, "Mai&l", 106, 28, 88, 10},
-          {ControlKind::kRadioButton, 811, "Hold for &Pickup", 106, 40, 88, 10},
+          {ControlKind::kRadioButton, kMail, "Mai&l", 106, 28, 88, 10},
+          {ControlKind::kRadioButton, kPickup, "Hold for &Pickup", 106, 40, 88, 10},
           {ControlKind::kGroupBox, -1, "Priority", 206, 4, 90, 40},
-          {ControlKind::kRadioButton, 812, "&Standard", 212, 16, 78, 10,
+          {ControlKind::kRadioButton, kStandard, "&Standard", 212, 16, 78, 10,
            kStyleGroup | kStyleTabStop},
-          {ControlKind::kRadioButton, 813, "Rus&h", 212, 28, 78, 10},
-          {ControlKind::kCheckBox, 820, "Gl&ass Mounts", 10, 50, 80, 10,
+          {ControlKind::kRadioButton, kRush, "Rus&h", 212, 28, 78, 10},
+          {ControlKind::kCheckBox, kGlassMounts, "Gl&ass Mounts", 10, 50, 80, 10,
            kStyleGroup | kStyleTabStop},
           {ControlKind::kGroupBox, -1, "Courier Account Information", 4, 62, 292, 32},
-          {ControlKind::kLabel, 823, "Courier", 10, 76, 30, 8},
-          {ControlKind::kEdit, 821, "", 42, 74, 100, 12, kEditAutoScroll | kStyleTabStop},
-          {ControlKind::kLabel, 824, "Account", 150, 76, 32, 8},
-          {ControlKind::kEdit, 822, "", 184, 74, 106, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, kCourierLabel, "Courier", 10, 76, 30, 8},
+          {ControlKind::kEdit, kCourierName, "", 42, 74, 100, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, kAccountLabel, "Account", 150, 76, 32, 8},
+          {ControlKind::kEdit, kCourierAccount, "", 184, 74, 106, 12,
+           kEditAutoScroll | kStyleTabStop},
           {ControlKind::kLabel, -1,
            "C&ustom services should be coordinated with your local center.", 4, 100, 292, 8},
           {ControlKind::kLabel, -1,
            "Turnaround times and prices will vary from standard offerings.", 4, 110, 292, 8},
-          {ControlKind::kEdit, 814, "", 4, 120, 292, 60,
+          {ControlKind::kEdit, kCustomServices, "", 4, 120, 292, 60,
            kEditMultiLine | kEditWantReturn | kStyleVerticalScroll | kStyleTabStop},
-          {ControlKind::kLabel, 819, "&Rush Confirmation Code", 4, 188, 90, 8},
-          {ControlKind::kEdit, 815, "", 96, 186, 200, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kLabel, kRushCodeLabel, "&Rush Confirmation Code", 4, 188, 90, 8},
+          {ControlKind::kEdit, kRushCode, "", 96, 186, 200, 12, kEditAutoScroll | kStyleTabStop},
           {ControlKind::kDefaultPushButton, 1, "OK", 170, 208, 60, 14, kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 236, 208, 60, 14, kStyleTabStop},
       }));
@@ -306,14 +318,14 @@ std::vector<DialogTemplate> MakeDialogs() {
              }));
 
   // Diskette delivery and compression.
-  dialogs.push_back(
-      Dialog("DLG_DISKPATH", "Output Directory", 220, 56,
-             {
-                 {ControlKind::kLabel, -1, "Directory:", 8, 10, 40, 8},
-                 {ControlKind::kEdit, 940, "", 50, 8, 162, 12, kEditAutoScroll | kStyleTabStop},
-                 {ControlKind::kDefaultPushButton, 1, "OK", 48, 34, 56, 14, kStyleTabStop},
-                 {ControlKind::kPushButton, 2, "Cancel", 116, 34, 56, 14, kStyleTabStop},
-             }));
+  dialogs.push_back(Dialog(
+      "DLG_DISKPATH", "Output Directory", 220, 56,
+      {
+          {ControlKind::kLabel, -1, "Directory:", 8, 10, 40, 8},
+          {ControlKind::kEdit, kDiskPathEdit, "", 50, 8, 162, 12, kEditAutoScroll | kStyleTabStop},
+          {ControlKind::kDefaultPushButton, 1, "OK", 48, 34, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 116, 34, 56, 14, kStyleTabStop},
+      }));
   dialogs.push_back(
       Dialog("DLG_COMPRESSION", "Compression", 220, 84,
              {

@@ -5,12 +5,12 @@
 
 #include "dispatch/diskette_channel.h"
 #include "order/billing_dialog.h"
-#include "order/dialog_ids.h"
 #include "order/instruction_dialogs.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless/headless_windowing.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "shell/app/main_window.h"
 #include "shell/core/paths.h"
@@ -132,30 +132,30 @@ std::map<std::string, platform::HeadlessWindowing::Answer> DialogAnswers(
   using platform::HeadlessWindow;
   std::map<std::string, platform::HeadlessWindowing::Answer> answers;
   answers["DLG_ORDERINST"] = [&options](HeadlessWindow& dialog) {
-    dialog.Press(options.via_diskette ? order::kDiskette : order::kModem);
-    dialog.Press(options.return_via == 'C'   ? order::kCourier
-                 : options.return_via == 'M' ? order::kMail
-                                             : order::kPickup);
-    dialog.Press(options.rush ? order::kRush : order::kStandard);
-    if (dialog.IsChecked(order::kGlassMounts) != options.glass_mounts)
-      dialog.Press(order::kGlassMounts);
-    dialog.Paste(order::kRushCode, options.rush_code.value_or(""));
-    dialog.Paste(order::kCustomServices, WithCrLf(options.services.value_or("")));
-    if (options.courier) dialog.Paste(order::kCourierName, *options.courier);
-    if (options.courier_account) dialog.Paste(order::kCourierAccount, *options.courier_account);
+    dialog.Press(options.via_diskette ? resources::kDiskette : resources::kModem);
+    dialog.Press(options.return_via == 'C'   ? resources::kCourier
+                 : options.return_via == 'M' ? resources::kMail
+                                             : resources::kPickup);
+    dialog.Press(options.rush ? resources::kRush : resources::kStandard);
+    if (dialog.IsChecked(resources::kGlassMounts) != options.glass_mounts)
+      dialog.Press(resources::kGlassMounts);
+    dialog.Paste(resources::kRushCode, options.rush_code.value_or(""));
+    dialog.Paste(resources::kCustomServices, WithCrLf(options.services.value_or("")));
+    if (options.courier) dialog.Paste(resources::kCourierName, *options.courier);
+    if (options.courier_account) dialog.Paste(resources::kCourierAccount, *options.courier_account);
     dialog.Press(platform::kIdOk);
   };
   answers["DLG_BILLINFO"] = [&options, &card](HeadlessWindow& dialog) {
-    if (card && dialog.IsEnabled(order::kCardNumber)) {
-      dialog.Paste(order::kCardNumber, card->first);
-      dialog.Type(order::kExpMonth, card->second.substr(0, 2));
-      dialog.Type(order::kExpYear, card->second.size() > 2 ? card->second.substr(2) : "");
+    if (card && dialog.IsEnabled(resources::kCardNumber)) {
+      dialog.Paste(resources::kCardNumber, card->first);
+      dialog.Type(resources::kExpMonth, card->second.substr(0, 2));
+      dialog.Type(resources::kExpYear, card->second.size() > 2 ? card->second.substr(2) : "");
     }
-    if (options.po) dialog.Paste(order::kPurchaseOrder, *options.po);
+    if (options.po) dialog.Paste(resources::kPurchaseOrder, *options.po);
     dialog.Press(platform::kIdOk);
   };
   answers["DLG_DISKPATH"] = [&options](HeadlessWindow& dialog) {
-    if (options.to) dialog.Paste(dispatch::kDiskPathEdit, *options.to);
+    if (options.to) dialog.Paste(resources::kDiskPathEdit, *options.to);
     dialog.Press(platform::kIdOk);
   };
   return answers;

@@ -92,7 +92,7 @@ class PipelineTest : public testing_support::AppFixture {
   // Send pressed in the main dialog, the directory typed into the dialog.
   void SendTo(const std::string& directory) {
     ui_.OnDialog("DLG_DISKPATH", [directory](HeadlessWindow& dialog) {
-      dialog.Type(kDiskPathEdit, directory);
+      dialog.Type(resources::kDiskPathEdit, directory);
       dialog.Press(platform::kIdOk);
     });
     MainDialog().Press(94);
@@ -234,7 +234,7 @@ TEST_F(PipelineTest, TheDirectoryIsStoredWithItsSeparator) {
   // The next dialog offers it.
   std::string offered;
   ui_.OnDialog("DLG_DISKPATH",
-               [&](HeadlessWindow& dialog) { offered = dialog.GetText(kDiskPathEdit, 4096); });
+               [&](HeadlessWindow& dialog) { offered = dialog.GetText(resources::kDiskPathEdit, 4096); });
   filelist::ProductMix mix;
   mix.counts[1] = 2;
   app_->files.SetMix("a.cps", mix);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/control_ids.h"
 #include "tests/support/app_fixture.h"
 
 namespace order {
 namespace {
 
 using platform::HeadlessWindow;
+using namespace resources;  // the control ids
 
 class BillingDialogTest : public testing_support::AppFixture {
  protected:
@@ -17,17 +19,17 @@ class BillingDialogTest : public testing_support::AppFixture {
   }
   // A complete entry billed to a VISA card.
   static void FillValid(HeadlessWindow& dialog) {
-    dialog.Type(700, "Zukora Graphics");
-    dialog.Type(701, "Jane Doe");
-    dialog.Type(703, "1 Main St.");
-    dialog.Type(705, "Syracuse");
-    dialog.Type(706, "NY");
-    dialog.Type(707, "13088");
-    dialog.Type(708, "315 555 0100");
-    dialog.Press(722);
-    dialog.Type(725, "4111 1111 1111 1111");
-    dialog.Type(726, "12");
-    dialog.Type(727, "2026");
+    dialog.Type(kBillingCompany, "Zukora Graphics");
+    dialog.Type(kBillingContact, "Jane Doe");
+    dialog.Type(kBillingStreet1, "1 Main St.");
+    dialog.Type(kBillingCity, "Syracuse");
+    dialog.Type(kBillingState, "NY");
+    dialog.Type(kBillingZip, "13088");
+    dialog.Type(kBillingPhone, "315 555 0100");
+    dialog.Press(kRadioVisa);
+    dialog.Type(kCardNumber, "4111 1111 1111 1111");
+    dialog.Type(kExpMonth, "12");
+    dialog.Type(kExpYear, "2026");
   }
   // Runs the dialog: fills it validly, applies change, presses OK.
   int Confirm(std::function<void(HeadlessWindow&)> change) {
@@ -56,16 +58,16 @@ TEST_F(BillingDialogTest, LimitsCountCharactersNotBytes) {
     return result;
   };
   EXPECT_EQ(Confirm([&](HeadlessWindow& dialog) {
-              dialog.Type(700, times(e_acute, 60));  // the edit keeps 50 characters
-              EXPECT_EQ(dialog.GetText(700, 100), times(e_acute, 50));
-              dialog.Type(706, times(e_acute, 2));
+              dialog.Type(kBillingCompany, times(e_acute, 60));  // the edit keeps 50 characters
+              EXPECT_EQ(dialog.GetText(kBillingCompany, 100), times(e_acute, 50));
+              dialog.Type(kBillingState, times(e_acute, 2));
             }),
             1);
   EXPECT_EQ(app_->customer.billing.Company, times(e_acute, 50));
   EXPECT_EQ(app_->customer.billing.State, times(e_acute, 2));
   EXPECT_EQ(Confirm([&](HeadlessWindow& dialog) {
-              dialog.Press(720);
-              dialog.Type(728, times(e_acute, 4));
+              dialog.Press(kRadioDirect);
+              dialog.Type(kDirectAccountEdit, times(e_acute, 4));
             }),
             1);
   EXPECT_EQ(app_->customer.billing.AccountNumber, times(e_acute, 4));
@@ -77,15 +79,16 @@ TEST_F(BillingDialogTest, EachFieldRowRefusesWithItsMessage) {
     const char* text;
     unsigned message;
   };
-  for (const Case& c :
-       {Case{700, "", 6400}, Case{701, "Jo", 6410}, Case{703, "   ", 6420}, Case{705, "", 6430},
-        Case{706, "N", 6440}, Case{707, "", 6450}, Case{708, "555-1234", 6470}}) {
+  for (const Case& c : {Case{kBillingCompany, "", 6400}, Case{kBillingContact, "Jo", 6410},
+                        Case{kBillingStreet1, "   ", 6420}, Case{kBillingCity, "", 6430},
+                        Case{kBillingState, "N", 6440}, Case{kBillingZip, "", 6450},
+                        Case{kBillingPhone, "555-1234", 6470}}) {
     EXPECT_EQ(Confirm([&](HeadlessWindow& dialog) { dialog.Type(c.control, c.text); }), 0);
     EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.control;
     EXPECT_EQ(refused_focus_, c.control);
   }
   // The zip message carries the postal-code text behind it.
-  Confirm([](HeadlessWindow& dialog) { dialog.Type(707, ""); });
+  Confirm([](HeadlessWindow& dialog) { dialog.Type(kBillingZip, ""); });
   EXPECT_EQ(ui_.shown[0].text, *strings_.Load(6450) + *strings_.Load(6460));
 }
 
@@ -93,21 +96,21 @@ TEST_F(BillingDialogTest, TrimmingAndMinimums) {
   std::string street_after;
   ui_.OnDialog("DLG_BILLINFO", [&](HeadlessWindow& dialog) {
     FillValid(dialog);
-    dialog.Type(703, "    ");
-    dialog.Type(701, "  Jan  ");
+    dialog.Type(kBillingStreet1, "    ");
+    dialog.Type(kBillingContact, "  Jan  ");
     dialog.Press(1);
-    street_after = dialog.GetText(703, 80);
-    EXPECT_EQ(dialog.GetText(701, 80), "Jan");  // trimmed text is put back
-    EXPECT_EQ(dialog.TextSelection(703), std::make_pair(0, 0));
+    street_after = dialog.GetText(kBillingStreet1, 80);
+    EXPECT_EQ(dialog.GetText(kBillingContact, 80), "Jan");  // trimmed text is put back
+    EXPECT_EQ(dialog.TextSelection(kBillingStreet1), std::make_pair(0, 0));
     dialog.Press(2);
   });
   ShowBillingDialog(app_->order_context);
   EXPECT_EQ(street_after, "");
   EXPECT_EQ(Shown(), std::vector<unsigned>{6420});
 
-  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) { dialog.Type(707, "1"); }), 1);
+  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) { dialog.Type(kBillingZip, "1"); }), 1);
   app_->settings.minimum_phone_digits = 8;
-  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) { dialog.Type(708, "555-1234"); }), 1);
+  EXPECT_EQ(Confirm([](HeadlessWindow& dialog) { dialog.Type(kBillingPhone, "555-1234"); }), 1);
 }
 
 TEST_F(BillingDialogTest, CardNumbers) {
@@ -116,25 +119,28 @@ TEST_F(BillingDialogTest, CardNumbers) {
     const char* number;
     unsigned message;  // 0: accepted
   };
-  for (const Case& c : {Case{722, "4111 1111 1111 1111", 0}, Case{722, "4111-1111-1111-1112", 6490},
-                        Case{722, "411111111111116", 6490}, Case{722, "4222222222222", 0},
-                        Case{723, "378282246310005", 0}, Case{723, "3782822463100051", 6480},
-                        Case{721, "5555555555554444", 0}, Case{721, "5555a55555554444", 6500},
-                        Case{721, "5555.555555554444", 6500}, Case{721, "4111111111111111", 6500},
-                        Case{722, "", 6490},
-                        // Wrong lengths whose check digit is right: the length rule alone.
-                        Case{723, "3782822463100052", 6480}, Case{723, "37828224631003", 6480},
-                        Case{722, "41111111111114", 6490}, Case{722, "41111111111111113", 6490},
-                        Case{721, "555555555555442", 6500}, Case{721, "55555555555544440", 6500}}) {
+  for (const Case& c :
+       {Case{kRadioVisa, "4111 1111 1111 1111", 0}, Case{kRadioVisa, "4111-1111-1111-1112", 6490},
+        Case{kRadioVisa, "411111111111116", 6490}, Case{kRadioVisa, "4222222222222", 0},
+        Case{kRadioAmex, "378282246310005", 0}, Case{kRadioAmex, "3782822463100051", 6480},
+        Case{kRadioMasterCard, "5555555555554444", 0},
+        Case{kRadioMasterCard, "5555a55555554444", 6500},
+        Case{kRadioMasterCard, "5555.555555554444", 6500},
+        Case{kRadioMasterCard, "4111111111111111", 6500}, Case{kRadioVisa, "", 6490},
+        // Wrong lengths whose check digit is right: the length rule alone.
+        Case{kRadioAmex, "3782822463100052", 6480}, Case{kRadioAmex, "37828224631003", 6480},
+        Case{kRadioVisa, "41111111111114", 6490}, Case{kRadioVisa, "41111111111111113", 6490},
+        Case{kRadioMasterCard, "555555555555442", 6500},
+        Case{kRadioMasterCard, "55555555555544440", 6500}}) {
     int result = Confirm([&](HeadlessWindow& dialog) {
       dialog.Press(c.radio);
-      dialog.Type(725, c.number);
+      dialog.Type(kCardNumber, c.number);
     });
     EXPECT_EQ(result, c.message == 0 ? 1 : 0) << c.number;
     EXPECT_EQ(Shown(), c.message == 0 ? std::vector<unsigned>{} : std::vector<unsigned>{c.message})
         << c.number;
     if (c.message != 0) {
-      EXPECT_EQ(refused_focus_, 725);
+      EXPECT_EQ(refused_focus_, kCardNumber);
     }
   }
   EXPECT_TRUE(IsValidCardNumber("4111 1111 1111 1111", '4', 13, 16));
@@ -156,10 +162,10 @@ TEST_F(BillingDialogTest, ExpirationDates) {
     ui_.shown.clear();
     ui_.OnDialog("DLG_BILLINFO", [&](HeadlessWindow& dialog) {
       FillValid(dialog);
-      dialog.Type(726, c.month);
-      dialog.Type(727, c.year);
+      dialog.Type(kExpMonth, c.month);
+      dialog.Type(kExpYear, c.year);
       dialog.Press(1);
-      year_after = dialog.GetText(727, 8);
+      year_after = dialog.GetText(kExpYear, 8);
       if (!dialog.ended()) dialog.Press(2);
     });
     ShowBillingDialog(app_->order_context);
@@ -171,18 +177,18 @@ TEST_F(BillingDialogTest, ExpirationDates) {
 
 TEST_F(BillingDialogTest, DirectBillingNeedsItsAccountNumberOnly) {
   EXPECT_EQ(Confirm([](HeadlessWindow& dialog) {
-              dialog.Press(720);
-              EXPECT_FALSE(dialog.IsEnabled(725));
-              EXPECT_TRUE(dialog.IsEnabled(728));
-              dialog.Type(725, "not a card");
+              dialog.Press(kRadioDirect);
+              EXPECT_FALSE(dialog.IsEnabled(kCardNumber));
+              EXPECT_TRUE(dialog.IsEnabled(kDirectAccountEdit));
+              dialog.Type(kCardNumber, "not a card");
             }),
             0);
   EXPECT_EQ(Shown(), std::vector<unsigned>{6530});
-  EXPECT_EQ(refused_focus_, 728);
+  EXPECT_EQ(refused_focus_, kDirectAccountEdit);
   EXPECT_EQ(Confirm([](HeadlessWindow& dialog) {
-              dialog.Press(720);
-              dialog.Type(725, "old card");
-              dialog.Type(728, "1234567");
+              dialog.Press(kRadioDirect);
+              dialog.Type(kCardNumber, "old card");
+              dialog.Type(kDirectAccountEdit, "1234567");
             }),
             1);
   EXPECT_EQ(app_->customer.billing.Kind, kDirectAccount);
@@ -192,7 +198,7 @@ TEST_F(BillingDialogTest, DirectBillingNeedsItsAccountNumberOnly) {
 
 TEST_F(BillingDialogTest, NothingIsStoredAfterARefusal) {
   std::string before = root_.Read("config/tozuk/TOZUK.INI");
-  Confirm([](HeadlessWindow& dialog) { dialog.Type(725, "4111 1111 1111 1112"); });
+  Confirm([](HeadlessWindow& dialog) { dialog.Type(kCardNumber, "4111 1111 1111 1112"); });
   EXPECT_EQ(root_.Read("config/tozuk/TOZUK.INI"), before);
   EXPECT_EQ(app_->customer.billing.Company, "");
 
@@ -212,16 +218,16 @@ TEST_F(BillingDialogTest, OpeningRebuildsTheEntriesAndFocusesTheCompany) {
   app_->customer.billing.Expiration = "0728";
   app_->customer.billing.Company = "Zukora";
   ui_.OnDialog("DLG_BILLINFO", [](HeadlessWindow& dialog) {
-    EXPECT_TRUE(dialog.IsChecked(723));
-    EXPECT_FALSE(dialog.IsChecked(720));
-    EXPECT_EQ(dialog.GetText(725, 32), "378282246310005");
-    EXPECT_EQ(dialog.GetText(726, 8), "07");
-    EXPECT_EQ(dialog.GetText(727, 8), "28");
-    EXPECT_EQ(dialog.FocusedControl(), 700);
-    EXPECT_EQ(dialog.TextSelection(700), std::make_pair(0, 6));
-    EXPECT_EQ(dialog.TextLimit(708), 24u);
-    dialog.Type(727, "2a8");  // digits only
-    EXPECT_EQ(dialog.GetText(727, 8), "28");
+    EXPECT_TRUE(dialog.IsChecked(kRadioAmex));
+    EXPECT_FALSE(dialog.IsChecked(kRadioDirect));
+    EXPECT_EQ(dialog.GetText(kCardNumber, 32), "378282246310005");
+    EXPECT_EQ(dialog.GetText(kExpMonth, 8), "07");
+    EXPECT_EQ(dialog.GetText(kExpYear, 8), "28");
+    EXPECT_EQ(dialog.FocusedControl(), kBillingCompany);
+    EXPECT_EQ(dialog.TextSelection(kBillingCompany), std::make_pair(0, 6));
+    EXPECT_EQ(dialog.TextLimit(kBillingPhone), 24u);
+    dialog.Type(kExpYear, "2a8");  // digits only
+    EXPECT_EQ(dialog.GetText(kExpYear, 8), "28");
     dialog.Press(2);
   });
   EXPECT_EQ(ShowBillingDialog(app_->order_context), 0);

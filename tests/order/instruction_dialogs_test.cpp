@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "order/config_dialog.h"
+#include "resources/control_ids.h"
 #include "tests/support/app_fixture.h"
 
 namespace order {
 namespace {
 
 using platform::HeadlessWindow;
+using namespace resources;  // the control ids
 
 class InstructionDialogsTest : public testing_support::AppFixture {
  protected:
@@ -30,11 +32,11 @@ class InstructionDialogsTest : public testing_support::AppFixture {
 TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAll) {
   MainDialog().SelectRows(90, {0, 2});
   Mix([](HeadlessWindow& dialog) {
-    EXPECT_EQ(dialog.GetText(800, 8), "0");
-    EXPECT_EQ(dialog.FocusedControl(), 800);
-    dialog.Type(800, "2");
-    dialog.Type(803, "1x5");  // digits only
-    dialog.Type(806, "");     // an empty count is 0
+    EXPECT_EQ(dialog.GetText(kFirstCount, 8), "0");
+    EXPECT_EQ(dialog.FocusedControl(), kFirstCount);
+    dialog.Type(kFirstCount, "2");
+    dialog.Type(kFirstCount + 3, "1x5");  // digits only
+    dialog.Type(kFirstCount + 6, "");     // an empty count is 0
     dialog.Press(1);
   });
   EXPECT_EQ(Rows()[0][6], '*');
@@ -48,7 +50,8 @@ TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAl
 
   MainDialog().SelectRows(90, {1, 2});
   Mix([](HeadlessWindow& dialog) {
-    EXPECT_EQ(dialog.GetText(803, 8), "0");  // b.cps, the first selected one, has no mix
+    EXPECT_EQ(dialog.GetText(kFirstCount + 3, 8),
+              "0");  // b.cps, the first selected one, has no mix
     dialog.Press(2);
   });
   EXPECT_EQ(Rows()[2][6], '*');
@@ -56,19 +59,19 @@ TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAl
 
 TEST_F(InstructionDialogsTest, OrderDialogFreshStateAndItsChoices) {
   Order([](HeadlessWindow& dialog) {
-    EXPECT_TRUE(dialog.IsChecked(807));
-    EXPECT_TRUE(dialog.IsChecked(811));
-    EXPECT_TRUE(dialog.IsChecked(812));
-    EXPECT_FALSE(dialog.IsChecked(820));
-    EXPECT_FALSE(dialog.IsEnabled(821));
-    EXPECT_EQ(dialog.GetText(821, 32), "");
-    EXPECT_EQ(dialog.FocusedControl(), 807);
-    dialog.Press(808);
-    dialog.Press(813);
-    dialog.Press(820);
-    dialog.Press(810);
-    dialog.Type(814, "  line one\r\nline two  ");
-    dialog.Type(815, " R-42 ");
+    EXPECT_TRUE(dialog.IsChecked(kModem));
+    EXPECT_TRUE(dialog.IsChecked(kPickup));
+    EXPECT_TRUE(dialog.IsChecked(kStandard));
+    EXPECT_FALSE(dialog.IsChecked(kGlassMounts));
+    EXPECT_FALSE(dialog.IsEnabled(kCourierName));
+    EXPECT_EQ(dialog.GetText(kCourierName, 32), "");
+    EXPECT_EQ(dialog.FocusedControl(), kModem);
+    dialog.Press(kDiskette);
+    dialog.Press(kRush);
+    dialog.Press(kGlassMounts);
+    dialog.Press(kMail);
+    dialog.Type(kCustomServices, "  line one\r\nline two  ");
+    dialog.Type(kRushCode, " R-42 ");
     dialog.Press(1);
   });
   const OrderInstructions& order = Instructions();
@@ -80,12 +83,12 @@ TEST_F(InstructionDialogsTest, OrderDialogFreshStateAndItsChoices) {
   EXPECT_EQ(order.RushCode, "R-42");
 
   Order([](HeadlessWindow& dialog) {
-    EXPECT_TRUE(dialog.IsChecked(808));
-    EXPECT_TRUE(dialog.IsChecked(810));
-    EXPECT_TRUE(dialog.IsChecked(813));
-    EXPECT_TRUE(dialog.IsChecked(820));
-    EXPECT_EQ(dialog.GetText(814, 400), "line one\r\nline two");
-    dialog.Press(820);
+    EXPECT_TRUE(dialog.IsChecked(kDiskette));
+    EXPECT_TRUE(dialog.IsChecked(kMail));
+    EXPECT_TRUE(dialog.IsChecked(kRush));
+    EXPECT_TRUE(dialog.IsChecked(kGlassMounts));
+    EXPECT_EQ(dialog.GetText(kCustomServices, 400), "line one\r\nline two");
+    dialog.Press(kGlassMounts);
     dialog.Press(2);
   });
   EXPECT_EQ(Instructions().MountCode, 'G');
@@ -95,16 +98,16 @@ TEST_F(InstructionDialogsTest, CourierRoundTripThroughMail) {
   app_->customer.order.CourierName = "FedEx";
   app_->customer.order.CourierAccount = "998877";
   Order([](HeadlessWindow& dialog) {
-    dialog.Press(809);
-    EXPECT_TRUE(dialog.IsEnabled(821));
-    EXPECT_EQ(dialog.GetText(821, 32), "FedEx");
-    dialog.Type(821, "UPS");
-    dialog.Press(810);  // away from Courier: the typed name is taken over
-    EXPECT_EQ(dialog.GetText(821, 32), "");
-    EXPECT_FALSE(dialog.IsEnabled(822));
-    dialog.Press(809);
-    EXPECT_EQ(dialog.GetText(821, 32), "UPS");
-    dialog.Press(810);
+    dialog.Press(kCourier);
+    EXPECT_TRUE(dialog.IsEnabled(kCourierName));
+    EXPECT_EQ(dialog.GetText(kCourierName, 32), "FedEx");
+    dialog.Type(kCourierName, "UPS");
+    dialog.Press(kMail);  // away from Courier: the typed name is taken over
+    EXPECT_EQ(dialog.GetText(kCourierName, 32), "");
+    EXPECT_FALSE(dialog.IsEnabled(kCourierAccount));
+    dialog.Press(kCourier);
+    EXPECT_EQ(dialog.GetText(kCourierName, 32), "UPS");
+    dialog.Press(kMail);
     dialog.Press(2);  // Cancel after a switch keeps what was taken over
   });
   EXPECT_EQ(Instructions().CourierName, "UPS");

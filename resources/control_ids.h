@@ -1,12 +1,24 @@
-// The control ids of the order dialogs, for their procedures and for the
-// callers that fill them without a display.
+// The control ids of the dialogs, named once for their templates, their
+// procedures, their tests and the callers that fill them without a display.
 #pragma once
 
-namespace order {
+namespace resources {
 
 // DLG_BILLINFO
 enum BillingControl : int {
   kBillingCompany = 700,
+  kBillingContact = 701,
+  kBillingMailStop = 702,
+  kBillingStreet1 = 703,
+  kBillingStreet2 = 704,
+  kBillingCity = 705,
+  kBillingState = 706,
+  kBillingZip = 707,
+  kBillingPhone = 708,
+  kCardNumberLabel = 740,
+  kExpirationLabel = 741,
+  kExpYearLabel = 742,
+  kDirectAccountLabel = 743,
   kCardNumber = 725,
   kExpMonth = 726,
   kExpYear = 727,
@@ -38,6 +50,10 @@ enum OrderControl : int {
   kCourierAccount = 822,
   kCourierLabel = 823,
   kAccountLabel = 824,
+  kRushCodeLabel = 819,
 };
 
-}  // namespace order
+// DLG_DISKPATH
+inline constexpr int kDiskPathEdit = 940;
+
+}  // namespace resources
