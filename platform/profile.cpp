@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/ini_document.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -15,9 +16,10 @@ std::optional<std::string> FindValue(std::string_view section, std::string_view 
   return IniDocument(*bytes).Find(section, key);
 }
 
+// A buffer of size bytes held size - 1 characters; here they are UTF-8 ones.
 std::string CutToBuffer(std::string_view text, size_t size) {
   if (size == 0) return {};
-  return std::string(text.substr(0, size - 1));
+  return std::string(Utf8Prefix(text, size - 1));
 }
 
 }  // namespace

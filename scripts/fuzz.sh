@@ -18,8 +18,9 @@ cmake --build "$build" --target packet_fuzzer profile_fuzzer
 # Coverage and AddressSanitizer must reach the code under test, not only the
 # fuzz harnesses.
 for library in kermit/libkermit.a platform/libplatform.a shell/libshell_core.a; do
+  symbols=$(nm "$build/$library" 2>/dev/null || true)
   for mark in __sanitizer_cov __asan_report; do
-    nm "$build/$library" 2>/dev/null | grep -q "$mark" ||
+    grep -q "$mark" <<<"$symbols" ||
       { echo "fuzz.sh: $library is built without $mark instrumentation" >&2; exit 1; }
   done
 done

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ini_document.h"
+#include "platform/utf8.h"
 #include "shell/core/field_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string list;
   int room = 80;
   room = shell::AppendField(list, bytes.substr(0, 100), room);
-  if (room < 0 || list.size() > 80) __builtin_trap();
+  if (room < 0 || platform::Utf8Length(list) > 80) __builtin_trap();
   return 0;
 }
