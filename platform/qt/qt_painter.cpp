@@ -57,9 +57,13 @@ void QtPainter::SelectFont(const FontSpec& font) {
   qfont.setPixelSize(std::max(1, font.height));
   qfont.setWeight(font.weight >= 700 ? QFont::Bold : QFont::Normal);
   qfont.setItalic(font.italic);
-  if (font.width > 0) {  // the average character width asked for, by stretching the face
+  // The average character width asked for, by stretching the face. The
+  // original platform's font mapper took the nearest face it had, so a width
+  // far from the face's own (2 units at a height of 13) never squeezed the
+  // text unreadably: the stretch stays within what a real face would give.
+  if (font.width > 0) {
     int natural = QFontMetrics(qfont).averageCharWidth();
-    if (natural > 0) qfont.setStretch(std::clamp(font.width * 100 / natural, 1, 4000));
+    if (natural > 0) qfont.setStretch(std::clamp(font.width * 100 / natural, 75, 200));
   }
   painter_.setFont(qfont);
 }

@@ -9,11 +9,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <vector>
 
+#include "platform/qt/qt_painter.h"
 #include "platform/qt/qt_windowing.h"
 #include "resources/dialogs.h"
 
@@ -158,6 +160,17 @@ TEST(QtBackendTest, AnExceptionInAProcedureStopsAtTheBoundary) {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "InternalError") top->close();
   ui->DestroyWindow(window);
+}
+
+TEST(QtBackendTest, AskedFontWidthsStayReadable) {
+  QImage image(400, 100, QImage::Format_RGB32);
+  QPainter qpainter(&image);
+  QtPainter painter(qpainter);
+  const std::string line = "Copyright (C) 2026 the ToZUK developers";
+  painter.SelectFont(FontSpec{"Helvetica", 13, 0, 400});
+  int natural = painter.TextExtent(line).width;
+  painter.SelectFont(FontSpec{"Helvetica", 13, 2, 400});  // the About box's small font
+  EXPECT_GE(painter.TextExtent(line).width * 100, natural * 70);
 }
 
 TEST(QtBackendTest, ListRowsSelectionAndNotifications) {
