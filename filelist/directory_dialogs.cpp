@@ -2,6 +2,7 @@
 
 #include "platform/directory.h"
 #include "platform/file_system.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "shell/core/field_list.h"
 #include "shell/core/paths.h"
@@ -15,16 +16,12 @@ using platform::Window;
 using Row = SwitchDirectoryState::Row;
 using RowKind = SwitchDirectoryState::RowKind;
 
-enum : int {
-  kOpen = 200,
-  kPathField = 202,
-  kDirectoryList = 203,
-  kOk = 204,
-  kCancel = 2,
-  kPostScriptRadio = 930,
-  kAllFilesRadio = 931,
-  kExtensionField = 932,
-};
+using namespace resources;  // the control ids
+constexpr int kOpen = kSwitchOpen;
+constexpr int kPathField = kSwitchPathField;
+constexpr int kDirectoryList = kSwitchDirectoryList;
+constexpr int kOk = kSwitchOk;
+constexpr int kCancel = platform::kIdCancel;
 
 void ShowWorkPath(SwitchDirectoryState& state, Window& dialog, const std::string& path) {
   state.writing_field = true;

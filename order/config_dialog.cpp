@@ -1,5 +1,7 @@
 #include "order/config_dialog.h"
 
+#include "resources/control_ids.h"
+
 namespace order {
 namespace {
 
@@ -7,8 +9,8 @@ using platform::Message;
 using platform::MessageKind;
 using platform::Window;
 
-constexpr int kIdChars = 1000;
-constexpr int kSequence = 1001;
+constexpr int kIdChars = resources::kIdCharsEdit;
+constexpr int kSequence = resources::kSequenceText;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

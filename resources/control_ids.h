@@ -56,4 +56,46 @@ enum OrderControl : int {
 // DLG_DISKPATH
 inline constexpr int kDiskPathEdit = 940;
 
+// DLG_SWITCH
+enum SwitchDirectoryControl : int {
+  kSwitchOpen = 200,
+  kSwitchPathField = 202,
+  kSwitchDirectoryList = 203,
+  kSwitchOk = 204,
+};
+
+// DLG_FILETYPE
+enum FileTypeControl : int {
+  kPostScriptRadio = 930,
+  kAllFilesRadio = 931,
+  kExtensionField = 932,
+};
+
+// DLG_CONFIG
+enum ConfigControl : int {
+  kIdCharsEdit = 1000,
+  kSequenceText = 1001,
+};
+
+// DLG_SENDSTAT
+enum SendStatusControl : int {
+  kStatusTitle = 900,
+  kBytesSentLabel = 901,
+  kBytesSent = 902,
+  kStatusLine = 903,
+  kBytesLeftLabel = 904,
+  kBytesLeft = 905,
+  kTimeLeft = 906,
+  kDestination = 907,
+  kPhoneNumber = 908,
+  kProgressBar = 909,
+};
+
+// DLG_TRANSSUM
+enum SummaryControl : int {
+  kSummaryDestination = 920,
+  kSummaryText = 921,
+  kCopyToClipboard = 922,
+};
+
 }  // namespace resources

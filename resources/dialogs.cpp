@@ -53,28 +53,29 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kFrame, -1, "", 0, 0, 284, 168},
       }));
 
-  dialogs.push_back(Dialog(
-      "DLG_SWITCH", "Switch Directory", 202, 116,
-      {
-          {ControlKind::kLabel, -1, "Directory &is", 6, 6, 60, 8},
-          {ControlKind::kEdit, 202, "", 6, 16, 190, 12,
-           kEditAutoScroll | kEditOemConvert | kStyleTabStop},
-          {ControlKind::kLabel, -1, "&Directories", 6, 32, 60, 8},
-          {ControlKind::kListBox, 203, "", 6, 42, 120, 68,
-           kListNotify | kListSorted | kStyleVerticalScroll | kStyleTabStop},
-          {ControlKind::kDefaultPushButton, 204, "OK", 136, 42, 60, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 200, "&Open", 136, 62, 60, 14, kStyleTabStop | kStyleDisabled},
-          {ControlKind::kPushButton, 2, "Cancel", 136, 82, 60, 14, kStyleTabStop},
-      }));
+  dialogs.push_back(
+      Dialog("DLG_SWITCH", "Switch Directory", 202, 116,
+             {
+                 {ControlKind::kLabel, -1, "Directory &is", 6, 6, 60, 8},
+                 {ControlKind::kEdit, kSwitchPathField, "", 6, 16, 190, 12,
+                  kEditAutoScroll | kEditOemConvert | kStyleTabStop},
+                 {ControlKind::kLabel, -1, "&Directories", 6, 32, 60, 8},
+                 {ControlKind::kListBox, kSwitchDirectoryList, "", 6, 42, 120, 68,
+                  kListNotify | kListSorted | kStyleVerticalScroll | kStyleTabStop},
+                 {ControlKind::kDefaultPushButton, kSwitchOk, "OK", 136, 42, 60, 14, kStyleTabStop},
+                 {ControlKind::kPushButton, kSwitchOpen, "&Open", 136, 62, 60, 14,
+                  kStyleTabStop | kStyleDisabled},
+                 {ControlKind::kPushButton, 2, "Cancel", 136, 82, 60, 14, kStyleTabStop},
+             }));
 
   dialogs.push_back(Dialog(
       "DLG_FILETYPE", "Switch File Type", 172, 58,
       {
-          {ControlKind::kRadioButton, 930, "Display &PostScript files ( *.", 8, 8, 110, 12,
-           kStyleGroup | kStyleTabStop},
-          {ControlKind::kEdit, 932, "", 118, 8, 22, 12, kStyleTabStop},
+          {ControlKind::kRadioButton, kPostScriptRadio, "Display &PostScript files ( *.", 8, 8, 110,
+           12, kStyleGroup | kStyleTabStop},
+          {ControlKind::kEdit, kExtensionField, "", 118, 8, 22, 12, kStyleTabStop},
           {ControlKind::kLabel, -1, ")", 142, 10, 6, 8},
-          {ControlKind::kRadioButton, 931, "Display &all files (*.*)", 8, 24, 110, 12},
+          {ControlKind::kRadioButton, kAllFilesRadio, "Display &all files (*.*)", 8, 24, 110, 12},
           {ControlKind::kDefaultPushButton, 1, "OK", 30, 40, 50, 14, kStyleGroup | kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 92, 40, 50, 14, kStyleTabStop},
       }));
@@ -194,49 +195,50 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kDefaultPushButton, 1, "OK", 170, 208, 60, 14, kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 236, 208, 60, 14, kStyleTabStop},
       }));
-  dialogs.push_back(
-      Dialog("DLG_CONFIG", "Configuration Setup", 160, 62,
-             {
-                 {ControlKind::kLabel, -1, "&ID Chararacters:", 8, 10, 70, 8},
-                 {ControlKind::kEdit, 1000, "", 80, 8, 30, 12, kEditUpperCase | kStyleTabStop},
-                 {ControlKind::kLabel, -1, "Order Sequence:", 8, 26, 70, 8},
-                 {ControlKind::kLabel, 1001, "", 80, 26, 30, 8},
-                 {ControlKind::kDefaultPushButton, 1, "OK", 20, 42, 50, 14, kStyleTabStop},
-                 {ControlKind::kPushButton, 2, "Cancel", 90, 42, 50, 14, kStyleTabStop},
-             }));
+  dialogs.push_back(Dialog(
+      "DLG_CONFIG", "Configuration Setup", 160, 62,
+      {
+          {ControlKind::kLabel, -1, "&ID Chararacters:", 8, 10, 70, 8},
+          {ControlKind::kEdit, kIdCharsEdit, "", 80, 8, 30, 12, kEditUpperCase | kStyleTabStop},
+          {ControlKind::kLabel, -1, "Order Sequence:", 8, 26, 70, 8},
+          {ControlKind::kLabel, kSequenceText, "", 80, 26, 30, 8},
+          {ControlKind::kDefaultPushButton, 1, "OK", 20, 42, 50, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 90, 42, 50, 14, kStyleTabStop},
+      }));
 
   // The modem session.
   {
     DialogTemplate status{"DLG_SENDSTAT", "Send Status", 220, 148};
     status.system_modal = true;
     auto& c = status.controls;
-    c.push_back({ControlKind::kLabel, 900, "", 10, 6, 200, 8});
-    c.push_back({ControlKind::kLabel, 907, "", 10, 18, 200, 8});
-    c.push_back({ControlKind::kLabel, 908, "", 10, 28, 200, 8});
-    c.push_back({ControlKind::kLabel, 901, "", 10, 42, 96, 8});
-    c.push_back({ControlKind::kLabel, 904, "", 110, 42, 100, 8});
-    c.push_back({ControlKind::kLabel, 902, "", 10, 52, 96, 8});
-    c.push_back({ControlKind::kLabel, 905, "", 110, 52, 100, 8});
-    c.push_back({ControlKind::kLabel, 906, "", 10, 64, 200, 8});
-    c.push_back({ControlKind::kLabel, 903, "", 10, 78, 200, 8});
-    c.push_back({ControlKind::kOwnerDraw, 909, "", 10, 92, 200, 20, kStyleDisabled});
+    c.push_back({ControlKind::kLabel, kStatusTitle, "", 10, 6, 200, 8});
+    c.push_back({ControlKind::kLabel, kDestination, "", 10, 18, 200, 8});
+    c.push_back({ControlKind::kLabel, kPhoneNumber, "", 10, 28, 200, 8});
+    c.push_back({ControlKind::kLabel, kBytesSentLabel, "", 10, 42, 96, 8});
+    c.push_back({ControlKind::kLabel, kBytesLeftLabel, "", 110, 42, 100, 8});
+    c.push_back({ControlKind::kLabel, kBytesSent, "", 10, 52, 96, 8});
+    c.push_back({ControlKind::kLabel, kBytesLeft, "", 110, 52, 100, 8});
+    c.push_back({ControlKind::kLabel, kTimeLeft, "", 10, 64, 200, 8});
+    c.push_back({ControlKind::kLabel, kStatusLine, "", 10, 78, 200, 8});
+    c.push_back({ControlKind::kOwnerDraw, kProgressBar, "", 10, 92, 200, 20, kStyleDisabled});
     for (int step = 0; step <= 10; ++step)
       c.push_back(
           {ControlKind::kCenteredLabel, -1, std::to_string(step * 10), 4 + step * 20, 114, 12, 8});
     c.push_back({ControlKind::kPushButton, 2, "Cancel", 85, 128, 50, 14, kStyleTabStop});
     dialogs.push_back(status);
   }
-  dialogs.push_back(Dialog(
-      "DLG_TRANSSUM", "Transmission Summary", 260, 180,
-      {
-          {ControlKind::kLabel, -1, "The following results were obtained during the call to", 8, 6,
-           244, 8},
-          {ControlKind::kLabel, 920, "", 8, 16, 244, 8},
-          {ControlKind::kEdit, 921, "", 8, 28, 244, 124,
-           kEditMultiLine | kEditReadOnly | kStyleVerticalScroll},
-          {ControlKind::kDefaultPushButton, 1, "OK", 60, 158, 60, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 922, "&Copy to Clipboard", 140, 158, 80, 14, kStyleTabStop},
-      }));
+  dialogs.push_back(
+      Dialog("DLG_TRANSSUM", "Transmission Summary", 260, 180,
+             {
+                 {ControlKind::kLabel, -1, "The following results were obtained during the call to",
+                  8, 6, 244, 8},
+                 {ControlKind::kLabel, kSummaryDestination, "", 8, 16, 244, 8},
+                 {ControlKind::kEdit, kSummaryText, "", 8, 28, 244, 124,
+                  kEditMultiLine | kEditReadOnly | kStyleVerticalScroll},
+                 {ControlKind::kDefaultPushButton, 1, "OK", 60, 158, 60, 14, kStyleTabStop},
+                 {ControlKind::kPushButton, kCopyToClipboard, "&Copy to Clipboard", 140, 158, 80,
+                  14, kStyleTabStop},
+             }));
 
   // Communications setup and the destination directory.
   dialogs.push_back(Dialog(

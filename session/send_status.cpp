@@ -1,5 +1,7 @@
 #include "session/send_status.h"
 
+#include "resources/control_ids.h"
+
 #include "resources/dialogs.h"
 
 namespace session {
@@ -8,14 +10,7 @@ namespace {
 using platform::Message;
 using platform::MessageKind;
 
-enum : int {
-  kStatusLine = 903,
-  kBytesSent = 902,
-  kBytesLeft = 905,
-  kDestination = 907,
-  kPhoneNumber = 908,
-  kProgressBar = 909,
-};
+using namespace resources;  // the control ids
 
 constexpr unsigned kNowBeingSent = 3870;
 constexpr unsigned kTransmissionCancelled = 4020;

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "resources/control_ids.h"
 #include "resources/dialogs.h"
 
 namespace session {
 namespace {
 
-constexpr int kSummaryText = 921;
-constexpr int kDestinationName = 920;
-constexpr int kCopyToClipboard = 922;
+using resources::kCopyToClipboard;
+using resources::kSummaryText;
+constexpr int kDestinationName = resources::kSummaryDestination;
 
 // A line that does not fit whole (with CR LF and the terminator) is dropped.
 void Append(std::string& area, size_t capacity, const std::string& line) {
