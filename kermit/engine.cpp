@@ -129,31 +129,14 @@ bool Engine::Run(Action action) {
       return true;
     case 33: {  // file header acknowledged: the peer's name for the file goes nowhere
       packets_.DecodeData(packets_.received_data(), [](uint8_t) { return 0; });
-      if (!SendDataPacket()) {
-        CloseInput();
-        SendEof("");
-        state_ = kEofWait;
-      } else {
-        state_ = kDataWait;
-      }
+      SendDataOrEnd();
       return true;
     }
     case 34: {  // data acknowledged
       const std::string& reply = packets_.received_data();
       if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;
       if (!reply.empty() && reply[0] == 'Z') abort_.CancelBatch = true;
-      if (abort_.CancelFile || abort_.CancelBatch) {
-        CloseInput();
-        SendEof("D");
-        state_ = kEofWait;
-      } else if (!SendDataPacket()) {
-        // A read error ends the data early: the peer discards what it got.
-        bool failed = files_.read_failed();
-        if (failed) abort_.CancelFile = true;
-        CloseInput();
-        SendEof(failed ? "D" : "");
-        state_ = kEofWait;
-      }
+      SendDataOrEnd();
       return true;
     }
     case 35:  // end of file acknowledged: one file a transaction
@@ -216,12 +199,22 @@ bool Engine::SendFileHeader() {
   return true;
 }
 
-bool Engine::SendDataPacket() {
-  if (abort_.CancelFile || abort_.CancelBatch) return false;
-  if (packets_.FillDataField(DataLimit()) == 0) return false;
-  packets_.NextSequence();
-  packets_.SendPacket('D', packets_.link().sequence, packets_.data_field());
-  return true;
+void Engine::SendDataOrEnd() {
+  if (!abort_.CancelFile && !abort_.CancelBatch) {
+    if (packets_.FillDataField(DataLimit()) > 0) {
+      packets_.NextSequence();
+      packets_.SendPacket('D', packets_.link().sequence, packets_.data_field());
+      state_ = kDataWait;
+      return;
+    }
+    // A read error, at whatever point, or an item no packet can hold fails
+    // the file: the peer discards what it got.
+    if (files_.read_failed() || packets_.item_too_long()) abort_.CancelFile = true;
+  }
+  bool discarded = abort_.CancelFile || abort_.CancelBatch;
+  CloseInput();
+  SendEof(discarded ? "D" : "");
+  state_ = kEofWait;
 }
 
 void Engine::SendEof(std::string_view text) {

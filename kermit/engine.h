@@ -66,7 +66,9 @@ class Engine {
   bool StartSend();
   bool NextFile();
   bool SendFileHeader();
-  bool SendDataPacket();  // false at the end of the data
+  // The next data packet; at the end of the data (or when the file failed)
+  // the end-of-file packet instead, with "D" when the file failed.
+  void SendDataOrEnd();
   void SendEof(std::string_view text);
   void SendEot();
   void SendError(std::string_view text);

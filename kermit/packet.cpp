@@ -188,7 +188,8 @@ std::string PacketLayer::OurParameters() const {
 void PacketLayer::AcceptPeerParameters(std::string_view data) {
   auto has = [&data](size_t i) { return i < data.size(); };
   auto value = [&data](size_t i) { return unchar(data[i]); };
-  link_.max_send_length = has(0) && value(0) >= 10 ? value(0) : 80;
+  // Without long packets a packet holds at most 94.
+  link_.max_send_length = has(0) && value(0) >= 10 ? std::min(value(0), 94) : 80;
   link_.read_timeout = has(1) && value(1) >= 0 ? value(1) : 5;
   link_.pad_count = has(2) ? std::max(0, value(2)) : 0;
   link_.pad_char = has(3) ? ctl(static_cast<unsigned char>(data[3])) : '\0';
@@ -200,6 +201,12 @@ void PacketLayer::AcceptPeerParameters(std::string_view data) {
   link_.check_requested = check >= 1 && check <= 3 ? check : 1;
   link_.repeat = has(8) && IsPrefixCharacter(data[8]);
   if (link_.repeat) link_.repeat_prefix = data[8];
+  // A prefix that stands for two things could not be decoded: that feature
+  // is switched off.
+  if (link_.repeat && link_.repeat_prefix == link_.outbound_prefix) link_.repeat = false;
+  if (link_.eighth_bit && (link_.eighth_bit_prefix == link_.outbound_prefix ||
+                           (link_.repeat && link_.eighth_bit_prefix == link_.repeat_prefix)))
+    link_.eighth_bit = false;
   link_.long_packets = false;
   if (!has(9)) return;
   link_.long_packets = (value(9) & 2) != 0;
@@ -252,6 +259,7 @@ void PacketLayer::EncodeByte(int a, int next, std::string& out) {
 void PacketLayer::StartFile() {
   file_started_ = false;
   file_ended_ = false;
+  item_too_long_ = false;
   current_ = -1;
   carry_.clear();
   repeat_count_ = 0;
@@ -271,8 +279,15 @@ size_t PacketLayer::FillDataField(size_t limit) {
   }
   data_field_ = std::move(carry_);
   carry_.clear();
-  if (file_ended_) return data_field_.size();
-  for (;;) {
+  // A field carries at least one whole item; one that no field can hold
+  // fails the file rather than passing for its end.
+  auto too_long = [this] {
+    item_too_long_ = true;
+    data_field_.clear();
+    return size_t{0};
+  };
+  if (data_field_.size() > limit) return too_long();
+  while (!file_ended_ && data_field_.size() < limit) {
     uint8_t byte;
     int next = files_.ReadFileByte(byte) ? byte : -1;
     size_t noted = data_field_.size();
@@ -280,11 +295,11 @@ size_t PacketLayer::FillDataField(size_t limit) {
     current_ = next;
     if (next < 0) file_ended_ = true;
     if (data_field_.size() > limit) {
+      if (noted == 0) return too_long();
       carry_ = data_field_.substr(noted);
       data_field_.resize(noted);
       break;
     }
-    if (data_field_.size() == limit || file_ended_) break;
   }
   return data_field_.size();
 }

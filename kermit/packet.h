@@ -72,8 +72,11 @@ class PacketLayer {
   std::string OurParameters() const;
   void AcceptPeerParameters(std::string_view data);
 
-  // The next data field from the open file within limit bytes; 0 at the end.
+  // The next data field from the open file within limit bytes, at least one
+  // encoded item; 0 at the end of the file, or when an item does not fit the
+  // limit at all (item_too_long() then tells the file failed).
   size_t FillDataField(size_t limit);
+  bool item_too_long() const { return item_too_long_; }
   // The whole text (cut at limit) as the data field.
   void EncodeString(std::string_view text, size_t limit);
   // Hands each decoded byte to sink; -1 when the sink refused one.
@@ -123,6 +126,7 @@ class PacketLayer {
   int current_ = -1;
   std::string carry_;
   int repeat_count_ = 0;
+  bool item_too_long_ = false;
 };
 
 }  // namespace kermit

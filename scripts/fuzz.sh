@@ -14,7 +14,7 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOZUK_FUZZ_BUILD=ON >/dev/null
 fi
-cmake --build "$build" --target packet_fuzzer profile_fuzzer
+cmake --build "$build" --target packet_fuzzer profile_fuzzer roundtrip_fuzzer
 # Coverage and AddressSanitizer must reach the code under test, not only the
 # fuzz harnesses.
 for library in kermit/libkermit.a platform/libplatform.a shell/libshell_core.a; do
@@ -24,7 +24,7 @@ for library in kermit/libkermit.a platform/libplatform.a shell/libshell_core.a; 
       { echo "fuzz.sh: $library is built without $mark instrumentation" >&2; exit 1; }
   done
 done
-for target in packet profile; do
+for target in ${FUZZ_TARGETS:-packet profile roundtrip}; do
   work=$(mktemp -d)
   "$build/tests/${target}_fuzzer" -max_total_time="$seconds" -artifact_prefix="$root/tests/fuzz/corpus/$target/crash-" \
     "$work" "$root/tests/fuzz/corpus/$target"

@@ -268,6 +268,21 @@ class FailingFile final : public platform::InputFile {
   size_t good_;
 };
 
+TEST_F(EngineTest, AnItemNoPacketCanHoldFailsTheFile) {
+  // Packets of 10 with the CRC leave fields of 4; 8D 8D 8D with 8th-bit
+  // prefixing and a repeat count takes 5.
+  special_ = [this](const SeenPacket& packet) {
+    return packet.type == 'S' ? Reply(packet, 'Y', "*  @-#&3~") : std::string();
+  };
+  check_in_use_ = 3;
+  dir_.Write("f", "\x8d\x8d\x8d" + std::string(200, 'x'));
+  Send(dir_.File("f"), "T.SLI");
+  EXPECT_EQ(SeenTypes(), "SFZB");
+  EXPECT_EQ(seen_[2].data, "D");
+  EXPECT_EQ(results_.back(), kFileDiscarded);
+  check_in_use_ = 1;
+}
+
 TEST_F(EngineTest, AReadErrorInTheMiddleFailsTheTransfer) {
   Engine engine(line_, abort_, progress_,
                 [](const std::string&) { return std::make_unique<FailingFile>(300); });
@@ -286,6 +301,24 @@ TEST_F(EngineTest, AReadErrorInTheMiddleFailsTheTransfer) {
   EXPECT_EQ(types.substr(types.size() - 2), "ZB");
   EXPECT_EQ(seen_[seen_.size() - 2].data, "D");  // the peer discards the part it got
   EXPECT_EQ(received_, std::string(300, 'r'));   // never a byte that was not read
+}
+
+TEST_F(EngineTest, AFailedFirstReadFailsTheFile) {
+  Engine engine(line_, abort_, progress_,
+                [](const std::string&) { return std::make_unique<FailingFile>(0); });
+  active_ = &engine;
+  engine.SetEventHook([this](int kind, int code, long, std::string_view) {
+    if (kind == kEventFileStatus) results_.push_back(code);
+  });
+  dir_.Write("f", std::string(1000, 'x'));
+  engine.FilePath = dir_.File("f");
+  engine.AsName = "R.SLI";
+  abort_.EngineCommand = 's';
+  engine.RunTransaction();
+  AnswerWrittenPackets();
+  EXPECT_EQ(SeenTypes(), "SFZB");
+  EXPECT_EQ(seen_[2].data, "D");
+  EXPECT_EQ(results_.back(), kFileDiscarded);
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ TEST_F(PacketTest, SendInitBothWays) {
       std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(4000 / 95) + tochar(4000 % 95);
   for (const Case& c :
        {Case{"z", 90, 5}, Case{"$", 80, 5}, Case{"", 80, 5}, Case{long_packets, 2048, 15},
-        Case{too_long, 2048, 15}, Case{"~/ @-#Y3~\x20", 94, 15}}) {
+        Case{too_long, 2048, 15}, Case{"~/ @-#Y3~\x20", 94, 15},
+        // Beyond 94 only long packets go: without them the most is 94.
+        Case{"\x7f/", 94, 15}, Case{"\xff/", 94, 15}, Case{")/", 80, 15}}) {
     packets_.AcceptPeerParameters(c.peer);
     EXPECT_EQ(packets_.link().max_send_length, c.max_length) << c.peer;
     EXPECT_EQ(packets_.link().read_timeout, c.timeout) << c.peer;
@@ -116,6 +118,18 @@ TEST_F(PacketTest, SendInitBothWays) {
   EXPECT_TRUE(packets_.link().eighth_bit);
   EXPECT_EQ(packets_.link().eighth_bit_prefix, '&');
   EXPECT_EQ(packets_.link().repeat_prefix, '|');
+  // A prefix that would stand for two things switches its feature off.
+  struct Collision {
+    const char* peer;
+    bool eighth_bit, repeat;
+  };
+  for (const Collision& c :
+       {Collision{"~/ @-#&1#", true, false}, Collision{"~/ @-#&1&", false, true},
+        Collision{"~/ @-!!1~", false, true}, Collision{"~/ @-#&1~", true, true}}) {
+    packets_.AcceptPeerParameters(c.peer);
+    EXPECT_EQ(packets_.link().eighth_bit, c.eighth_bit) << c.peer;
+    EXPECT_EQ(packets_.link().repeat, c.repeat) << c.peer;
+  }
   packets_.AcceptPeerParameters(
       "~/ @\x7f"
       "A");  // an end of line out of range, no prefix

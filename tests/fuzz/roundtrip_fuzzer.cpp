@@ -1,0 +1,77 @@
+// Fuzz target: any Send-Init of a peer and any file. Every data field the
+// encoder builds stays within the agreed limit, and the fields decode back
+// to the file, unless the file failed because an item fits no field.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "kermit/packet.h"
+#include "platform/headless/headless_windowing.h"
+#include "platform/scripted/scripted_comm_driver.h"
+#include "resources/string_table.h"
+
+namespace {
+
+class MemoryFile final : public platform::InputFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  long Read(uint8_t* buffer, size_t size) override {
+    size_t count = std::min(size, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    return static_cast<long>(count);
+  }
+
+ private:
+  std::string bytes_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static platform::VirtualClock clock;
+  static platform::ScriptedCommDriver driver(clock);
+  static session::AbortState abort;
+  static session::ProgressState progress;
+  static platform::StringTable strings(resources::StringTableEntries());
+  static platform::ConsoleSink sink("roundtrip_fuzzer");
+  static platform::HeadlessWindowing ui(sink);
+  static shell::Messenger messenger(strings, ui);
+  static shell::IntlSettings intl;
+  static session::SessionLog log(messenger, intl);
+  static line::SerialLine line(driver, clock, abort, log, nullptr);
+
+  // The first byte: how long the Send-Init is; then the Send-Init, then the file.
+  if (size == 0) return 0;
+  size_t init_length = std::min<size_t>(data[0] % 20, size - 1);
+  std::string init(reinterpret_cast<const char*>(data + 1), init_length);
+  std::string file(reinterpret_cast<const char*>(data + 1 + init_length), size - 1 - init_length);
+
+  kermit::FileAccess files(
+      nullptr, [&file](const std::string&) { return std::make_unique<MemoryFile>(file); });
+  kermit::PacketLayer packets(line, files, abort, progress);
+  packets.AcceptPeerParameters(init);
+  kermit::LinkParameters& link = packets.link();
+  link.check_in_use = link.check_requested;
+  link.inbound_prefix = link.outbound_prefix;  // the peer decodes what this side encodes
+  if (link.max_send_length > 94 && !link.long_packets) __builtin_trap();
+  const size_t limit =
+      static_cast<size_t>(std::max(1, link.max_send_length - link.check_in_use - 3));
+
+  if (!files.OpenInput("file")) __builtin_trap();
+  packets.StartFile();
+  std::string decoded;
+  for (int fields = 0; fields < (1 << 20); ++fields) {
+    size_t length = packets.FillDataField(limit);
+    if (length == 0) break;
+    if (length > limit || packets.data_field().size() != length) __builtin_trap();
+    packets.DecodeData(packets.data_field(), [&decoded](uint8_t byte) {
+      decoded += static_cast<char>(byte);
+      return 0;
+    });
+  }
+  if (!packets.item_too_long() && decoded != file) __builtin_trap();
+  return 0;
+}
