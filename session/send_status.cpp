@@ -82,7 +82,10 @@ void SendStatus::UpdateProgress() {
   window_->Redraw(kProgressBar);
   uint32_t sent = progress_.BytesDone + progress_.CurrentFileBytes;
   SetStatusField(*window_, kBytesSent, 3860, "", sent);
-  SetStatusField(*window_, kBytesLeft, 3890, "", totals_.TotalBytes - sent);
+  // The host's reply to a file header counts too, so more can be counted
+  // than the total: what is left never goes below 0.
+  SetStatusField(*window_, kBytesLeft, 3890, "",
+                 sent < totals_.TotalBytes ? totals_.TotalBytes - sent : 0);
 }
 
 void SendStatus::PaintProgressBar(platform::Painter& painter, int width, int height) {

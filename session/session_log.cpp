@@ -5,6 +5,7 @@
 
 #include "resources/control_ids.h"
 #include "resources/dialogs.h"
+#include "shell/core/text_helpers.h"
 
 namespace session {
 namespace {
@@ -18,8 +19,14 @@ void Append(std::string& area, size_t capacity, const std::string& line) {
   if (line.size() + 2 < capacity - area.size()) area += line + "\r\n";
 }
 
-std::string WithoutLineEnd(const std::string& script) {
-  return script.size() > 2 ? script.substr(0, script.size() - 2) : std::string();
+// The forms in which a credential can reach the record: its script text and
+// the bytes that text sends, both without the line end that ends it (the
+// record shows the line end as it shows any other).
+std::vector<std::string> FormsOf(std::string script) {
+  for (std::string_view end : {"^M", "^m"})
+    if (script.size() > end.size() && script.ends_with(end))
+      script.resize(script.size() - end.size());
+  return {script, shell::ScriptBytes(script)};
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -48,8 +55,29 @@ platform::LocalDateTime AddMinutes(platform::LocalDateTime when, int minutes) {
 }
 
 void SessionLog::SetCredentials(const std::string& user_name, const std::string& password) {
-  masked_user_ = WithoutLineEnd(user_name);
-  masked_password_ = WithoutLineEnd(password);
+  secrets_.clear();
+  for (const auto& [value, mask] :
+       {std::pair<const std::string&, std::string_view>{user_name, "USERNAME"},
+        {password, "PASSWORD"}})
+    for (std::string& form : FormsOf(value))
+      if (!form.empty()) secrets_.emplace_back(std::move(form), mask);
+  // A password that begins with the user name is found as the password.
+  std::stable_sort(secrets_.begin(), secrets_.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
+void SessionLog::AddReceivedText(unsigned text_id, std::string_view piece) {
+  if (received_text_id_ != text_id) FlushReceived();
+  received_text_id_ = text_id;
+  for (char c : piece) {
+    received_line_ += c;
+    if (c == '\n') FlushReceived();
+  }
+}
+
+void SessionLog::FlushReceived() {
+  if (!received_line_.empty()) AddDiagnosticLine(received_text_id_, received_line_);
+  received_line_.clear();
 }
 
 bool SessionLog::BeginLog() {
@@ -92,20 +120,17 @@ std::string SessionLog::MaskCredentials(std::string_view source, size_t size) co
     room -= static_cast<long>(piece.size());
     return true;
   };
-  auto starts_with = [&](const std::string& secret) {
-    return !secret.empty() && source.substr(0, secret.size()) == secret;
-  };
   while (!source.empty() && room > 0) {
-    if (starts_with(masked_user_)) {
-      result += std::string_view("USERNAME").substr(0, static_cast<size_t>(std::min(room, 8L)));
+    const std::pair<std::string, std::string_view>* found = nullptr;
+    for (const auto& secret : secrets_)
+      if (source.starts_with(secret.first)) {
+        found = &secret;
+        break;
+      }
+    if (found != nullptr) {
+      result += found->second.substr(0, static_cast<size_t>(std::min(room, 8L)));
       room -= 8;
-      source.remove_prefix(masked_user_.size());
-      continue;
-    }
-    if (starts_with(masked_password_)) {
-      result += std::string_view("PASSWORD").substr(0, static_cast<size_t>(std::min(room, 8L)));
-      room -= 8;
-      source.remove_prefix(masked_password_.size());
+      source.remove_prefix(found->first.size());
       continue;
     }
     unsigned char c = static_cast<unsigned char>(source.front());

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "shell/core/date_time_format.h"
@@ -22,8 +24,9 @@ class SessionLog {
   SessionLog(shell::Messenger& messenger, const shell::IntlSettings& intl)
       : messenger_(messenger), intl_(intl) {}
 
-  // The texts the login sends as user name and password, in script notation;
-  // masked in the diagnostic record without their line-end escape.
+  // The texts the login sends as user name and password, in script notation.
+  // The diagnostic record never shows them: not in that notation, not as
+  // the bytes it sends, with or without the line end.
   void SetCredentials(const std::string& user_name, const std::string& password);
 
   bool BeginLog();
@@ -32,6 +35,11 @@ class SessionLog {
                       shell::TemplateArg text2 = {});
   void AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1 = {},
                          shell::TemplateArg text2 = {});
+  // Received text as it arrives in pieces: logged with text_id line by line,
+  // each line masked whole however the reads split it. FlushReceived logs
+  // what is left without a line end.
+  void AddReceivedText(unsigned text_id, std::string_view piece);
+  void FlushReceived();
   // The credentials replaced by USERNAME and PASSWORD, control characters as
   // ^X and bytes from 0x7F as \xNN; at most size - 5 characters.
   std::string MaskCredentials(std::string_view source, size_t size) const;
@@ -58,8 +66,10 @@ class SessionLog {
 
   shell::Messenger& messenger_;
   const shell::IntlSettings& intl_;
-  std::string masked_user_;
-  std::string masked_password_;
+  // Every form of a credential with its mask, the longest first.
+  std::vector<std::pair<std::string, std::string_view>> secrets_;
+  unsigned received_text_id_ = 0;
+  std::string received_line_;
   bool active_ = false;
   std::string summary_;
   std::string diagnostic_;

@@ -64,6 +64,19 @@ std::string ToWindows1252(std::string_view utf8) {
   return ansi;
 }
 
+std::string ScriptBytes(std::string_view script) {
+  std::string bytes;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (script[i] == '%') continue;
+    if (script[i] == '^' && i + 1 < script.size()) {
+      bytes += static_cast<char>(script[++i] & 0x1F);
+      continue;
+    }
+    bytes += script[i];
+  }
+  return bytes;
+}
+
 void CrLfToStar(std::string& text) {
   std::string result;
   result.reserve(text.size());

@@ -17,6 +17,11 @@ std::string CutToCapacity(std::string text, size_t capacity);
 // character it has becomes its byte, any other (and a broken sequence) "?".
 std::string ToWindows1252(std::string_view utf8);
 
+// The bytes a modem-script text sends: "^" and a character is that control
+// character (^M and ^m CR, ^% 0x05), "%" is a pause and sends nothing, a "^"
+// at the end is sent as it is.
+std::string ScriptBytes(std::string_view script);
+
 // Each CR LF pair becomes one "*"; a lone CR or LF stays.
 void CrLfToStar(std::string& text);
 

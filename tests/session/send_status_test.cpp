@@ -74,6 +74,10 @@ TEST_F(SendStatusTest, TheProgressBarAndItsFields) {
   EXPECT_EQ(Window().GetText(903, 80), "REVIEW.CPS now being sent");
   EXPECT_EQ(Window().GetText(902, 80), "500 bytes sent");
   EXPECT_EQ(Window().GetText(905, 80), "500 bytes left");
+  progress_.CurrentFileBytes = 804;  // the host's name for the file counted as well
+  status_.UpdateProgress();
+  EXPECT_EQ(Window().GetText(905, 80), "0 bytes left");
+  progress_.CurrentFileBytes = 250;
   // The status line changes to the file only once.
   status_.ShowStatus(3980);
   progress_.status_text_id = 3870;

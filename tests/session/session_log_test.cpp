@@ -39,6 +39,36 @@ TEST_F(SessionLogTest, CredentialsAndControlCharactersAreMasked) {
   EXPECT_EQ(log_.diagnostic(), "3/5/91   1:05:09 PM << Password: PASSWORD^M\r\n");
 }
 
+TEST_F(SessionLogTest, CredentialsAreMaskedHoweverTheSiteWroteThem) {
+  struct Case {
+    const char* user;
+    const char* password;
+    std::string logged;  // what the line would show unmasked
+    std::string masked;
+  };
+  for (const Case& c : {
+           Case{"ZUK^M", "ZUK2024^M", "Password: ZUK2024\r\n", "Password: PASSWORD^M^J"},
+           Case{"ZUK^M", "ZUK2024^M", "Username: ZUK\r\n", "Username: USERNAME^M^J"},
+           Case{"ZUK^M", "SECRET", "SECRET\r", "PASSWORD^M"},
+           Case{"ZUK^M", "AB", ">AB<", ">PASSWORD<"},
+           Case{"ZUK^M", "PA^JSS^M", "PA\nSS\r", "PASSWORD^M"},
+           Case{"ZUK^M", "PA^JSS^M", "sent PA^JSS^M", "sent PASSWORD^M"},
+           Case{"ZUK", "x^M", "ZUK", "USERNAME"},
+       }) {
+    log_.SetCredentials(c.user, c.password);
+    EXPECT_EQ(log_.MaskCredentials(c.logged, 128), c.masked) << c.user << " " << c.password;
+  }
+}
+
+TEST_F(SessionLogTest, ASecretSplitOverTwoReadsIsMaskedInItsLine) {
+  log_.AddReceivedText(4521, "Password: SEC");
+  log_.AddReceivedText(4521, "RET\r\n$ ");
+  log_.FlushReceived();
+  EXPECT_EQ(log_.diagnostic(),
+            "3/5/91   1:05:09 PM << Password: PASSWORD^M^J\r\n"
+            "3/5/91   1:05:09 PM << $ \r\n");
+}
+
 TEST_F(SessionLogTest, LinesThatDoNotFitAreDroppedWhole) {
   std::string long_name(200, 'n');
   int added = 0;

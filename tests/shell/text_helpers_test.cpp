@@ -58,5 +58,15 @@ TEST(TextHelpersTest, ListTextAt) {
   EXPECT_EQ(ListTextAt(list, 9), "");
 }
 
+TEST(TextHelpersTest, ScriptBytesAreWhatAModemScriptSends) {
+  struct Case {
+    const char* script;
+    const char* bytes;
+  };
+  for (const Case& c : {Case{"^MATZ^M%%%", "\rATZ\r"}, Case{"^m", "\r"}, Case{"^%", "\x05"},
+                        Case{"AT^", "AT^"}, Case{"PA^JSS", "PA\nSS"}, Case{"", ""}})
+    EXPECT_EQ(ScriptBytes(c.script), c.bytes) << c.script;
+}
+
 }  // namespace
 }  // namespace shell
