@@ -87,8 +87,9 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path);
 
 struct FileStatus {
   bool exists = false;
-  bool regular = false;   // an ordinary file, not a directory or a device
-  bool readable = false;  // the user may read it
+  bool regular = false;          // an ordinary file, not a directory or a device
+  bool readable = false;         // the user may read it
+  bool others_may_read = false;  // its group or everybody may read it
   uint64_t size = 0;
 };
 FileStatus StatFile(const std::string& path);

@@ -28,6 +28,9 @@ constexpr platform::StringEntry kEntries[] = {
     {1804,
      "Delivery by modem is not available in this version.  Please choose Diskette in the Order "
      "Instructions."},
+    {1805,
+     "The host login in %1 can be read by other users.  Make it readable by you alone: chmod "
+     "600 %1"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

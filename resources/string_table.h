@@ -26,6 +26,7 @@ enum TextId : unsigned {
   kTextHeaderSource = 1770,
   kTextHeaderTag = 1780,
   kTextModemUnavailable = 1804,
+  kTextHostFileReadable = 1805,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -320,6 +320,7 @@ FileStatus StatFile(const std::string& path) {
   status.exists = true;
   status.regular = S_ISREG(info.st_mode);
   status.readable = ::access(path.c_str(), R_OK) == 0;
+  status.others_may_read = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
   status.size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
   return status;
 }

@@ -90,6 +90,9 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   EnsureTrailingBackslash(system_host_file);
   settings.host = LoadHostCredentials(
       {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
+  // As ssh does for its keys: a login that others can read is told.
+  for (const std::string& file : settings.host.readable_by_others)
+    app.messenger.ShowWarning(0, kTextHostFileReadable, file);
 
   order::LoadCustomerData(profile, settings.texts.Text(kTextSection), app.customer);
   settings.current_directory = ListedDirectoryFor(listed_argument, environment.working_directory);

@@ -1,5 +1,8 @@
 #include "shell/core/settings.h"
 
+#include <algorithm>
+
+#include "platform/file_system.h"
 #include "platform/ini_document.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
@@ -85,14 +88,19 @@ const std::string& StartupTexts::Text(unsigned id) const {
 
 HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
                                     const platform::StringTable& strings) {
-  auto first_value = [&files](const char* key) -> std::optional<std::string> {
+  HostCredentials host;
+  auto first_value = [&files, &host](const char* key) -> std::optional<std::string> {
     for (const std::string& file : files) {
       std::string value = platform::GetPrivateProfileString("Host", key, "", 128, file);
-      if (!value.empty()) return value;
+      if (value.empty()) continue;
+      if (platform::StatFile(file).others_may_read &&
+          std::find(host.readable_by_others.begin(), host.readable_by_others.end(), file) ==
+              host.readable_by_others.end())
+        host.readable_by_others.push_back(file);
+      return value;
     }
     return std::nullopt;
   };
-  HostCredentials host;
   host.user_name =
       first_value("UserName").value_or(strings.Load(resources::kTextHostUserName).value_or(""));
   host.password = first_value("Password");

@@ -58,6 +58,8 @@ class StartupTexts {
 struct HostCredentials {
   std::string user_name;
   std::optional<std::string> password;
+  // The files that hold a value and that other users can read.
+  std::vector<std::string> readable_by_others;
 };
 
 // Looked up key by key in <user config>/tozuk/host.ini, then in

@@ -159,11 +159,21 @@ TEST_F(StartupTest, HostCredentialsComeFromTheInstallation) {
   root_.Write("etc/host.ini", "[Host]\nUserName=SYS^M\nPassword=SYSTEM^M\n");
   fs::create_directories(root_.File("config/tozuk"));
   root_.Write("config/tozuk/host.ini", "[host]\npassword=MINE^M\n");
+  for (const char* file : {"etc/host.ini", "config/tozuk/host.ini"})
+    fs::permissions(root_.File(file), fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(Start());
   EXPECT_EQ(app_->settings.host.user_name, "SYS^M");
   EXPECT_EQ(app_->settings.host.password, "MINE^M");
   EXPECT_EQ(Profile().find("MINE"), std::string::npos);
   EXPECT_TRUE(ui_.shown.empty());
+
+  // A file that others can read is named, with what to do, once per file.
+  fs::permissions(root_.File("etc/host.ini"), fs::perms::group_read, fs::perm_options::add);
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text_id, 1805u);
+  EXPECT_NE(ui_.shown[0].text.find(root_.File("etc/host.ini")), std::string::npos);
+  EXPECT_NE(ui_.shown[0].text.find("chmod 600"), std::string::npos);
 }
 
 TEST_F(StartupTest, TheFirstArgumentChoosesTheListedDirectory) {
