@@ -102,7 +102,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
       return 1;
     // Paths here are case-sensitive: a change of case is a change.
     if (text != delivery_directory_)
-      shell::Profile(context_.settings.profile_path, context_.messenger.strings())
+      context_.settings.profile(context_.messenger.strings())
           .WriteSetting(context_.settings.texts.Text(resources::kTextSection), "DiskPath", text);
     delivery_directory_ = text;
     dialog.End(1);
@@ -127,7 +127,7 @@ bool DisketteChannel::OpenChannel() {
     context_.messenger.ShowWarning(0, 3367);
     return false;
   }
-  shell::Profile profile(context_.settings.profile_path, context_.messenger.strings());
+  shell::Profile profile = context_.settings.profile(context_.messenger.strings());
   delivery_directory_ = profile.ReadSetting(context_.settings.texts.Text(resources::kTextSection),
                                             "DiskPath", "", shell::kPathSize);
   intptr_t result =

@@ -21,9 +21,7 @@ struct OrderContext {
   // Today's date for the expiration test; tests set their own.
   std::function<platform::LocalDateTime()> now = platform::NowLocal;
 
-  shell::Profile profile() const {
-    return shell::Profile(settings.profile_path, messenger.strings());
-  }
+  shell::Profile profile() const { return settings.profile(messenger.strings()); }
   const std::string& section() const;
 };
 

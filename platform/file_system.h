@@ -13,13 +13,34 @@ namespace platform {
 // The path with a "/" at its end.
 std::string WithTrailingSlash(std::string path);
 
+// The bytes of a regular file (or a link to one); nullopt for anything else
+// (a FIFO, a device, a directory), which is never read from.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Replaces the file's content in one step: a temporary file in the same
-// directory is written, flushed and renamed over the target, so readers see
-// either the old or the new content. An existing file keeps its mode; a new one
-// gets mode 0600.
-bool ReplaceFile(const std::string& path, std::string_view bytes);
+// Replaces the file's content in one step: a temporary file (".tozuk-" and
+// six characters) in the same directory is written and synced, renamed over
+// the target and the directory synced, so readers see either the old or the
+// new content, also after a power cut. An existing file keeps its mode; a new
+// one gets mode 0600. On failure, reason (when given) says why.
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+
+// Removes what ReplaceFile left in the directory when the program was killed
+// during a write: its temporary files older than min_age_seconds (younger
+// ones may belong to a copy that is writing now).
+void RemoveStaleReplacements(const std::string& directory, int min_age_seconds);
+
+// Holds an exclusive advisory lock on a lock file beside path while it
+// lives, so that read-modify-write cycles of two programs do not interleave.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 bool CanOpenForReading(const std::string& path);
 // Creates an empty file when none exists; an existing file is left untouched.

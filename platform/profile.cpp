@@ -49,13 +49,19 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path) {
+                               std::string_view value, const std::string& path,
+                               std::string* reason) {
+  FileLock lock(path);
   auto bytes = ReadWholeFile(path);
   // An existing file that cannot be read must not be replaced by one key.
-  if (!bytes && FileExists(path)) return false;
+  if (!bytes && FileExists(path)) {
+    if (reason != nullptr)
+      *reason = StatFile(path).regular ? "it cannot be read" : "it is not a regular file";
+    return false;
+  }
   IniDocument document(bytes.value_or(std::string()));
   if (!document.Set(section, key, value)) return false;
-  return ReplaceFile(path, document.Bytes());
+  return ReplaceFile(path, document.Bytes(), reason);
 }
 
 }  // namespace platform

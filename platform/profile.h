@@ -19,8 +19,13 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
                          const std::string& path);
 
 // Writes or replaces the key, creating the section and the file when missing.
-// The file is replaced through a temporary file and a rename.
+// The file is replaced through a temporary file and a rename, under a lock
+// so that two programs writing keys at once lose none. An existing file that
+// cannot be read, or is no regular file, is never replaced. When the write
+// fails, reason (when given) says why; it stays empty when the key itself
+// was refused.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path);
+                               std::string_view value, const std::string& path,
+                               std::string* reason = nullptr);
 
 }  // namespace platform

@@ -31,6 +31,12 @@ constexpr platform::StringEntry kEntries[] = {
     {1805,
      "The host login in %1 can be read by other users.  Make it readable by you alone: chmod "
      "600 %1"},
+    {1806,
+     "ToZUK could not save its settings in %1 (%2).  What you change now lasts until ToZUK "
+     "ends."},
+    {1807,
+     "%1 is not a regular file.  ToZUK starts with its default settings and cannot save them "
+     "there."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -27,6 +27,8 @@ enum TextId : unsigned {
   kTextHeaderTag = 1780,
   kTextModemUnavailable = 1804,
   kTextHostFileReadable = 1805,
+  kTextSettingsNotSaved = 1806,
+  kTextProfileNotAFile = 1807,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

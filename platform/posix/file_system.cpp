@@ -1,9 +1,12 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,8 +53,15 @@ std::string WithTrailingSlash(std::string path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return std::nullopt;
+  }
   std::string bytes;
   char chunk[8192];
   for (;;) {
@@ -68,7 +78,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool ReplaceFile(const std::string& link_or_path, std::string_view bytes) {
+bool ReplaceFile(const std::string& link_or_path, std::string_view bytes, std::string* reason) {
   // A profile that is a symbolic link stays one: the file it points to is
   // replaced.
   std::string path = link_or_path;
@@ -77,17 +87,65 @@ bool ReplaceFile(const std::string& link_or_path, std::string_view bytes) {
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
       ::realpath(path.c_str(), resolved) != nullptr)
     path = resolved;
+  auto fail = [reason](int error) {
+    if (reason != nullptr) *reason = std::strerror(error);
+    return false;
+  };
+  struct stat existing;
+  bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) return fail(EINVAL);
   std::string temp_path;
   int fd = MakeUniqueFile(DirectoryOf(path) + ".tozuk-", temp_path);
-  if (fd < 0) return false;
-  struct stat existing;
+  if (fd < 0) return fail(errno);
   bool ok = true;
-  if (::stat(path.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  if (exists) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
   ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp_path.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp_path.c_str());
-  return ok;
+  if (ok && ::rename(temp_path.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp_path.c_str());
+    return fail(error != 0 ? error : EIO);
+  }
+  int directory = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return true;
+}
+
+void RemoveStaleReplacements(const std::string& directory, int min_age_seconds) {
+  DIR* handle = ::opendir(directory.c_str());
+  if (handle == nullptr) return;
+  time_t now = ::time(nullptr);
+  std::string base = WithTrailingSlash(directory);
+  while (const dirent* found = ::readdir(handle)) {
+    std::string_view name = found->d_name;
+    // ".tozuk-" and the six characters of mkstemp, nothing else.
+    if (name.size() != 13 || !name.starts_with(".tozuk-")) continue;
+    struct stat info;
+    std::string path = base + std::string(name);
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        now - info.st_mtime >= min_age_seconds)
+      ::unlink(path.c_str());
+  }
+  ::closedir(handle);
+}
+
+FileLock::FileLock(const std::string& path) {
+  std::string lock_path = DirectoryOf(path) + "." + path.substr(path.rfind('/') + 1) + ".lock";
+  fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ >= 0)
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool CanOpenForReading(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "platform/comm_driver.h"
 #include "platform/string_table.h"
 #include "platform/windowing.h"
+#include "resources/string_table.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
@@ -35,7 +36,11 @@ struct AppContext {
         clock(services.clock),
         comm_driver(services.comm_driver),
         messenger(strings, ui),
-        desktop{ui} {}
+        desktop{ui} {
+    settings.write_report.tell = [this](const std::string& path, const std::string& reason) {
+      messenger.ShowWarning(desktop.main_window, resources::kTextSettingsNotSaved, path, reason);
+    };
+  }
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 

@@ -174,7 +174,7 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
 }
 
 void SaveSequence(AppContext& app) {
-  Profile profile(app.settings.profile_path, app.strings);
+  Profile profile = app.settings.profile(app.strings);
   const std::string& section = app.settings.texts.Text(kTextSection);
   profile.WriteSetting(section, "IDChars", app.settings.id_chars);
   profile.WriteSetting(section, "SEQChars", app.settings.seq_chars);

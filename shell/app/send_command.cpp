@@ -323,7 +323,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     return kSendNotDelivered;
   }
   if (options.via_diskette && !options.to) {
-    Profile profile(app.settings.profile_path, strings);
+    Profile profile = app.settings.profile(strings);
     if (profile
             .ReadSetting(app.settings.texts.Text(resources::kTextSection), "DiskPath", "",
                          kPathSize)

@@ -26,12 +26,24 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
   directory += "tozuk/";
   app.settings.profile_path = directory + app.settings.texts.Text(kTextProfileName);
   const std::string& path = app.settings.profile_path;
+  // Copies of the profile that a write killed half-way left behind.
+  platform::RemoveStaleReplacements(directory, 60);
+  platform::FileStatus status = platform::StatFile(path);
+  if (status.exists && !status.regular) {
+    // A FIFO would block the start, a device would be read without end: the
+    // defaults serve, and nothing is written there.
+    app.messenger.ShowWarning(0, kTextProfileNotAFile, path);
+    app.settings.write_report.told = true;
+    return;
+  }
   if (platform::CanOpenForReading(path)) return;
   // Only a missing file is created: one that exists but cannot be read is
   // reported and left alone rather than emptied.
   platform::MakeDirectories(directory);
-  if (!platform::CreateFileIfMissing(path))
+  if (!platform::CreateFileIfMissing(path)) {
     app.messenger.ShowWarning(0, kTextCannotCreateFile, path);
+    app.settings.write_report.told = true;  // one message says it
+  }
 }
 
 }  // namespace
@@ -75,7 +87,7 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   settings.program_directory = program_directory.empty() ? "/" : program_directory;
 
   OpenProfile(app, environment);
-  Profile profile(settings.profile_path, app.strings);
+  Profile profile = settings.profile(app.strings);
   if (!texts_loaded || !ReadProfileSettings(profile, app.strings, settings)) {
     app.messenger.ShowNote(kUnableToLoadResources);
     return false;

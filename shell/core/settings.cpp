@@ -49,7 +49,13 @@ int Profile::ReadInt(std::string_view section, std::string_view key, int def) co
 
 bool Profile::WriteSetting(std::string_view section, std::string_view key,
                            std::string_view value) const {
-  return platform::WritePrivateProfileString(section, key, value, path_);
+  std::string reason;
+  if (platform::WritePrivateProfileString(section, key, value, path_, &reason)) return true;
+  if (report_ != nullptr && !report_->told && !reason.empty() && report_->tell) {
+    report_->told = true;
+    report_->tell(path_, reason);
+  }
+  return false;
 }
 
 std::optional<std::string> Profile::LoadSetting(std::string_view key, size_t size,

@@ -2,6 +2,7 @@
 // access to the profile file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,11 +16,19 @@ namespace shell {
 // Paths are native here and hold what the platform allows.
 inline constexpr size_t kPathSize = 4096;
 
+// The first write of a session that fails is told (the file, the reason);
+// later ones are not, so one full disk gives one message.
+struct ProfileWriteReport {
+  std::function<void(const std::string& path, const std::string& reason)> tell;
+  bool told = false;
+};
+
 // Reading and writing keys of the profile file at one path.
 class Profile {
  public:
-  Profile(std::string path, const platform::StringTable& strings)
-      : path_(std::move(path)), strings_(strings) {}
+  Profile(std::string path, const platform::StringTable& strings,
+          ProfileWriteReport* report = nullptr)
+      : path_(std::move(path)), strings_(strings), report_(report) {}
 
   const std::string& path() const { return path_; }
 
@@ -38,6 +47,7 @@ class Profile {
  private:
   std::string path_;
   const platform::StringTable& strings_;
+  ProfileWriteReport* report_;
 };
 
 // The start-up texts: loaded in order into one pool of 1536 bytes, each text
@@ -95,6 +105,12 @@ struct Settings {
   bool save_log_enabled = false;
   bool windows_before_3 = false;
   HostCredentials host;
+  ProfileWriteReport write_report;
+
+  // The profile at profile_path, its failed writes told through write_report.
+  Profile profile(const platform::StringTable& strings) {
+    return Profile(profile_path, strings, &write_report);
+  }
 };
 
 // Reads every key of the profile into settings, writing back the default of a

@@ -1,8 +1,12 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/temp_directory.h"
 
@@ -49,8 +53,58 @@ TEST_F(ProfileTest, WritesThroughARenameAndKeepsTheFileMode) {
   EXPECT_EQ(dir_.Read("TOZUK.INI"), "[S]\nK=w\n");
   EXPECT_EQ(fs::status(Path()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  // Nothing of the temporary file stays behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+  // Nothing of the temporary file stays behind (the lock file does).
+  for (const auto& entry : fs::directory_iterator(dir_.path()))
+    EXPECT_TRUE(entry.path().filename() == "TOZUK.INI" ||
+                entry.path().filename() == ".TOZUK.INI.lock")
+        << entry.path();
+}
+
+TEST_F(ProfileTest, TwoProgramsWritingAtOnceLoseNoKey) {
+  constexpr int kKeys = 150;
+  auto write_keys = [this](char prefix) {
+    for (int i = 0; i < kKeys; ++i)
+      WritePrivateProfileString("S", std::string(1, prefix) + std::to_string(i), "v", Path());
+  };
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    write_keys('a');
+    ::_exit(0);
+  }
+  write_keys('b');
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (char prefix : {'a', 'b'})
+    for (int i = 0; i < kKeys; ++i)
+      EXPECT_EQ(
+          GetPrivateProfileString("S", std::string(1, prefix) + std::to_string(i), "-", 8, Path()),
+          "v")
+          << prefix << i;
+}
+
+TEST_F(ProfileTest, OnlyARegularFileIsReadOrReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+      {"a link to a device",
+       [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+      {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Path());
+    c.make(Path());
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "default", 80, Path()), "default") << c.name;
+    std::string reason;
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", Path(), &reason)) << c.name;
+    EXPECT_EQ(reason, "it is not a regular file") << c.name;
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(Path()))) << c.name;
+  }
 }
 
 TEST_F(ProfileTest, NeverReplacesAFileItCannotRead) {

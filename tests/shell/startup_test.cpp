@@ -1,7 +1,9 @@
 #include "shell/app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -122,6 +124,53 @@ TEST_F(StartupTest, AProfileThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(ui_.shown[0].text, "Cannot create file " + ProfilePath());
   EXPECT_EQ(app_->settings.standard_text, "1200/T/COM1:/STANDARD");
   EXPECT_EQ(app_->settings.id_chars, "AAA");
+}
+
+TEST_F(StartupTest, LeftoversOfKilledWritesAreRemoved) {
+  WriteProfile("[Zukora ToZUK-Windows]\nIDChars=XYZ\n");
+  for (const char* name : {".tozuk-a1B2c3", ".tozuk-d4E5f6", ".tozuk-other.txt"})
+    root_.Write(std::string("config/tozuk/") + name, "[Zukora ToZUK-Windows]\n");
+  auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  fs::last_write_time(root_.File("config/tozuk/.tozuk-a1B2c3"), old);
+  fs::last_write_time(root_.File("config/tozuk/.tozuk-other.txt"), old);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(fs::exists(root_.File("config/tozuk/.tozuk-a1B2c3")));
+  EXPECT_TRUE(fs::exists(root_.File("config/tozuk/.tozuk-d4E5f6")));     // a copy writing now
+  EXPECT_TRUE(fs::exists(root_.File("config/tozuk/.tozuk-other.txt")));  // not one of ours
+  EXPECT_EQ(app_->settings.id_chars, "XYZ");
+}
+
+TEST_F(StartupTest, AProfileThatIsNoFileIsReportedAndTheDefaultsServe) {
+  fs::create_directories(root_.File("config/tozuk"));
+  ::mkfifo(ProfilePath().c_str(), 0600);  // it would block every read
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text_id, 1807u);
+  EXPECT_NE(ui_.shown[0].text.find(ProfilePath()), std::string::npos);
+  EXPECT_EQ(app_->settings.id_chars, "AAA");
+  ui_.shown.clear();
+  app_->settings.profile(strings_).WriteSetting("S", "K", "v");  // refused, not told again
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
+TEST_F(StartupTest, AFailedWriteIsToldOnceAndKeepsWhatIsStored) {
+  WriteProfile("[Zukora ToZUK-Windows]\nIDChars=XYZ\n");
+  ASSERT_TRUE(Start());
+  std::string stored = Profile();
+  // The directory takes no new file: every replacement fails.
+  fs::permissions(root_.File("config/tozuk"), fs::perms::owner_read | fs::perms::owner_exec);
+  testing_support::AsUnprivilegedUser(root_.path(), [&] {
+    ui_.shown.clear();
+    shell::Profile profile = app_->settings.profile(strings_);
+    EXPECT_FALSE(profile.WriteSetting("Zukora ToZUK-Windows", "ShipTo", "Jane Doe"));
+    EXPECT_FALSE(profile.WriteSetting("Zukora ToZUK-Windows", "Courier", "FedEx"));
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text_id, 1806u);
+    EXPECT_NE(ui_.shown[0].text.find(ProfilePath()), std::string::npos);
+    EXPECT_NE(ui_.shown[0].text.find("Permission denied"), std::string::npos);
+  });
+  fs::permissions(root_.File("config/tozuk"), fs::perms::owner_all);
+  EXPECT_EQ(Profile(), stored);
 }
 
 TEST_F(StartupTest, AnUnreadableProfileIsReportedAndLeftAlone) {
