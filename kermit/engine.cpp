@@ -201,7 +201,7 @@ bool Engine::SendFileHeader() {
 
 void Engine::SendDataOrEnd() {
   if (!abort_.CancelFile && !abort_.CancelBatch) {
-    if (packets_.FillDataField(DataLimit()) > 0) {
+    if (packets_.FillDataField(packets_.DataFieldLimit(DataLimit())) > 0) {
       packets_.NextSequence();
       packets_.SendPacket('D', packets_.link().sequence, packets_.data_field());
       state_ = kDataWait;

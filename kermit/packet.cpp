@@ -134,6 +134,7 @@ char PacketLayer::TakeCommand() {
 char PacketLayer::NextInput() {
   if (char command = TakeCommand()) return command;
   char type = ReceiveSkippingEcho();
+  bool resent = false;
   for (int pass = 1;
        received_sequence_ == link_.previous_sequence || type == 'T' || type == 'Q' || type == 'N';
        ++pass) {
@@ -144,6 +145,9 @@ char PacketLayer::NextInput() {
     if (type == 'E') return 'E';
     // A negative acknowledgement for the next packet acknowledges this one.
     if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
+    // Long packets on a noisy line fail try after try: a shorter one gets through.
+    ShrinkLastDataPacket();
+    resent = true;
     ResendLast();
     if (char command = TakeCommand()) {
       received_data_.clear();
@@ -151,6 +155,7 @@ char PacketLayer::NextInput() {
     }
     type = ReceiveSkippingEcho();
   }
+  if (!resent && type == 'Y') NoteCleanDataPacket();
   line_.FlushInput();
   return type;
 }
@@ -260,9 +265,50 @@ void PacketLayer::StartFile() {
   file_started_ = false;
   file_ended_ = false;
   item_too_long_ = false;
+  item_ends_.clear();
   current_ = -1;
   carry_.clear();
   repeat_count_ = 0;
+}
+
+size_t PacketLayer::DataFieldLimit(size_t limit) const {
+  return data_cap_ != 0 && data_cap_ < limit ? data_cap_ : limit;
+}
+
+void PacketLayer::ShrinkLastDataPacket() {
+  clean_run_ = 0;
+  size_t length = data_field_.size();
+  size_t half = std::max(kShortDataField, length / 2);
+  if (last_type_sent_ != 'D' || half >= length) return;
+  data_cap_ = half;
+  // Cut after the last item that fits; what follows leads the next field.
+  size_t cut = 0;
+  for (size_t end : item_ends_)
+    if (end <= half) cut = end;
+  if (cut == 0) return;
+  std::vector<size_t> kept;
+  size_t start = cut;
+  std::deque<std::string> moved;
+  for (size_t end : item_ends_) {
+    if (end <= cut) {
+      kept.push_back(end);
+    } else {
+      moved.push_back(data_field_.substr(start, end - start));
+      start = end;
+    }
+  }
+  carry_.insert(carry_.begin(), moved.begin(), moved.end());
+  data_field_.resize(cut);
+  item_ends_ = std::move(kept);
+  last_packet_ = BuildPacket('D', link_.sequence, data_field_);
+}
+
+void PacketLayer::NoteCleanDataPacket() {
+  if (last_type_sent_ != 'D' || data_cap_ == 0 || ++clean_run_ < kCleanRunToGrow) return;
+  clean_run_ = 0;
+  data_cap_ *= 2;
+  size_t agreed = static_cast<size_t>(std::max(1, link_.max_send_length - link_.check_in_use - 3));
+  if (data_cap_ >= agreed) data_cap_ = 0;
 }
 
 size_t PacketLayer::FillDataField(size_t limit) {
@@ -277,16 +323,21 @@ size_t PacketLayer::FillDataField(size_t limit) {
     }
     current_ = first;
   }
-  data_field_ = std::move(carry_);
-  carry_.clear();
+  item_ends_.clear();
   // A field carries at least one whole item; one that no field can hold
   // fails the file rather than passing for its end.
   auto too_long = [this] {
     item_too_long_ = true;
     data_field_.clear();
+    item_ends_.clear();
     return size_t{0};
   };
-  if (data_field_.size() > limit) return too_long();
+  while (!carry_.empty() && data_field_.size() + carry_.front().size() <= limit) {
+    data_field_ += carry_.front();
+    item_ends_.push_back(data_field_.size());
+    carry_.pop_front();
+  }
+  if (!carry_.empty()) return data_field_.empty() ? too_long() : data_field_.size();
   while (!file_ended_ && data_field_.size() < limit) {
     uint8_t byte;
     int next = files_.ReadFileByte(byte) ? byte : -1;
@@ -296,10 +347,11 @@ size_t PacketLayer::FillDataField(size_t limit) {
     if (next < 0) file_ended_ = true;
     if (data_field_.size() > limit) {
       if (noted == 0) return too_long();
-      carry_ = data_field_.substr(noted);
+      carry_.push_back(data_field_.substr(noted));
       data_field_.resize(noted);
       break;
     }
+    if (data_field_.size() > noted) item_ends_.push_back(data_field_.size());
   }
   return data_field_.size();
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kermit/file_access.h"
 #include "line/serial_line.h"
@@ -21,6 +23,10 @@ inline constexpr char ctl(int x) { return static_cast<char>(x ^ 0x40); }
 inline constexpr size_t kReceiveBuffer = 1024;
 inline constexpr int kMaxSendLength = 2048;
 inline constexpr int kMaxTries = 12;
+// A failing line shortens data fields to no less than this.
+inline constexpr size_t kShortDataField = 94;
+// Data packets acknowledged at the first try before a field grows again.
+inline constexpr int kCleanRunToGrow = 8;
 
 // The three block checks over bytes as sent.
 std::string BlockCheck(int type, std::string_view bytes);
@@ -77,6 +83,9 @@ class PacketLayer {
   // limit at all (item_too_long() then tells the file failed).
   size_t FillDataField(size_t limit);
   bool item_too_long() const { return item_too_long_; }
+  // The limit of the next data field: the agreed one (limit), or less while
+  // the line has been failing data packets.
+  size_t DataFieldLimit(size_t limit) const;
   // The whole text (cut at limit) as the data field.
   void EncodeString(std::string_view text, size_t limit);
   // Hands each decoded byte to sink; -1 when the sink refused one.
@@ -105,6 +114,12 @@ class PacketLayer {
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
+  // A data packet that failed its try goes again with half its field (not
+  // below kShortDataField); the rest leads the next field.
+  void ShrinkLastDataPacket();
+  // A data packet acknowledged at its first try: after a run of them the
+  // field grows back towards the agreed length.
+  void NoteCleanDataPacket();
 
   line::SerialLine& line_;
   FileAccess& files_;
@@ -124,9 +139,14 @@ class PacketLayer {
   bool file_started_ = false;
   bool file_ended_ = false;
   int current_ = -1;
-  std::string carry_;
+  // Encoded items that did not fit the last field, in order.
+  std::deque<std::string> carry_;
+  // Where each item of data_field_ ends, so that a field can be cut between two.
+  std::vector<size_t> item_ends_;
   int repeat_count_ = 0;
   bool item_too_long_ = false;
+  size_t data_cap_ = 0;  // 0: the agreed length
+  int clean_run_ = 0;
 };
 
 }  // namespace kermit

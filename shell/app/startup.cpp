@@ -27,7 +27,7 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
   app.settings.profile_path = directory + app.settings.texts.Text(kTextProfileName);
   const std::string& path = app.settings.profile_path;
   // Copies of the profile that a write killed half-way left behind.
-  platform::RemoveStaleReplacements(directory, 60);
+  platform::RemoveStaleReplacements(directory, 10);
   platform::FileStatus status = platform::StatFile(path);
   if (status.exists && !status.regular) {
     // A FIFO would block the start, a device would be read without end: the

@@ -252,6 +252,36 @@ TEST_F(EngineTest, DataFieldsFillToTheAgreedLengthAndNoFurther) {
   check_in_use_ = 1;
 }
 
+TEST_F(EngineTest, AFailedDataPacketGoesAgainShorterAndTheLengthComesBack) {
+  std::string peer_long =
+      std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(10) + tochar(50);  // 1000
+  int d_packets = 0;
+  special_ = [&](const SeenPacket& packet) {
+    if (packet.type == 'S') return Reply(packet, 'Y', peer_long);
+    // The first data packet is damaged on the line, its next try gets through.
+    if (packet.type == 'D' && ++d_packets == 1) return PeerPacket('N', packet.sequence, "", 3);
+    return std::string();
+  };
+  check_in_use_ = 3;
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content += static_cast<char>('a' + (i * 7) % 26);
+  dir_.Write("f", content);
+  Send(dir_.File("f"), "N.SLI");
+  std::vector<size_t> lengths;
+  for (const SeenPacket& packet : seen_)
+    if (packet.type == 'D') lengths.push_back(packet.data.size());
+  ASSERT_GT(lengths.size(), 12u);
+  const size_t agreed = 1000 - 3 - 3;
+  EXPECT_EQ(lengths[0], agreed);
+  EXPECT_EQ(lengths[1], agreed / 2);  // the same packet again, its first half
+  EXPECT_EQ(seen_[2].sequence, seen_[3].sequence);
+  for (size_t i = 2; i < 10; ++i) EXPECT_EQ(lengths[i], agreed / 2) << i;
+  EXPECT_EQ(lengths[10], agreed);  // after eight clean packets: as agreed again
+  EXPECT_EQ(received_, content);
+  EXPECT_EQ(results_.back(), kFileSent);
+  check_in_use_ = 1;
+}
+
 // Delivers its bytes, then fails to read.
 class FailingFile final : public platform::InputFile {
  public:

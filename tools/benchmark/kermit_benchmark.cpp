@@ -1,14 +1,16 @@
-// kermit_benchmark: a PostScript and a random binary sample sent at 19200
-// bits/s through the line model to the system's Kermit server, once by our
-// engine and once by the Kermit program as the sender with matching
-// parameters. Prints the times, the efficiency (file bytes per second over
-// the line's 1920 characters per second) and the ratio of the times.
+// kermit_benchmark: samples sent through the line model to the system's
+// Kermit server by our engine and by the Kermit program as the sender with
+// matching parameters, on a clean line at 19200 and 1200 bits/s and on a
+// noisy one. Prints the times, the efficiency (file bytes per second over the
+// line's characters per second), the ratio of the times and, on the noisy
+// line, how many of the transfers arrived identical.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kermit/engine.h"
 #include "line/serial_line.h"
@@ -22,9 +24,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint32_t kSpeed = 19200;
-constexpr double kCharactersPerSecond = kSpeed / 10.0;
 constexpr double kEnginePauses = 3.0;  // one second before a transaction, two after
+
+// How the reference sender prefixes control characters: its own cautious
+// set, or every one, as our engine does (the prefixing commands must then
+// come in the same -C as the SEND).
+enum class Prefixing { kItsOwn, kAsOurs };
+
+struct Line {
+  uint32_t speed;
+  double corrupt_rate;
+  uint32_t seed;
+};
 
 std::string PostScriptSample(size_t size) {
   std::string text = "%!PS-Adobe-3.0\n%%Title: benchmark slides\n%%Pages: 40\n";
@@ -52,23 +63,31 @@ std::string RandomSample(size_t size) {
 struct Peer {
   linemodel::LineModel line;
   linemodel::FarProgram server;
-  bool Start(const fs::path& host_directory) {
+  bool Start(const fs::path& host_directory, const Line& options) {
     fs::create_directories(host_directory);
-    return line.Start({kSpeed}) &&
+    return line.Start({options.speed, options.corrupt_rate, 0, options.seed}) &&
            server.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-l",
-                         line.far_device(), "-b", std::to_string(kSpeed), "-x"},
+                         line.far_device(), "-b", std::to_string(options.speed), "-x"},
                         host_directory.string());
   }
 };
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return false;
+  return std::string(std::istreambuf_iterator<char>(in_a), {}) ==
+         std::string(std::istreambuf_iterator<char>(in_b), {});
+}
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Our engine as the sender; the elapsed seconds, or a negative value on failure.
-double SendWithOurEngine(const fs::path& file, const fs::path& host) {
+// Our engine as the sender; the elapsed seconds, or a negative value when
+// the file was not reported sent or did not arrive identical.
+double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line& options) {
   Peer peer;
-  if (!peer.Start(host)) return -1;
+  if (!peer.Start(host, options)) return -1;
   auto driver = platform::MakeTermiosDriver();
   platform::MonotonicClock clock;
   session::AbortState abort;
@@ -82,7 +101,7 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host) {
   line::SerialLine line(*driver, clock, abort, log, nullptr);
   comms::CommSettings comm;
   comm.PortName = peer.line.near_device();
-  comm.LineSpeed = kSpeed;
+  comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(options.speed, 65535));
   if (line.OpenPort(comm) != 0) return -1;
   kermit::Engine engine(line, abort, progress);
   int result = -1;
@@ -91,74 +110,125 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host) {
   });
   engine.FilePath = file.string();
   engine.AsName = "OURS.SLI";
-  engine.LineSpeed = kSpeed;
+  engine.LineSpeed = static_cast<int>(options.speed);
   auto start = std::chrono::steady_clock::now();
   abort.EngineCommand = 's';
   engine.RunTransaction();
   double elapsed = Seconds(start);
   line.ClosePort();
-  return result == kermit::kFileSent ? elapsed : -1;
+  peer.server.Kill();
+  if (result != kermit::kFileSent) return -1;
+  return SameFile(file, host / "OURS.SLI") ? elapsed : -2;  // -2: reported sent, not identical
 }
 
 // The Kermit program as the sender with our engine's parameters: one packet
-// in flight, packets of at most 2048, the CRC block check, every control
-// character prefixed.
-double SendWithKermit(const fs::path& file, const fs::path& host) {
+// in flight, packets of at most 2048, the CRC block check, repeat counts.
+double SendWithKermit(const fs::path& file, const fs::path& host, const Line& options,
+                      Prefixing prefixing) {
   Peer peer;
-  if (!peer.Start(host)) return -1;
+  if (!peer.Start(host, options)) return -1;
+  std::string commands =
+      "set window 1,set send packet-length 2048,set block-check 3,set repeat counts on";
+  std::vector<std::string> arguments = {"kermit", "-Y",
+                                        "-q",     "-B",
+                                        "-P",     "-i",
+                                        "-l",     peer.line.near_device(),
+                                        "-b",     std::to_string(options.speed),
+                                        "-C"};
+  if (prefixing == Prefixing::kAsOurs) {
+    arguments.push_back(commands + ",set control prefix all,send " + file.string() +
+                        " THEIRS.SLI,quit");
+  } else {
+    arguments.push_back(commands);
+    for (const char* argument : {"-s", file.c_str(), "-a", "THEIRS.SLI"})
+      arguments.push_back(argument);
+  }
   linemodel::FarProgram sender;
   auto start = std::chrono::steady_clock::now();
-  if (!sender.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-l", peer.line.near_device(), "-b",
-                     std::to_string(kSpeed), "-C",
-                     "set window 1,set send packet-length 2048,set block-check 3,"
-                     "set control prefix all,set repeat counts on",
-                     "-s", file.string(), "-a", "THEIRS.SLI"},
-                    file.parent_path().string()))
-    return -1;
+  if (!sender.Start(arguments, file.parent_path().string())) return -1;
   int status = 0;
-  if (!sender.Wait(1200, &status) || status != 0) return -1;
-  return Seconds(start);
+  if (!sender.Wait(3600, &status) || status != 0) return -1;
+  double elapsed = Seconds(start);
+  peer.server.Kill();
+  return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
 }
 
-void Report(const char* sample, const fs::path& file, const fs::path& host) {
+void ReportClean(const char* sample, const fs::path& file, const fs::path& host, uint32_t speed) {
+  const Line clean{speed, 0, 1};
   double size = static_cast<double>(fs::file_size(file));
-  double ours = SendWithOurEngine(file, host / "ours");
-  double theirs = SendWithKermit(file, host / "theirs");
-  auto efficiency = [size](double seconds) { return size / (seconds * kCharactersPerSecond); };
-  std::printf("%s, %.0f bytes at %u bits/s\n", sample, size, kSpeed);
-  if (ours < 0 || theirs < 0) {
-    std::printf("  a transfer failed (ours %.1f s, reference %.1f s)\n", ours, theirs);
+  double characters_per_second = speed / 10.0;
+  auto efficiency = [&](double seconds) { return size / (seconds * characters_per_second); };
+  std::printf("%s, %.0f bytes at %u bits/s, clean line\n", sample, size, speed);
+  double ours = SendWithOurEngine(file, host / "ours", clean);
+  double own = SendWithKermit(file, host / "own", clean, Prefixing::kItsOwn);
+  double same = SendWithKermit(file, host / "same", clean, Prefixing::kAsOurs);
+  if (ours < 0 || own < 0 || same < 0) {
+    std::printf("  a transfer failed (ours %.1f, reference %.1f and %.1f)\n", ours, own, same);
     return;
   }
   double ours_net = ours - kEnginePauses;
-  std::printf("  our engine, with its pauses:    %7.1f s  efficiency %.3f\n", ours,
+  std::printf("  our engine, with its pauses:         %7.1f s  efficiency %.3f\n", ours,
               efficiency(ours));
-  std::printf("  our engine, without the pauses: %7.1f s  efficiency %.3f\n", ours_net,
+  std::printf("  our engine, without the pauses:      %7.1f s  efficiency %.3f\n", ours_net,
               efficiency(ours_net));
-  std::printf("  the Kermit program as sender:   %7.1f s  efficiency %.3f\n", theirs,
-              efficiency(theirs));
-  std::printf("  time ratio ours/reference: %.3f with the pauses, %.3f without\n", ours / theirs,
-              ours_net / theirs);
-  bool same = true;
-  for (const char* name : {"ours/OURS.SLI", "theirs/THEIRS.SLI"}) {
-    std::ifstream in(host / name, std::ios::binary), original(file, std::ios::binary);
-    same = same && std::string(std::istreambuf_iterator<char>(in), {}) ==
-                       std::string(std::istreambuf_iterator<char>(original), {});
+  std::printf("  Kermit as sender, its own prefixing: %7.1f s  efficiency %.3f\n", own,
+              efficiency(own));
+  std::printf("  Kermit as sender, prefixing as ours: %7.1f s  efficiency %.3f\n", same,
+              efficiency(same));
+  std::printf("  time ratio ours/reference prefixing as ours: %.3f with the pauses, %.3f without\n",
+              ours / same, ours_net / same);
+}
+
+void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, double rate,
+                 int transfers) {
+  std::printf("noisy line, 1 byte in %.0f corrupted, %d transfers of %ju bytes at %u bits/s\n",
+              1 / rate, transfers, static_cast<uintmax_t>(fs::file_size(file)), speed);
+  int ours = 0, theirs = 0, ours_wrong = 0, theirs_wrong = 0;
+  double ours_time = 0, theirs_time = 0;
+  for (int i = 0; i < transfers; ++i) {
+    const Line noisy{speed, rate, static_cast<uint32_t>(100 + i)};
+    std::string run = std::to_string(i);
+    double a = SendWithOurEngine(file, host / ("ours" + run), noisy);
+    double b = SendWithKermit(file, host / ("theirs" + run), noisy, Prefixing::kAsOurs);
+    if (a > 0) ++ours, ours_time += a;
+    if (b > 0) ++theirs, theirs_time += b;
+    if (a == -2) ++ours_wrong;
+    if (b == -2) ++theirs_wrong;
+    std::printf("  run %2d: ours %s, reference %s\n", i + 1, a > 0 ? "delivered" : "failed",
+                b > 0 ? "delivered" : "failed");
+    std::fflush(stdout);
   }
-  std::printf("  both copies identical: %s\n", same ? "yes" : "NO");
+  std::printf(
+      "  delivered: ours %d of %d (mean %.1f s), the Kermit program %d of %d (mean %.1f s)\n", ours,
+      transfers, ours ? ours_time / ours : 0.0, theirs, transfers,
+      theirs ? theirs_time / theirs : 0.0);
+  std::printf("  reported sent with other content: ours %d, the Kermit program %d\n", ours_wrong,
+              theirs_wrong);
 }
 
 }  // namespace
 
+// kermit_benchmark [ps-bytes] [binary-bytes] [slow-bytes] [noisy-bytes] [noisy-transfers]
+//                  [noisy-speed]
 int main(int argc, char** argv) {
-  size_t postscript_size = argc > 1 ? std::stoul(argv[1]) : 256 * 1024;
-  size_t binary_size = argc > 2 ? std::stoul(argv[2]) : 64 * 1024;
+  auto argument = [&](int i, size_t def) { return argc > i ? std::stoul(argv[i]) : def; };
+  size_t postscript_size = argument(1, 256 * 1024);
+  size_t binary_size = argument(2, 64 * 1024);
+  size_t slow_size = argument(3, 16 * 1024);
+  size_t noisy_size = argument(4, 200 * 1024);
+  int noisy_transfers = static_cast<int>(argument(5, 10));
+  uint32_t noisy_speed = static_cast<uint32_t>(argument(6, 19200));
   fs::path work = fs::temp_directory_path() / ("tozuk-benchmark-" + std::to_string(::getpid()));
   fs::create_directories(work);
   std::ofstream(work / "sample.ps", std::ios::binary) << PostScriptSample(postscript_size);
   std::ofstream(work / "sample.bin", std::ios::binary) << RandomSample(binary_size);
-  Report("PostScript sample", work / "sample.ps", work / "ps");
-  Report("random binary sample", work / "sample.bin", work / "bin");
+  std::ofstream(work / "slow.ps", std::ios::binary) << PostScriptSample(slow_size);
+  std::ofstream(work / "noisy.ps", std::ios::binary) << PostScriptSample(noisy_size);
+  ReportClean("PostScript sample", work / "sample.ps", work / "ps", 19200);
+  ReportClean("random binary sample", work / "sample.bin", work / "bin", 19200);
+  ReportClean("PostScript sample", work / "slow.ps", work / "slow", 1200);
+  if (noisy_transfers > 0)
+    ReportNoisy(work / "noisy.ps", work / "noisy", noisy_speed, 1.0 / 2000, noisy_transfers);
   fs::remove_all(work);
   return 0;
 }
