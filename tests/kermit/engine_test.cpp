@@ -313,42 +313,30 @@ TEST_F(EngineTest, AnItemNoPacketCanHoldFailsTheFile) {
   check_in_use_ = 1;
 }
 
-TEST_F(EngineTest, AReadErrorInTheMiddleFailsTheTransfer) {
-  Engine engine(line_, abort_, progress_,
-                [](const std::string&) { return std::make_unique<FailingFile>(300); });
-  active_ = &engine;
-  engine.SetEventHook([this](int kind, int code, long, std::string_view) {
-    if (kind == kEventFileStatus) results_.push_back(code);
-  });
-  dir_.Write("f", std::string(1000, 'x'));
-  engine.FilePath = dir_.File("f");
-  engine.AsName = "R.SLI";
-  abort_.EngineCommand = 's';
-  engine.RunTransaction();
-  AnswerWrittenPackets();
-  EXPECT_EQ(results_.back(), kFileDiscarded);
-  std::string types = SeenTypes();
-  EXPECT_EQ(types.substr(types.size() - 2), "ZB");
-  EXPECT_EQ(seen_[seen_.size() - 2].data, "D");  // the peer discards the part it got
-  EXPECT_EQ(received_, std::string(300, 'r'));   // never a byte that was not read
-}
-
-TEST_F(EngineTest, AFailedFirstReadFailsTheFile) {
-  Engine engine(line_, abort_, progress_,
-                [](const std::string&) { return std::make_unique<FailingFile>(0); });
-  active_ = &engine;
-  engine.SetEventHook([this](int kind, int code, long, std::string_view) {
-    if (kind == kEventFileStatus) results_.push_back(code);
-  });
-  dir_.Write("f", std::string(1000, 'x'));
-  engine.FilePath = dir_.File("f");
-  engine.AsName = "R.SLI";
-  abort_.EngineCommand = 's';
-  engine.RunTransaction();
-  AnswerWrittenPackets();
-  EXPECT_EQ(SeenTypes(), "SFZB");
-  EXPECT_EQ(seen_[2].data, "D");
-  EXPECT_EQ(results_.back(), kFileDiscarded);
+TEST_F(EngineTest, AReadErrorAtAnyPointFailsTheTransfer) {
+  for (size_t good : {size_t{300}, size_t{0}}) {  // in the middle, at the very first read
+    seen_.clear();
+    received_.clear();
+    results_.clear();
+    Engine engine(line_, abort_, progress_,
+                  [good](const std::string&) { return std::make_unique<FailingFile>(good); });
+    active_ = &engine;
+    engine.SetEventHook([this](int kind, int code, long, std::string_view) {
+      if (kind == kEventFileStatus) results_.push_back(code);
+    });
+    dir_.Write("f", std::string(1000, 'x'));
+    engine.FilePath = dir_.File("f");
+    engine.AsName = "R.SLI";
+    abort_.EngineCommand = 's';
+    engine.RunTransaction();
+    AnswerWrittenPackets();
+    EXPECT_EQ(results_.back(), kFileDiscarded) << good;
+    std::string types = SeenTypes();
+    EXPECT_EQ(types.substr(types.size() - 2), "ZB") << good;
+    EXPECT_EQ(types.find('D') == std::string::npos, good == 0) << types;
+    EXPECT_EQ(seen_[seen_.size() - 2].data, "D") << good;  // the peer discards the part it got
+    EXPECT_EQ(received_, std::string(good, 'r')) << good;  // never a byte that was not read
+  }
 }
 
 }  // namespace
