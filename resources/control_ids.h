@@ -98,4 +98,48 @@ enum SummaryControl : int {
   kCopyToClipboard = 922,
 };
 
+// DLG_COMM
+enum CommControl : int {
+  kRemoveEntry = 300,
+  kChangeEntry = 301,
+  kAddEntry = 302,
+  kSetSpecial = 303,
+  kDestinationList = 304,
+  kSpeed1200 = 310,
+  kSpeed2400 = 311,
+  kTone = 312,
+  kRotary = 313,
+  kCom1 = 314,
+  kCom2 = 315,
+  kStandardSet = 316,
+  kSpecialSet = 317,
+  kSpeedGroup = 318,
+  kDialingGroup = 319,
+  kPortGroup = 320,
+};
+
+// DLG_SETSPECIAL
+enum SpecialControl : int {
+  kSpecialSpeed = 600,
+  kSpecialPort = 601,
+  kSpecialInit = 602,
+  kSpecialDialPrefix = 603,
+  kSpecialDisconnect = 604,
+  kSpecialFlowControl = 605,
+  kSpecialUsa = 606,
+  kSpecialInternational = 607,
+  kSpecialBaseDelay = 608,
+  kSpecialOffsetDelay = 609,
+  kSpecialDefaults = 610,
+  kSpecialOffsetLabel = 611,
+};
+
+// DLG_ADDENTRY, DLG_CHANGEENTRY_USER and DLG_CHANGEENTRY
+enum EntryControl : int {
+  kEntryName = 400,
+  kEntryPhone = 401,
+  kEntryOwnNumber = 402,
+  kEntryPresetName = 403,
+};
+
 }  // namespace resources

@@ -29,6 +29,7 @@ enum TextId : unsigned {
   kTextHostFileReadable = 1805,
   kTextSettingsNotSaved = 1806,
   kTextProfileNotAFile = 1807,
+  kTextSpecialTooLong = 1808,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

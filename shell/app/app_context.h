@@ -2,6 +2,7 @@
 // ToZUK, passed to the code that needs them.
 #pragma once
 
+#include "comms/comm_dialogs.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
 #include "dispatch/pipeline.h"
@@ -56,9 +57,18 @@ struct AppContext {
   filelist::FileListContext file_context{messenger, desktop, settings, files};
   order::CustomerData customer;
   order::OrderContext order_context{messenger, desktop, settings, customer, files};
-  comms::Destinations destinations;
+  comms::Destinations destinations{strings};
+  comms::CommsContext comms_context{messenger, desktop,      settings,
+                                    comm,      destinations, [this] { RecomputeMinutes(); }};
   dispatch::DispatchContext dispatch{messenger, desktop, settings,    customer,
                                      files,     comm,    destinations};
+
+  // The file list's minutes follow the line speed; the selection stays.
+  void RecomputeMinutes() {
+    files.SaveSelection(false);
+    files.RefreshFileList(false, true);
+    files.RestoreSelection();
+  }
 
   platform::Window* main_window = nullptr;
   platform::Window* main_dialog = nullptr;

@@ -107,6 +107,8 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
     app.messenger.ShowWarning(0, kTextHostFileReadable, file);
 
   order::LoadCustomerData(profile, settings.texts.Text(kTextSection), app.customer);
+  app.destinations.Load(profile, settings.texts.Text(kTextSection), settings.destination_name,
+                        settings.prefix);
   settings.current_directory = ListedDirectoryFor(listed_argument, environment.working_directory);
   return true;
 }

@@ -1,0 +1,492 @@
+#include "comms/comm_dialogs.h"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/ini_document.h"
+#include "resources/control_ids.h"
+#include "resources/string_table.h"
+#include "shell/core/field_list.h"
+#include "shell/core/text_helpers.h"
+
+namespace comms {
+namespace {
+
+using namespace resources;  // the control ids
+using platform::Message;
+using platform::MessageKind;
+using platform::Window;
+
+constexpr size_t kFieldSize = 80;
+constexpr size_t kShownName = 30;
+constexpr const char* kNoBreakSpace = "\u00a0";
+
+bool Is(std::string_view field, std::string_view word) {
+  return platform::EqualsIgnoringCase(field, word);
+}
+
+// The edit's value as a number; nullopt when it holds anything but digits.
+std::optional<unsigned> NumberIn(const Window& dialog, int id) {
+  std::string text = dialog.GetText(id, 16);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+void MarkPair(Window& dialog, int marked, int partner) {
+  dialog.SetChecked(marked, true);
+  dialog.SetChecked(partner, false);
+}
+
+// --- the destination list -------------------------------------------------
+
+std::string Row(const Destination& destination, bool first_preset) {
+  std::string name = destination.name;
+  if (shell::CharacterCount(name) > kShownName) name = shell::CutToCapacity(name, 27) + "...";
+  return std::string(first_preset ? " " : kNoBreakSpace) + "\t" + name + "\t" + destination.phone;
+}
+
+int SelectedRow(const Window& dialog) {
+  for (int row = 0; row < dialog.ListCount(kDestinationList); ++row)
+    if (dialog.ListIsSelected(kDestinationList, row)) return row;
+  return -1;
+}
+
+// The code of the selected row; nullopt with none.
+std::optional<int> SelectedCode(CommsContext& context, const Window& dialog) {
+  int row = SelectedRow(dialog);
+  const std::vector<int>& codes = context.destinations.RowCodes;
+  if (row < 0 || row >= static_cast<int>(codes.size())) return std::nullopt;
+  return codes[static_cast<size_t>(row)];
+}
+
+void UpdateListButtons(CommsContext& context, Window& dialog) {
+  auto code = SelectedCode(context, dialog);
+  dialog.Enable(kChangeEntry, code.has_value());
+  dialog.Enable(kRemoveEntry, code.has_value() && *code < 0);
+}
+
+// The entry dialogs' check: a name, then a phone number, both trimmed.
+bool CheckEntry(CommsContext& context, Window& dialog, std::string& name, std::string& phone) {
+  for (auto [id, text, message] :
+       {std::tuple{kEntryName, &name, 6550u}, std::tuple{kEntryPhone, &phone, 6560u}}) {
+    *text = dialog.GetText(id, 64);
+    if (shell::TrimBlanks(*text)) dialog.SetText(id, *text);
+    if (text->empty()) {
+      context.messenger.ShowWarning(dialog.handle(), message);
+      shell::FocusField(dialog, id);
+      return false;
+    }
+  }
+  return true;
+}
+
+void OpenEntryDialog(CommsContext& context, Window& dialog, const Destination& shown) {
+  shell::CentreDialog(context.desktop, dialog);
+  dialog.SetTextLimit(kEntryName, 35);
+  dialog.SetTextLimit(kEntryPhone, 24);
+  dialog.SetText(kEntryName, shown.name);
+  dialog.SetText(kEntryPhone, shown.phone);
+  shell::FocusField(dialog, kEntryName);
+}
+
+// The procedure of the user entry dialogs: entry -1 adds one.
+intptr_t UserEntryProcedure(CommsContext& context, int entry, Window& dialog,
+                            const Message& message) {
+  if (message.kind == MessageKind::kInitDialog) {
+    OpenEntryDialog(context, dialog,
+                    context.destinations.GetUserDestination(entry).value_or(Destination{}));
+    return 0;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  if (message.id == platform::kIdOk) {
+    std::string name, phone;
+    if (!CheckEntry(context, dialog, name, phone)) return 1;
+    // Of the 24 characters the edit takes, the first 20 are stored.
+    context.destinations.StoreUserDestination(entry, name, phone);
+    context.destinations.DirectoryModified = true;
+    dialog.End(1);
+    return 1;
+  }
+  if (message.id == platform::kIdCancel) {
+    dialog.End(0);
+    return 1;
+  }
+  return 0;
+}
+
+intptr_t RunEntryDialog(CommsContext& context, const char* name, platform::Procedure procedure) {
+  return shell::RunModalDialog(context.desktop, name, std::move(procedure));
+}
+
+void ListCommand(CommsContext& context, Window& dialog, int id) {
+  Destinations& destinations = context.destinations;
+  auto code = SelectedCode(context, dialog);
+  if (id == kAddEntry) {
+    intptr_t result = RunEntryDialog(context, "DLG_ADDENTRY", [&](Window& entry, const Message& m) {
+      return DPROCADDENTRY(context, entry, m);
+    });
+    if (result != 1) return;
+    destinations.CurrentDestination = kJustAdded;
+  } else if (id == kChangeEntry && code) {
+    int k = *code;
+    intptr_t result =
+        k < 0 ? RunEntryDialog(context, "DLG_CHANGEENTRY_USER",
+                               [&](Window& entry, const Message& m) {
+                                 return DPROCCHGUSERENTRY(context, UserEntry(k), entry, m);
+                               })
+              : RunEntryDialog(context, "DLG_CHANGEENTRY", [&](Window& entry, const Message& m) {
+                  return DPROCCHGENTRY(context, k, entry, m);
+                });
+    if (result != 1) return;
+  } else if (id == kRemoveEntry && code && *code < 0) {
+    auto destination = destinations.ByCode(*code);
+    if (context.messenger.AskOkCancel(dialog.handle(), 3340, 3350, 2,
+                                      destination ? destination->name : "") != platform::kIdOk)
+      return;
+    destinations.StoreUserDestination(UserEntry(*code), "", "");
+    destinations.DirectoryModified = true;
+    destinations.CurrentDestination = 0;
+    FillDestinationList(context, dialog);
+    dialog.SetFocus(kDestinationList);
+    dialog.SetButtonDefaultStyle(kRemoveEntry, false);
+    dialog.SetButtonDefaultStyle(platform::kIdOk, true);
+    dialog.SetDefaultButton(platform::kIdOk);
+    return;
+  } else {
+    return;
+  }
+  FillDestinationList(context, dialog);
+}
+
+// --- the settings ------------------------------------------------------------
+
+// Enables the three standard groups exactly while Standard is marked.
+void EnableStandardGroups(Window& dialog) {
+  bool standard = dialog.IsChecked(kStandardSet);
+  for (int id : {kSpeed1200, kSpeed2400, kSpeedGroup, kTone, kRotary, kDialingGroup, kCom1, kCom2,
+                 kPortGroup})
+    dialog.Enable(id, standard);
+}
+
+void MarkStandardChoices(Window& dialog, const std::string& standard_text) {
+  shell::FieldReader fields(standard_text);
+  dialog.SetChecked(Is(fields.Next(kFieldSize), "1200") ? kSpeed1200 : kSpeed2400, true);
+  dialog.SetChecked(Is(fields.Next(kFieldSize), "T") ? kTone : kRotary, true);
+  dialog.SetChecked(Is(fields.Next(kFieldSize), "COM1:") ? kCom1 : kCom2, true);
+  dialog.SetChecked(Is(fields.Next(kFieldSize), "STANDARD") ? kStandardSet : kSpecialSet, true);
+}
+
+std::string StandardTextOf(const Window& dialog) {
+  return std::string(dialog.IsChecked(kSpeed1200) ? "1200" : "2400") + "/" +
+         (dialog.IsChecked(kTone) ? "T" : "P") + "/" +
+         (dialog.IsChecked(kCom1) ? "COM1:" : "COM2:") + "/" +
+         (dialog.IsChecked(kStandardSet) ? "STANDARD" : "SPECIAL");
+}
+
+void ConfirmCommDialog(CommsContext& context, CommDialogState& state, Window& dialog) {
+  Destinations& destinations = context.destinations;
+  shell::Settings& settings = context.settings;
+  shell::Profile profile = context.profile();
+  const std::string& section = context.section();
+  if (destinations.DirectoryModified) destinations.SaveUserDirectory(profile, section);
+  uint16_t speed = context.comm.LineSpeed;
+  bool international = context.comm.International;
+  state.standard_text = StandardTextOf(dialog);
+  if (state.standard_text != settings.standard_text) {
+    settings.standard_text = state.standard_text;
+    profile.WriteSetting(section, "R", settings.standard_text);
+  }
+  if (state.special_text != settings.special_text) {
+    settings.special_text = state.special_text;
+    profile.WriteSetting(section, "S", settings.special_text);
+  }
+  if (destinations.PresetPrefixes != state.opened_prefixes) {
+    settings.prefix = destinations.PresetPrefixes;
+    profile.WriteSetting(section, "Prefix", destinations.PresetPrefixes);
+  }
+  context.comm = ApplyCommSettings(settings, context.messenger.strings());
+  if ((context.comm.LineSpeed != speed || context.comm.International != international) &&
+      context.recompute_minutes)
+    context.recompute_minutes();
+  destinations.CommitCurrentDestination(profile, section);
+  settings.destination_name = destinations.SelectedDestination;
+}
+
+// --- the special settings -------------------------------------------------
+
+struct TextField {
+  int id;
+  const char* name;  // as the message names it
+};
+const TextField kTextFields[] = {{kSpecialPort, "Port"},
+                                 {kSpecialInit, "Initialization Command"},
+                                 {kSpecialDialPrefix, "Dialing Prefix"},
+                                 {kSpecialDisconnect, "Disconnect Sequence"}};
+
+unsigned Clamped(unsigned value, unsigned low, unsigned high) {
+  return value < low ? low : value > high ? high : value;
+}
+
+void EnableOffset(Window& dialog) {
+  bool international = dialog.IsChecked(kSpecialInternational);
+  dialog.Enable(kSpecialOffsetDelay, international);
+  dialog.Enable(kSpecialOffsetLabel, international);
+}
+
+void FillSpecial(Window& dialog, std::string_view special_text) {
+  shell::FieldReader fields(special_text);
+  bool usa = Is(fields.Next(kFieldSize), "USA");
+  dialog.SetChecked(kSpecialUsa, usa);
+  dialog.SetChecked(kSpecialInternational, !usa);
+  for (auto [id, low] : {std::pair{kSpecialBaseDelay, 1u}, std::pair{kSpecialOffsetDelay, 10u}}) {
+    unsigned value =
+        static_cast<unsigned>(std::strtoul(fields.Next(kFieldSize).c_str(), nullptr, 10));
+    dialog.SetText(id, std::to_string(Clamped(value, low, 120)));
+  }
+  for (int id = kSpecialSpeed; id <= kSpecialDisconnect; ++id)
+    dialog.SetText(id, fields.Next(id == kSpecialPort ? shell::kPathSize : kFieldSize));
+  dialog.SetChecked(kSpecialFlowControl, fields.Next(kFieldSize) == "1");
+  EnableOffset(dialog);
+}
+
+// The first check that fails shows its message and writes its correction.
+bool CheckSpecial(CommsContext& context, Window& dialog) {
+  auto refuse = [&](int id, unsigned message, unsigned correction) {
+    context.messenger.ShowWarning(dialog.handle(), message);
+    dialog.SetText(id, std::to_string(correction));
+    shell::FocusField(dialog, id);
+    return false;
+  };
+  for (auto [id, low, message] :
+       {std::tuple{kSpecialBaseDelay, 1u, 6541u}, std::tuple{kSpecialOffsetDelay, 10u, 6542u}}) {
+    auto value = NumberIn(dialog, id);
+    if (!value || *value < low) return refuse(id, message, low);
+    if (*value > 120) return refuse(id, message, 120);
+  }
+  std::string speed_text = dialog.GetText(kSpecialSpeed, 16);
+  unsigned speed = speed_text.empty() ? 0 : NumberIn(dialog, kSpecialSpeed).value_or(0);
+  if (NearestTableSpeed(speed) != speed)
+    return refuse(kSpecialSpeed, 6540, NearestTableSpeed(speed));
+  return true;
+}
+
+// The special text from the controls; nullopt (with the field to shorten
+// named and focused) when it does not fit the 79 characters it is read with.
+std::optional<std::string> BuildSpecial(CommsContext& context, Window& dialog) {
+  std::string text;
+  int room = static_cast<int>(kFieldSize) + 1000;  // measured below, not cut
+  room = shell::AppendField(text, dialog.IsChecked(kSpecialUsa) ? "USA" : "Intl", room);
+  for (int id : {kSpecialBaseDelay, kSpecialOffsetDelay, kSpecialSpeed, kSpecialPort, kSpecialInit,
+                 kSpecialDialPrefix, kSpecialDisconnect})
+    room = shell::AppendField(text, dialog.GetText(id, kFieldSize), room);
+  text += dialog.IsChecked(kSpecialFlowControl) ? "1" : "0";
+  size_t length = shell::CharacterCount(text);
+  if (length < kFieldSize) return text;
+  const TextField* longest = &kTextFields[0];
+  for (const TextField& field : kTextFields)
+    if (shell::CharacterCount(dialog.GetText(field.id, kFieldSize)) >
+        shell::CharacterCount(dialog.GetText(longest->id, kFieldSize)))
+      longest = &field;
+  context.messenger.ShowWarning(dialog.handle(), resources::kTextSpecialTooLong, longest->name,
+                                std::to_string(length - (kFieldSize - 1)));
+  shell::FocusField(dialog, longest->id);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::string& CommsContext::section() const {
+  return settings.texts.Text(resources::kTextSection);
+}
+
+uint16_t NearestTableSpeed(unsigned speed) {
+  uint16_t nearest = kSpeedTable[0];
+  for (uint16_t candidate : kSpeedTable) {
+    unsigned distance = candidate > speed ? candidate - speed : speed - candidate;
+    unsigned best = nearest > speed ? nearest - speed : speed - nearest;
+    if (distance < best) nearest = candidate;
+  }
+  return nearest;
+}
+
+void FillDestinationList(CommsContext& context, Window& dialog) {
+  Destinations& destinations = context.destinations;
+  dialog.ListSetRedraw(kDestinationList, false);
+  dialog.ListClear(kDestinationList);
+  dialog.SetTabStops(kDestinationList, {6, 128});
+  destinations.RowCodes.clear();
+  for (int preset = 0;; ++preset) {
+    auto destination = destinations.GetPresetDestination(preset);
+    if (!destination) break;
+    dialog.ListAdd(kDestinationList, Row(*destination, preset == 0));
+    destinations.RowCodes.push_back(preset);
+  }
+  for (int entry = 0; entry < destinations.UserCount(); ++entry) {
+    dialog.ListAdd(kDestinationList, Row(*destinations.GetUserDestination(entry), false));
+    destinations.RowCodes.push_back(UserCode(entry));
+  }
+  if (destinations.CurrentDestination == kJustAdded)
+    destinations.CurrentDestination = UserCode(destinations.UserCount() - 1);
+  // Only a row that carries the current destination is highlighted: with no
+  // presets, code 0 names nothing and no row may suggest otherwise.
+  bool found = false;
+  for (size_t row = 0; row < destinations.RowCodes.size(); ++row)
+    if (destinations.RowCodes[row] == destinations.CurrentDestination && !found) {
+      dialog.ListSetSelected(kDestinationList, static_cast<int>(row), true);
+      found = true;
+    }
+  if (!found) {
+    destinations.CurrentDestination = 0;
+    dialog.ListSetSelected(kDestinationList, -1, false);
+  }
+  dialog.ListSetRedraw(kDestinationList, true);
+  UpdateListButtons(context, dialog);
+}
+
+intptr_t DPROCADDENTRY(CommsContext& context, Window& dialog, const Message& message) {
+  return UserEntryProcedure(context, -1, dialog, message);
+}
+
+intptr_t DPROCCHGUSERENTRY(CommsContext& context, int entry, Window& dialog,
+                           const Message& message) {
+  return UserEntryProcedure(context, entry, dialog, message);
+}
+
+intptr_t DPROCCHGENTRY(CommsContext& context, int preset, Window& dialog, const Message& message) {
+  if (message.kind == MessageKind::kInitDialog) {
+    shell::CentreDialog(context.desktop, dialog);
+    auto destination = context.destinations.GetPresetDestination(preset);
+    std::string prefix = context.destinations.GetPresetPrefix(preset);
+    dialog.SetText(kEntryPresetName, destination ? destination->name : "");
+    dialog.SetTextLimit(kEntryPhone, 9);
+    dialog.SetText(kEntryPhone, prefix);
+    // The preset's own number, behind its prefix.
+    std::string own =
+        destination ? destination->phone.substr(std::min(prefix.size(), destination->phone.size()))
+                    : std::string();
+    dialog.SetText(kEntryOwnNumber, own);
+    shell::FocusField(dialog, kEntryPhone);
+    return 0;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  if (message.id == platform::kIdOk) {
+    context.destinations.SetPresetPrefix(preset, dialog.GetText(kEntryPhone, 10));
+    dialog.End(1);
+    return 1;
+  }
+  if (message.id == platform::kIdCancel) {
+    dialog.End(0);
+    return 1;
+  }
+  return 0;
+}
+
+intptr_t DPROCSETSPECIAL(CommsContext& context, std::string& special_text, Window& dialog,
+                         const Message& message) {
+  if (message.kind == MessageKind::kInitDialog) {
+    shell::CentreDialog(context.desktop, dialog);
+    shell::InstallNumericFilter(dialog, kSpecialSpeed);
+    // "COM1:", "COM2:" or a device path such as /dev/ttyUSB0.
+    dialog.SetTextLimit(kSpecialPort, kFieldSize - 1);
+    FillSpecial(dialog, special_text);
+    shell::FocusField(dialog, kSpecialSpeed);
+    return 0;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  switch (message.id) {
+    case kSpecialUsa:
+    case kSpecialInternational:
+      MarkPair(dialog, message.id, message.id == kSpecialUsa ? kSpecialInternational : kSpecialUsa);
+      EnableOffset(dialog);
+      return 1;
+    case kSpecialFlowControl:
+      dialog.SetChecked(kSpecialFlowControl, !dialog.IsChecked(kSpecialFlowControl));
+      return 1;
+    case kSpecialDefaults:
+      FillSpecial(dialog,
+                  context.messenger.strings().Load(resources::kTextDefaultSpecial).value_or(""));
+      return 1;
+    case platform::kIdOk: {
+      if (!CheckSpecial(context, dialog)) return 1;
+      auto text = BuildSpecial(context, dialog);
+      if (!text) return 1;
+      special_text = *text;
+      dialog.End(1);
+      return 1;
+    }
+    case platform::kIdCancel:
+      dialog.End(0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+intptr_t DPROCCOMM(CommsContext& context, CommDialogState& state, Window& dialog,
+                   const Message& message) {
+  Destinations& destinations = context.destinations;
+  if (message.kind == MessageKind::kInitDialog) {
+    shell::CentreDialog(context.desktop, dialog);
+    state.opened_prefixes = destinations.PresetPrefixes;
+    state.standard_text = context.settings.standard_text;
+    state.special_text = context.settings.special_text;
+    MarkStandardChoices(dialog, state.standard_text);
+    EnableStandardGroups(dialog);
+    destinations.FindCurrentDestination(false);
+    state.opened_current = destinations.CurrentDestination;
+    FillDestinationList(context, dialog);
+    destinations.DirectoryModified = false;
+    dialog.SetFocus(platform::kIdOk);
+    return 0;
+  }
+  if (message.kind != MessageKind::kCommand) return 0;
+  int id = message.id;
+  if (id >= kSpeed1200 && id <= kSpecialSet) {
+    MarkPair(dialog, id, (id - kSpeed1200) % 2 == 0 ? id + 1 : id - 1);
+    if (id == kStandardSet || id == kSpecialSet) EnableStandardGroups(dialog);
+    return 1;
+  }
+  switch (id) {
+    case kSetSpecial:
+      shell::RunModalDialog(context.desktop, "DLG_SETSPECIAL",
+                            [&](Window& special, const Message& m) {
+                              return DPROCSETSPECIAL(context, state.special_text, special, m);
+                            });
+      return 1;
+    case kDestinationList:
+      if (message.notification == platform::kListSelectionChange) {
+        if (auto code = SelectedCode(context, dialog)) destinations.CurrentDestination = *code;
+        UpdateListButtons(context, dialog);
+      }
+      return 1;
+    case kAddEntry:
+    case kChangeEntry:
+    case kRemoveEntry:
+      ListCommand(context, dialog, id);
+      return 1;
+    case platform::kIdOk:
+      ConfirmCommDialog(context, state, dialog);
+      dialog.End(1);
+      return 1;
+    case platform::kIdCancel:
+      destinations.PresetPrefixes = state.opened_prefixes;
+      destinations.CurrentDestination = state.opened_current;
+      if (destinations.DirectoryModified)
+        destinations.LoadUserDirectory(context.profile(), context.section());
+      dialog.End(0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ShowCommDialog(CommsContext& context) {
+  CommDialogState state;
+  return static_cast<int>(shell::RunModalDialog(
+      context.desktop, "DLG_COMM",
+      [&](Window& dialog, const Message& m) { return DPROCCOMM(context, state, dialog, m); }));
+}
+
+}  // namespace comms
