@@ -17,7 +17,13 @@ fi
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/slides" "$work/home"
+mkdir -p "$work/slides" "$work/home" "$work/config/tozuk"
+cat >"$work/config/tozuk/TOZUK.INI" <<'INI'
+[Zukora ToZUK-Windows]
+LOC000=Zukora Demo Center/555 0100
+LOC001=Syracuse Office/555 0200
+SD=Zukora Demo Center
+INI
 day=3
 for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "Sales Kickoff" \
             "Training Day 1" "Training Day 2"; do
@@ -44,4 +50,12 @@ xdotool key F1
 about=$(xdotool search --sync --name "About ToZUK" | head -1)
 sleep 1.5
 import -frame -window "$about" "$root/docs/screenshots/about-box.png"
+xdotool key Escape
+sleep 0.5
+xdotool windowactivate --sync "$main" key alt+s
+sleep 0.3
+xdotool key Return
+comm=$(xdotool search --sync --name "Communications Setup" | head -1)
+sleep 1
+import -frame -window "$comm" "$root/docs/screenshots/communications-setup.png"
 echo "screenshots in docs/screenshots/"
