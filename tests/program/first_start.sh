@@ -41,4 +41,18 @@ sleep 3
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 cmp "$home/first" "$profile"
+
+# The arguments are the program's own: Qt's options are plain directory
+# arguments, so "-platform nosuch" neither aborts nor changes the platform.
+rm -f "$profile"
+"$tozuk" -platform nosuch >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 300); do
+  [ -s "$profile" ] && break
+  sleep 0.1
+done
+sleep 1
+kill -0 "$pid" || { echo "tozuk -platform nosuch ended early"; exit 1; }
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 echo "first start ok"
