@@ -146,7 +146,7 @@ char PacketLayer::NextInput() {
     // A negative acknowledgement for the next packet acknowledges this one.
     if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
     // Long packets on a noisy line fail try after try: a shorter one gets through.
-    ShrinkLastDataPacket();
+    ShrinkLastDataPacket(type == 'N' && received_sequence_ == link_.sequence);
     resent = true;
     ResendLast();
     if (char command = TakeCommand()) {
@@ -275,12 +275,16 @@ size_t PacketLayer::DataFieldLimit(size_t limit) const {
   return data_cap_ != 0 && data_cap_ < limit ? data_cap_ : limit;
 }
 
-void PacketLayer::ShrinkLastDataPacket() {
+void PacketLayer::ShrinkLastDataPacket(bool refused) {
   clean_run_ = 0;
   size_t length = data_field_.size();
   size_t half = std::max(kShortDataField, length / 2);
   if (last_type_sent_ != 'D' || half >= length) return;
   data_cap_ = half;
+  // Only a packet the peer refused by its number can go again with other
+  // content: after a time-out or a damaged reply the peer may hold it
+  // already, and would take the moved part twice.
+  if (!refused) return;
   // Cut after the last item that fits; what follows leads the next field.
   size_t cut = 0;
   for (size_t end : item_ends_)

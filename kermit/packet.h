@@ -114,9 +114,10 @@ class PacketLayer {
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
-  // A data packet that failed its try goes again with half its field (not
-  // below kShortDataField); the rest leads the next field.
-  void ShrinkLastDataPacket();
+  // After a failed try of a data packet the fields are halved (not below
+  // kShortDataField); a packet the peer refused (a NAK of its number) goes
+  // again with half its field, the rest leading the next field.
+  void ShrinkLastDataPacket(bool refused);
   // A data packet acknowledged at its first try: after a run of them the
   // field grows back towards the agreed length.
   void NoteCleanDataPacket();

@@ -282,6 +282,38 @@ TEST_F(EngineTest, AFailedDataPacketGoesAgainShorterAndTheLengthComesBack) {
   check_in_use_ = 1;
 }
 
+TEST_F(EngineTest, APacketThePeerMayHoldGoesAgainUnchanged) {
+  // No reply to the first data packet: its ACK may be what was lost, so the
+  // packet goes again as it was; only the packets after it are shorter.
+  std::string peer_long =
+      std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(10) + tochar(50);
+  int d_packets = 0;
+  special_ = [&](const SeenPacket& packet) {
+    if (packet.type == 'S') return Reply(packet, 'Y', peer_long);
+    if (packet.type == 'D' && ++d_packets == 1) {
+      received_ += Decode(packet.data);  // the peer got it; its ACK is lost
+      return std::string("\x01garbled\r");
+    }
+    if (packet.type == 'D' && d_packets == 2) return Reply(packet, 'Y', "");  // the repeat: ACKed
+    return std::string();
+  };
+  check_in_use_ = 3;
+  std::string content;
+  for (int i = 0; i < 20000; ++i) content += static_cast<char>('a' + (i * 7) % 26);
+  dir_.Write("f", content);
+  Send(dir_.File("f"), "U.SLI");
+  std::vector<size_t> lengths;
+  for (const SeenPacket& packet : seen_)
+    if (packet.type == 'D') lengths.push_back(packet.data.size());
+  ASSERT_GT(lengths.size(), 3u);
+  EXPECT_EQ(lengths[0], lengths[1]);  // the same packet again, whole
+  EXPECT_EQ(seen_[2].data, seen_[3].data);
+  EXPECT_EQ(lengths[2], lengths[0] / 2);
+  EXPECT_EQ(received_, content);  // nothing twice
+  EXPECT_EQ(results_.back(), kFileSent);
+  check_in_use_ = 1;
+}
+
 // Delivers its bytes, then fails to read.
 class FailingFile final : public platform::InputFile {
  public:
