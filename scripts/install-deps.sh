@@ -3,7 +3,8 @@
 # silent when nothing is missing. --virtual-display adds what running the
 # program without a desktop takes (xvfb-run).
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-urw-base35 ckermit)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev zip unzip
+          fonts-urw-base35 ckermit)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

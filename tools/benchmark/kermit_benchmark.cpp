@@ -146,8 +146,10 @@ double SendWithKermit(const fs::path& file, const fs::path& host, const Line& op
   linemodel::FarProgram sender;
   auto start = std::chrono::steady_clock::now();
   if (!sender.Start(arguments, file.parent_path().string())) return -1;
+  // Four times the line's own time, and two minutes more, before it counts as stuck.
+  int limit = static_cast<int>(fs::file_size(file) * 10 / options.speed * 4 + 120);
   int status = 0;
-  if (!sender.Wait(3600, &status) || status != 0) return -1;
+  if (!sender.Wait(limit, &status) || status != 0) return -1;
   double elapsed = Seconds(start);
   peer.server.Kill();
   return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
@@ -211,6 +213,7 @@ void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, dou
 // kermit_benchmark [ps-bytes] [binary-bytes] [slow-bytes] [noisy-bytes] [noisy-transfers]
 //                  [noisy-speed]
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto argument = [&](int i, size_t def) { return argc > i ? std::stoul(argv[i]) : def; };
   size_t postscript_size = argument(1, 256 * 1024);
   size_t binary_size = argument(2, 64 * 1024);

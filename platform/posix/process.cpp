@@ -1,0 +1,95 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The program's path: as given when it names a path, else the current
+// directory's file of that name, else the first along PATH.
+std::string Locate(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  if (IsFile("./" + program)) return "./" + program;
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (IsFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+RunOutcome OutcomeOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return RunOutcome::kNotFound;
+    case E2BIG:
+    case ENAMETOOLONG:
+      return RunOutcome::kTooLong;
+    case ENOEXEC:
+    case EACCES:
+      return RunOutcome::kNotExecutable;
+    case ENOMEM:
+      return RunOutcome::kNoMemory;
+    default:
+      return RunOutcome::kOtherFailure;
+  }
+}
+
+}  // namespace
+
+RunResult RunAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+  RunResult result;
+  std::string path = Locate(program);
+  if (path.empty()) {
+    result.outcome = RunOutcome::kNotFound;
+    return result;
+  }
+  std::vector<std::string> copies = {program};
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t child = 0;
+  int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    result.outcome = OutcomeOf(error);
+    return result;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // glibc reports a failed exec as exit status 127 of the child.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !IsFile(path)) {
+    result.outcome = RunOutcome::kNotFound;
+    return result;
+  }
+  result.outcome = RunOutcome::kExited;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+bool ChangeDirectory(const std::string& directory) { return ::chdir(directory.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace platform
