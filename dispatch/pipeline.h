@@ -10,6 +10,7 @@
 #include "dispatch/delivery_channel.h"
 #include "order/customer_record.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
@@ -34,6 +35,10 @@ struct DispatchContext {
   // goes uncompressed.
   std::function<bool(SendSession&)> compression;
   HeaderWriter::Opener header_opener = platform::OpenOutputFile;
+  // How tozukzip is started (tests start something else).
+  std::function<std::unique_ptr<platform::ChildProgram>(const std::vector<std::string>&,
+                                                        const std::string&, const std::string&)>
+      start_program = platform::StartProgram;
   // Where the diskette channel's copies are written.
   std::function<std::unique_ptr<platform::OutputFile>(const std::string&)> copy_opener =
       platform::OpenStagedOutputFile;

@@ -47,6 +47,9 @@ bool CanOpenForReading(const std::string& path);
 bool CreateFileIfMissing(const std::string& path);
 bool FileExists(const std::string& path);
 bool DeleteFile(const std::string& path);
+// A second name for the file (a hard link), or a copy where the file system
+// has no links; false when neither can be made.
+bool LinkOrCopyFile(const std::string& from, const std::string& to);
 bool IsDirectory(const std::string& path);
 // Creates the directory and any missing parents (mode 0700 for new ones).
 bool MakeDirectories(const std::string& path);

@@ -1,6 +1,7 @@
 // Programs started by this one, with an argument vector and never a shell.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ struct RunResult {
 // Runs program with the arguments and waits for it. A name without "/" is
 // looked for in the current directory, then along PATH.
 RunResult RunAndWait(const std::string& program, const std::vector<std::string>& arguments);
+
+// A program started to run beside this one.
+class ChildProgram {
+ public:
+  virtual ~ChildProgram() = default;
+  // True once it has ended (it is then reaped).
+  virtual bool Ended() = 0;
+};
+
+// Starts argv[0] (a path) with the arguments, never through a shell. With a
+// display and a terminal emulator (xterm) it runs in a terminal window of
+// that title; otherwise without a window, its output appended to log_path.
+// nullptr when it cannot be started.
+std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
+                                           const std::string& title, const std::string& log_path);
 
 bool ChangeDirectory(const std::string& directory);
 // Gives the file its new name, replacing a file of that name.

@@ -19,7 +19,22 @@ constexpr unsigned kTransmissionCancelled = 4020;
 
 bool SendStatus::OpenSendStatus(const std::string& destination_name,
                                 const std::string& phone_number) {
-  const platform::DialogTemplate* dialog = resources::FindDialog("DLG_SENDSTAT");
+  if (!Open("DLG_SENDSTAT", 3240)) return false;
+  SetStatusField(*window_, kDestination, 3910, destination_name, 0);
+  SetStatusField(*window_, kPhoneNumber, 3920, phone_number, 0);
+  window_->Show();
+  window_->SetFocus(0);
+  return true;
+}
+
+bool SendStatus::OpenCompressionStatus() {
+  if (!Open("DLG_COMPRESSSTAT", 3440)) return false;
+  window_->Show();
+  return true;
+}
+
+bool SendStatus::Open(const char* template_name, unsigned failure_text) {
+  const platform::DialogTemplate* dialog = resources::FindDialog(template_name);
   window_ = dialog == nullptr ? nullptr
                               : desktop_.ui.CreateModelessDialog(
                                     *dialog,
@@ -28,16 +43,12 @@ bool SendStatus::OpenSendStatus(const std::string& destination_name,
                                     },
                                     desktop_.main_window);
   if (window_ == nullptr) {
-    messenger_.ShowWarning(0, 3240);
+    messenger_.ShowWarning(0, failure_text);
     return false;
   }
   desktop_.status_window = window_;
   if (platform::Window* main = desktop_.ui.FindWindow(desktop_.main_window))
     main->EnableWindow(false);
-  SetStatusField(*window_, kDestination, 3910, destination_name, 0);
-  SetStatusField(*window_, kPhoneNumber, 3920, phone_number, 0);
-  window_->Show();
-  window_->SetFocus(0);
   return true;
 }
 
@@ -65,7 +76,9 @@ bool SendStatus::SetStatusField(platform::Window& window, int control, unsigned 
 
 void SendStatus::ShowStatus(unsigned text_id, shell::TemplateArg text, uint32_t number) {
   progress_.status_text_id = text_id;
-  if (window_ != nullptr) SetStatusField(*window_, kStatusLine, text_id, text, number);
+  // The compression status window has no status line.
+  if (window_ != nullptr && window_->HasControl(kStatusLine))
+    SetStatusField(*window_, kStatusLine, text_id, text, number);
 }
 
 void SendStatus::PumpStatusMessages(bool /*yield: the desktop serves all windows alike*/) {

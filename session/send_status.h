@@ -22,6 +22,8 @@ class SendStatus {
         totals_(totals) {}
 
   bool OpenSendStatus(const std::string& destination_name, const std::string& phone_number);
+  // DLG_COMPRESSSTAT, served by the same procedure; 3440 when it cannot be made.
+  bool OpenCompressionStatus();
   void CloseSendStatus();
   // The status line, remembering the text's number.
   void ShowStatus(unsigned text_id, shell::TemplateArg text = {}, uint32_t number = 0);
@@ -41,6 +43,7 @@ class SendStatus {
 
  private:
   void PaintProgressBar(platform::Painter& painter, int width, int height);
+  bool Open(const char* template_name, unsigned failure_text);
 
   shell::Desktop& desktop_;
   shell::Messenger& messenger_;

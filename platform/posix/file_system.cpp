@@ -161,6 +161,22 @@ bool CreateFileIfMissing(const std::string& path) {
   return ::close(fd) == 0;
 }
 
+bool LinkOrCopyFile(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  auto source = OpenInputFile(from);
+  auto copy = source ? OpenStagedOutputFile(to) : nullptr;
+  if (!copy) return false;
+  uint8_t buffer[8192];
+  for (;;) {
+    long got = source->Read(buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return copy->Close();
+    std::string_view bytes(reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
+    if (copy->Write(bytes) != bytes.size()) return false;
+  }
+}
+
 bool FileExists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,6 +85,51 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
   result.outcome = RunOutcome::kExited;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+namespace {
+
+class SpawnedProgram final : public ChildProgram {
+ public:
+  explicit SpawnedProgram(pid_t pid) : pid_(pid) {}
+  ~SpawnedProgram() override { Ended(); }
+  bool Ended() override {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno == ECHILD)) pid_ = -1;
+    return pid_ <= 0;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+}  // namespace
+
+std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
+                                           const std::string& title, const std::string& log_path) {
+  if (argv.empty() || !IsFile(argv.front())) return nullptr;
+  std::vector<std::string> command = argv;
+  std::string terminal = std::getenv("DISPLAY") != nullptr ? Locate("xterm") : std::string();
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!terminal.empty()) {
+    command.insert(command.begin(), {terminal, "-T", title, "-e"});
+  } else {
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : command) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  pid_t child = 0;
+  int error = ::posix_spawn(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return nullptr;
+  return std::make_unique<SpawnedProgram>(child);
 }
 
 bool ChangeDirectory(const std::string& directory) { return ::chdir(directory.c_str()) == 0; }

@@ -5,6 +5,7 @@
 #include "comms/comm_dialogs.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
+#include "dispatch/compression.h"
 #include "dispatch/pipeline.h"
 #include "filelist/directory_dialogs.h"
 #include "filelist/file_list.h"
@@ -38,6 +39,9 @@ struct AppContext {
         comm_driver(services.comm_driver),
         messenger(strings, ui),
         desktop{ui} {
+    dispatch.compression = [this](dispatch::SendSession& session) {
+      return dispatch::RunCompression(this->dispatch, session);
+    };
     settings.write_report.tell = [this](const std::string& path, const std::string& reason) {
       messenger.ShowWarning(desktop.main_window, resources::kTextSettingsNotSaved, path, reason);
     };

@@ -47,6 +47,9 @@ void RunMenuCommand(AppContext& app, int command) {
     case kCommandConfiguration:
       order::ShowConfigDialog(app.order_context);
       break;
+    case kCommandCompression:
+      dispatch::ShowCompressionDialog(app.dispatch);
+      break;
     case kCommandCommunications:
       comms::ShowCommDialog(app.comms_context);
       break;

@@ -84,6 +84,7 @@ class PipelineTest : public testing_support::AppFixture {
     Start();
     app_->customer = testing_support::DirectCustomer();
     app_->customer.order.SendViaDiskette = true;
+    app_->settings.use_compression = false;  // the stored default is on
     filelist::ProductMix mix;
     mix.counts[0] = 1;
     for (const std::string& name : names) ASSERT_TRUE(app_->files.SetMix(name, mix));

@@ -59,24 +59,24 @@ expect 0 "version without a display" "$tozuk" --version
 contains out.txt "tozuk 1.10" "version"
 
 # Usage errors.
-expect 2 "no delivery directory" "$tozuk" send --via diskette slides/a.cps
+expect 2 "no delivery directory" "$tozuk" send --no-compress --via diskette slides/a.cps
 contains err.txt "no delivery directory" "no delivery directory"
-expect 2 "unknown option" "$tozuk" send --via diskette --to out --fast slides/a.cps
+expect 2 "unknown option" "$tozuk" send --no-compress --via diskette --to out --fast slides/a.cps
 contains err.txt "unknown option --fast" "unknown option"
-expect 2 "missing file" "$tozuk" send --via diskette --to out slides/none.cps
-expect 2 "two directories" "$tozuk" send --via diskette --to out slides/a.cps other/c.cps
-expect 2 "bad mix" "$tozuk" send --via diskette --to out --mix slides=1000 slides/a.cps
-expect 2 "no file" "$tozuk" send --via diskette --to out
+expect 2 "missing file" "$tozuk" send --no-compress --via diskette --to out slides/none.cps
+expect 2 "two directories" "$tozuk" send --no-compress --via diskette --to out slides/a.cps other/c.cps
+expect 2 "bad mix" "$tozuk" send --no-compress --via diskette --to out --mix slides=1000 slides/a.cps
+expect 2 "no file" "$tozuk" send --no-compress --via diskette --to out
 [ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
 
 # Refused, or not delivered.
 expect 1 "modem not available" "$tozuk" send slides/a.cps
 contains err.txt "Delivery by modem is not available" "modem not available"
-expect 1 "missing directory" "$tozuk" send --via diskette --to nowhere slides/a.cps
+expect 1 "missing directory" "$tozuk" send --no-compress --via diskette --to nowhere slides/a.cps
 contains err.txt "The specified directory" "missing directory"
 
 # A complete delivery, as the window would make it.
-expect 0 "diskette delivery" "$tozuk" send --via diskette --to out slides/a.cps \
+expect 0 "diskette delivery" "$tozuk" send --no-compress --via diskette --to out slides/a.cps \
   --mix slides=2,prints=1 slides/b.cps
 same slides/a.cps out/TOZUK001.SLI "first slide file"
 same slides/b.cps out/TOZUK002.SLI "second slide file"
@@ -87,24 +87,39 @@ contains "$profile" "DiskPath=$home/out/" "stored directory"
 
 # The stored directory answers the dialog; a network directory advances the sequence.
 TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
-  "$tozuk" send --via diskette --to net slides/a.cps
+  "$tozuk" send --no-compress --via diskette --to net slides/a.cps
 [ "$(ls net | tr '\n' ' ')" = "AAAAA.HDR AAAAA.PCI AAAAA001.SLI " ] ||
   { echo "FAIL: network names: $(ls net)"; failures=$((failures + 1)); }
 contains "$profile" "SEQChars=AB" "sequence written"
 
+# With compression the order's only slide file is a ZIP archive of the files,
+# and the presentation directory is as it was.
+mkdir -p zipped
+(ls -A slides; cksum slides/*) >before.txt
+expect 0 "compressed delivery" "$tozuk" send --compress --via diskette --to zipped slides/a.cps \
+  slides/b.cps
+[ "$(ls zipped | tr '\n' ' ')" = "CUSTOMER.HDR TOZUK001.SLI " ] ||
+  { echo "FAIL: compressed delivery: $(ls zipped)"; failures=$((failures + 1)); }
+unzip -tq zipped/TOZUK001.SLI >/dev/null || { echo "FAIL: not a ZIP archive"; failures=$((failures + 1)); }
+mkdir -p unzipped && unzip -q zipped/TOZUK001.SLI -d unzipped
+same slides/a.cps unzipped/TOZUK001.CMP "first file in the archive"
+same slides/b.cps unzipped/TOZUK002.CMP "second file in the archive"
+(ls -A slides; cksum slides/*) >after.txt
+same before.txt after.txt "the presentation directory"
+
 # Card billing: the number and expiration are read, checked and never stored.
 write_profile "VISA"
 printf '4111 1111 1111 1111\n1230\n' >card.txt
-expect 0 "card order" sh -c "'$tozuk' send --via diskette --to out --card-stdin slides/a.cps <card.txt"
+expect 0 "card order" sh -c "'$tozuk' send --no-compress --via diskette --to out --card-stdin slides/a.cps <card.txt"
 if grep -q "4111" "$profile"; then echo "FAIL: the card number was stored"; failures=$((failures + 1)); fi
 printf '4111 1111 1111 1112\n1230\n' >card.txt
-expect 1 "bad card" sh -c "'$tozuk' send --via diskette --to out --card-stdin slides/a.cps <card.txt"
+expect 1 "bad card" sh -c "'$tozuk' send --no-compress --via diskette --to out --card-stdin slides/a.cps <card.txt"
 contains err.txt "The Visa account number you have entered is not valid" "bad card"
-expect 2 "card without input" "$tozuk" send --via diskette --to out slides/a.cps
+expect 2 "card without input" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
 
 # An incomplete address is refused with the billing dialog's own message.
 printf '[Zukora ToZUK-Windows]\nBillInfo=ZUK/1234567\n' >"$profile"
-expect 1 "incomplete billing" "$tozuk" send --via diskette --to out slides/a.cps
+expect 1 "incomplete billing" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
 contains err.txt "Please enter the name of your company" "incomplete billing"
 
 if [ "$failures" -ne 0 ]; then

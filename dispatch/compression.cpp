@@ -1,0 +1,152 @@
+#include "dispatch/compression.h"
+
+#include <cstdio>
+
+#include "platform/directory.h"
+#include "platform/file_system.h"
+#include "platform/ini_document.h"
+#include "resources/string_table.h"
+#include "session/send_status.h"
+#include "shell/core/field_list.h"
+#include "shell/core/paths.h"
+
+namespace dispatch {
+namespace {
+
+constexpr int kUseCompression = 945;
+constexpr int kCompressionPath = 946;
+constexpr int kProbeEveryMs = 100;
+
+std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+std::string TemporaryName(const std::string& directory, int k) {
+  char name[16];
+  std::snprintf(name, sizeof name, "TOZUK%03d.CMP", k % 1000);
+  return directory + name;
+}
+
+// True once the archive is there: done when it has any length.
+bool ProbeArchive(SendSession& session, bool& done) {
+  platform::FileStatus status = platform::StatFile(session.archive_path);
+  if (!status.exists) return false;
+  session.archive_size = status.size;
+  done = status.size != 0;
+  return true;
+}
+
+// Waits for tozukzip's archive, the status window offering Cancel.
+bool WaitForArchive(DispatchContext& context, SendSession& session,
+                    platform::ChildProgram& helper) {
+  session::AbortState& abort = session.state.abort;
+  abort.Cancelled = false;
+  bool done = false;
+  bool found = ProbeArchive(session, done);
+  bool helper_gone = false;
+  if (!found) {
+    session::ProgressState progress;
+    session::SendStatus status(context.desktop, context.messenger, abort, progress,
+                               session.state.totals);
+    if (!status.OpenCompressionStatus()) return false;
+    while (!(found = ProbeArchive(session, done)) && !abort.Cancelled) {
+      // tozukzip ended without an archive: nothing will come.
+      if (helper_gone) break;
+      helper_gone = helper.Ended();
+      context.desktop.ui.WaitForInput(kProbeEveryMs);
+      status.PumpStatusMessages(true);
+    }
+    status.CloseSendStatus();
+  }
+  if (!done)
+    context.messenger.ShowWarning(context.desktop.main_window,
+                                  abort.Cancelled && !found ? 3430 : 3420);
+  return done;
+}
+
+}  // namespace
+
+std::string ArchivePathFor(const std::string& first_file) {
+  return DirectoryOf(first_file) + "TOZUK.ZIP";
+}
+
+bool RunCompression(DispatchContext& context, SendSession& session) {
+  std::vector<std::string> files;
+  for (auto file = context.files.FirstMarkedFile(); file; file = context.files.NextMarkedFile())
+    files.push_back(file->path);
+  if (files.empty()) return false;
+  session.archive_path = ArchivePathFor(files.front());
+  std::string directory = DirectoryOf(files.front());
+  platform::DeleteFile(session.archive_path);
+  if (auto entries = platform::ListDirectory(directory))
+    for (const platform::DirectoryEntry& entry : *entries)
+      if (entry.is_regular_file && platform::MatchesPattern(entry.name, "TOZUK???.CMP"))
+        platform::DeleteFile(directory + entry.name);
+
+  // The customer's files keep their names: the archiver gets second names
+  // for them, which alone are removed afterwards.
+  std::vector<std::string> links;
+  for (const std::string& file : files) {
+    links.push_back(TemporaryName(DirectoryOf(file), static_cast<int>(links.size()) + 1));
+    platform::LinkOrCopyFile(file, links.back());
+  }
+  std::vector<std::string> argv = {context.settings.program_directory + "tozukzip",
+                                   session.archive_path};
+  if (!context.settings.compression_path.empty()) argv.push_back(context.settings.compression_path);
+  // Without a terminal window tozukzip's console goes to a log in the
+  // temporary directory (never into the customer's); kept when it failed.
+  std::string log = platform::CreateTempFile("ZUKZIP").value_or("/dev/null");
+  auto helper = context.start_program(argv, "tozukzip", log);
+  bool result = false;
+  if (helper == nullptr)
+    context.messenger.ShowWarning(0, 3410);
+  else
+    result = WaitForArchive(context, session, *helper);
+  for (const std::string& link : links) platform::DeleteFile(link);
+  if (result && log != "/dev/null") platform::DeleteFile(log);
+  return result;
+}
+
+intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
+                          const platform::Message& message) {
+  shell::Settings& settings = context.settings;
+  if (message.kind == platform::MessageKind::kInitDialog) {
+    shell::CentreDialog(context.desktop, dialog);
+    dialog.SetChecked(kUseCompression, settings.use_compression);
+    dialog.SetText(kCompressionPath, settings.compression_path);
+    dialog.Enable(kCompressionPath, settings.use_compression);
+    return 1;
+  }
+  if (message.kind != platform::MessageKind::kCommand) return 0;
+  if (message.id == kUseCompression) {
+    bool on = !dialog.IsChecked(kUseCompression);
+    dialog.SetChecked(kUseCompression, on);
+    dialog.Enable(kCompressionPath, on);
+    return 1;
+  }
+  if (message.id == platform::kIdOk) {
+    settings.use_compression = dialog.IsChecked(kUseCompression);
+    settings.compression_path = dialog.GetText(kCompressionPath, shell::kPathSize);
+    std::string value = shell::StoredFieldList(
+        {settings.use_compression ? "1" : "0", settings.compression_path}, 2 * shell::kPathSize);
+    if (!platform::EqualsIgnoringCase(value, settings.compression)) {
+      settings.compression = value;
+      settings.profile(context.messenger.strings())
+          .WriteSetting(settings.texts.Text(resources::kTextSection), "Compression", value);
+    }
+    dialog.End(1);
+    return 1;
+  }
+  if (message.id == platform::kIdCancel) {
+    dialog.End(0);
+    return 1;
+  }
+  return 0;
+}
+
+void ShowCompressionDialog(DispatchContext& context) {
+  shell::RunModalDialog(context.desktop, "DLG_COMPRESSION",
+                        [&context](platform::Window& dialog, const platform::Message& message) {
+                          return DPROCCOMPRESSION(context, dialog, message);
+                        });
+}
+
+}  // namespace dispatch
