@@ -56,6 +56,15 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
     }
     status.CloseSendStatus();
   }
+  if (abort.Cancelled && !found) {
+    // Left running, tozukzip would still publish an archive into the
+    // customer's directory after the Send: it ends with the wait.
+    helper.Stop();
+    std::string directory = DirectoryOf(session.archive_path);
+    if (auto entries = platform::ListDirectory(directory))
+      for (const platform::DirectoryEntry& entry : *entries)
+        if (entry.name.rfind("TOZUK.$$$", 0) == 0) platform::DeleteFile(directory + entry.name);
+  }
   if (!done)
     context.messenger.ShowWarning(context.desktop.main_window,
                                   abort.Cancelled && !found ? 3430 : 3420);

@@ -31,9 +31,12 @@ class ChildProgram {
   virtual ~ChildProgram() = default;
   // True once it has ended (it is then reaped).
   virtual bool Ended() = 0;
+  // Ends it and the programs it started, and waits for that.
+  virtual void Stop() = 0;
 };
 
-// Starts argv[0] (a path) with the arguments, never through a shell. With a
+// Starts argv[0] (a path) with the arguments, never through a shell, in a
+// process group of its own (a Ctrl+C meant for this program is not its). With a
 // display and a terminal emulator (xterm) it runs in a terminal window of
 // that title; otherwise without a window, its output appended to log_path.
 // nullptr when it cannot be started.

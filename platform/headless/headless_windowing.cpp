@@ -1,6 +1,9 @@
 #include "platform/headless/headless_windowing.h"
 
+#include <signal.h>
 #include <time.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -352,6 +355,34 @@ bool HeadlessWindowing::AnswerDialog(HeadlessWindow& dialog) {
   return true;
 }
 
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void NoteInterrupt(int) { interrupted = 1; }
+
+}  // namespace
+
+void HeadlessWindowing::CancelOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = NoteInterrupt;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+void HeadlessWindowing::PumpMessages() {
+  if (!interrupted) return;
+  interrupted = 0;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if ((*it)->modeless() && !(*it)->ended()) {
+      (*it)->Send(Message{MessageKind::kCommand, kIdCancel, kButtonClicked});
+      return;
+    }
+  }
+  ::signal(SIGINT, SIG_DFL);
+  ::raise(SIGINT);
+}
+
 void HeadlessWindowing::WaitForInput(int ms) {
   timespec wait{ms / 1000, (ms % 1000) * 1000000L};
   ::nanosleep(&wait, nullptr);
@@ -360,6 +391,7 @@ void HeadlessWindowing::WaitForInput(int ms) {
 Window* HeadlessWindowing::CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,
                                                 WindowHandle owner) {
   HeadlessWindow* window = Add(owner, &dialog, std::move(procedure));
+  window->set_modeless(true);
   window->Send(Message{MessageKind::kInitDialog});
   return window;
 }

@@ -69,6 +69,8 @@ class HeadlessWindow final : public Window {
   intptr_t Send(const Message& message);
 
   bool ended() const { return ended_; }
+  bool modeless() const { return modeless_; }
+  void set_modeless(bool modeless) { modeless_ = modeless; }
   intptr_t result() const { return result_; }
   const std::string& name() const { return name_; }
   std::vector<std::string> ListRows(int id) const;
@@ -161,6 +163,7 @@ class HeadlessWindow final : public Window {
   bool visible_ = false;
   bool window_enabled_ = true;
   bool ended_ = false;
+  bool modeless_ = false;
   intptr_t result_ = 0;
   std::function<void(std::string_view)> report_error_;
   Control missing_;  // what a procedure gets for a control that is not there
@@ -195,8 +198,11 @@ class HeadlessWindowing : public Windowing {
   void PostClose(WindowHandle handle) override;
   int RunMessageLoop() override { return quit_code_; }
   void PostQuit(int code) override { quit_code_ = code; }
-  // Nothing is pending without a display.
-  void PumpMessages() override {}
+  // Ctrl+C presses Cancel in the newest modeless dialog (a status window)
+  // at the next pump; without one it ends the program as usual.
+  void CancelOnInterrupt();
+  // Without a display only an interrupt can be pending.
+  void PumpMessages() override;
   // Sleeps; a signal (Ctrl+C) ends the sleep early.
   void WaitForInput(int ms) override;
   bool SetWaitCursor(bool wait) override {

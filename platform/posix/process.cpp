@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,6 +101,14 @@ class SpawnedProgram final : public ChildProgram {
     if (done == pid_ || (done < 0 && errno == ECHILD)) pid_ = -1;
     return pid_ <= 0;
   }
+  void Stop() override {
+    if (Ended()) return;
+    ::kill(-pid_, SIGTERM);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
 
  private:
   pid_t pid_;
@@ -125,9 +134,15 @@ std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
   std::vector<char*> pointers;
   for (std::string& argument : command) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
-  int error = ::posix_spawn(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+  int error =
+      ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
   if (error != 0) return nullptr;
   return std::make_unique<SpawnedProgram>(child);
 }

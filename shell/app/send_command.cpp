@@ -313,6 +313,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   auto answers = DialogAnswers(options, card);
   platform::ConsoleSink sink("tozuk send");
   platform::HeadlessWindowing ui(sink, answers);
+  ui.CancelOnInterrupt();  // Ctrl+C is the status window's Cancel
   platform::StringTable strings(resources::StringTableEntries());
   AppContext app(AppServices{strings, ui, clock, comm_driver});
   if (!LoadSettingsAndRecords(app, environment, directory)) return kSendNotDelivered;

@@ -20,6 +20,7 @@ class FakeHelper final : public platform::ChildProgram {
  public:
   explicit FakeHelper(bool* ended) : ended_(ended) {}
   bool Ended() override { return *ended_; }
+  void Stop() override { *ended_ = true; }
 
  private:
   bool* ended_;

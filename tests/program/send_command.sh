@@ -107,6 +107,24 @@ same slides/b.cps unzipped/TOZUK002.CMP "second file in the archive"
 (ls -A slides; cksum slides/*) >after.txt
 same before.txt after.txt "the presentation directory"
 
+# Ctrl+C during the wait for the archive cancels it: 3430, nothing delivered,
+# nothing of the stage left beside the customer's files.
+head -c 40000000 /dev/urandom >slides/big.cps
+mkdir -p zipped2
+"$tozuk" send --compress --via diskette --to zipped2 slides/big.cps >out.txt 2>err.txt </dev/null &
+pid=$!
+sleep 0.5
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 1 ] || { echo "FAIL: Ctrl+C: exit status $status"; failures=$((failures + 1)); }
+contains err.txt "Compression was cancelled." "Ctrl+C"
+sleep 1
+[ "$(ls -A slides | tr '\n' ' ')" = "a.cps b.cps big.cps " ] ||
+  { echo "FAIL: Ctrl+C left $(ls -A slides)"; failures=$((failures + 1)); }
+[ -z "$(ls zipped2)" ] || { echo "FAIL: Ctrl+C delivered $(ls zipped2)"; failures=$((failures + 1)); }
+rm slides/big.cps
+
 # Card billing: the number and expiration are read, checked and never stored.
 write_profile "VISA"
 printf '4111 1111 1111 1111\n1230\n' >card.txt
