@@ -47,10 +47,12 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
     session::SendStatus status(context.desktop, context.messenger, abort, progress,
                                session.state.totals);
     if (!status.OpenCompressionStatus()) return false;
-    while (!(found = ProbeArchive(session, done)) && !abort.Cancelled) {
+    for (unsigned waits = 0; !(found = ProbeArchive(session, done)) && !abort.Cancelled; ++waits) {
       // tozukzip ended without an archive: nothing will come.
       if (helper_gone) break;
       helper_gone = helper.Ended();
+      if (context.progress && waits % (1000 / kProbeEveryMs) == 0)
+        context.progress(waits * kProbeEveryMs / 1000);
       context.desktop.ui.WaitForInput(kProbeEveryMs);
       status.PumpStatusMessages(true);
     }

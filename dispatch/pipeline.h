@@ -39,6 +39,9 @@ struct DispatchContext {
   std::function<std::unique_ptr<platform::ChildProgram>(const std::vector<std::string>&,
                                                         const std::string&, const std::string&)>
       start_program = platform::StartProgram;
+  // Told, about once a second, how long a wait has lasted (seconds); tozuk
+  // send shows it on a terminal, the desktop has its status window.
+  std::function<void(unsigned seconds)> progress;
   // Where the diskette channel's copies are written.
   std::function<std::unique_ptr<platform::OutputFile>(const std::string&)> copy_opener =
       platform::OpenStagedOutputFile;

@@ -318,6 +318,13 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   AppContext app(AppServices{strings, ui, clock, comm_driver});
   if (!LoadSettingsAndRecords(app, environment, directory)) return kSendNotDelivered;
   if (options.compress) app.settings.use_compression = *options.compress;
+  bool progress_shown = false;
+  if (platform::StandardErrorIsTerminal())
+    app.dispatch.progress = [&progress_shown](unsigned seconds) {
+      progress_shown = true;
+      platform::WriteStandardError("\rtozuk send: compressing, " + std::to_string(seconds) +
+                                   " s (Ctrl+C cancels) ");
+    };
 
   if (!options.via_diskette && !app.dispatch.modem_channel) {
     app.messenger.ShowWarning(0, resources::kTextModemUnavailable);
@@ -343,6 +350,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (order::ShowBillingDialog(app.order_context) != 1) return kSendNotDelivered;
 
   dispatch::SendResult result = dispatch::Send(app.dispatch);
+  if (progress_shown) platform::WriteStandardError("\n");
   SaveSequence(app);
   if (sink.errors() > 0) return kSendNotDelivered;
   return result.delivered ? kSendDelivered : kSendNotDelivered;
