@@ -234,8 +234,9 @@ TEST_F(PipelineTest, TheDirectoryIsStoredWithItsSeparator) {
   EXPECT_EQ(profile.ReadSetting("Zukora ToZUK-Windows", "DiskPath", "", 4096), Out());
   // The next dialog offers it.
   std::string offered;
-  ui_.OnDialog("DLG_DISKPATH",
-               [&](HeadlessWindow& dialog) { offered = dialog.GetText(resources::kDiskPathEdit, 4096); });
+  ui_.OnDialog("DLG_DISKPATH", [&](HeadlessWindow& dialog) {
+    offered = dialog.GetText(resources::kDiskPathEdit, 4096);
+  });
   filelist::ProductMix mix;
   mix.counts[1] = 2;
   app_->files.SetMix("a.cps", mix);

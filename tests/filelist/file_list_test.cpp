@@ -49,7 +49,8 @@ TEST_F(FileListTest, RowsAreSortedByDateThenNameWithTheirMinutes) {
 TEST_F(FileListTest, ALongNameIsShortenedInItsRowAndKeptWhole) {
   const std::string long_name = "Quarterly Business Review 2026 final.cps";  // 40 characters
   // The 17th character is an é of two bytes.
-  const std::string accented = std::string(16, 'a') + "\xc3\xa9\xc3\xa9" + std::string(10, 'b') + ".cps";
+  const std::string accented =
+      std::string(16, 'a') + "\xc3\xa9\xc3\xa9" + std::string(10, 'b') + ".cps";
   AddFile("exactly twenty c.cps", 1, 1991, 3, 1);
   AddFile(long_name, 1, 1991, 3, 2);
   AddFile(accented, 1, 1991, 3, 3);

@@ -17,9 +17,9 @@
 
 #include "line/serial_line.h"
 #include "platform/scripted/scripted_comm_driver.h"
-#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
+#include "tests/support/scripted_windowing.h"
 
 namespace line {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "tests/support/scripted_windowing.h"
 #include "resources/dialogs.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
+#include "tests/support/scripted_windowing.h"
 
 namespace shell {
 namespace {

@@ -142,8 +142,12 @@ TEST_F(MainWindowTest, FocusGoesToTheDefaultButtonOrTheList) {
 TEST_F(MainWindowTest, TheAboutBoxClosesWithOkCancelAClickOrTheKeys) {
   Start();
   const std::function<void(platform::HeadlessWindow&)> closings[] = {
-      [](platform::HeadlessWindow& about) { about.Send(Message{MessageKind::kCommand, 1, 0}); },
-      [](platform::HeadlessWindow& about) { about.Send(Message{MessageKind::kCommand, 2, 0}); },
+      [](platform::HeadlessWindow& about) {
+        about.Send(Message{MessageKind::kCommand, 1, 0});
+      },
+      [](platform::HeadlessWindow& about) {
+        about.Send(Message{MessageKind::kCommand, 2, 0});
+      },
       [](platform::HeadlessWindow& about) { about.PressKey(platform::kKeyReturn); },
       [](platform::HeadlessWindow& about) { about.PressKey(platform::kKeyEscape); },
   };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
+#include "tests/support/scripted_windowing.h"
 
 namespace shell {
 namespace {

@@ -11,9 +11,9 @@
 #include "kermit/packet.h"
 #include "line/serial_line.h"
 #include "platform/scripted/scripted_comm_driver.h"
-#include "tests/support/scripted_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
+#include "tests/support/scripted_windowing.h"
 
 namespace testing_support {
 
