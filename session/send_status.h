@@ -39,6 +39,7 @@ class SendStatus {
   static bool SUBCANCEL(int key) { return key == platform::kKeySpace; }
 
   platform::Window* window() const { return window_; }
+  unsigned status_text_id() const { return progress_.status_text_id; }
   bool mouse_captured() const { return captured_; }
 
  private:

@@ -1,0 +1,137 @@
+#include "line/modem_script.h"
+
+#include "shell/core/field_list.h"
+
+namespace line {
+namespace {
+
+constexpr unsigned kScriptSent = 4520;
+constexpr unsigned kLineReceived = 4521;
+constexpr unsigned kTimedOut = 4522;
+constexpr unsigned kModemSilent = 4480;
+constexpr unsigned kCallFailed = 4490;
+constexpr unsigned kPlacingCall = 3940;
+constexpr unsigned kLinkEstablished = 3945;
+constexpr unsigned kTerminating = 4010;
+
+}  // namespace
+
+bool LineEndsWith(std::string_view line, std::string_view text) {
+  while (!line.empty() && static_cast<signed char>(line.back()) <= 32) line.remove_suffix(1);
+  return line.size() >= text.size() && line.substr(line.size() - text.size()) == text;
+}
+
+bool LineMatchesAny(std::string_view line, std::string_view list) {
+  std::string entry;
+  for (size_t position = 0; position < list.size();) {
+    position = shell::NextField(list, position, entry, ModemScript::kLineSize);
+    if (LineEndsWith(line, entry)) return true;
+  }
+  return false;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool ModemScript::WriteOut() {
+  if (buffer_.empty()) return true;
+  if (line_.WriteBytes(buffer_) < 0) return false;  // kept for the next write
+  buffer_.clear();
+  return true;
+}
+
+bool ModemScript::SendScript(std::string_view script) {
+  log_.AddDiagnosticLine(kScriptSent, script);
+  for (size_t i = 0; i < script.size(); ++i) {
+    char c = script[i];
+    if (c == '%' || c == '~') {
+      if (!WriteOut()) return false;
+      if (c == '%')
+        line_.PauseSeconds(1);
+      else
+        line_.SendBreak();
+      continue;
+    }
+    if (c == '^' && i + 1 < script.size()) c = static_cast<char>(script[++i] & 0x1F);
+    if (buffer_.size() == kScriptBufferSize) return false;
+    buffer_ += c;
+  }
+  return WriteOut();
+}
+
+bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_wait) {
+  line.clear();
+  if (next_wait > first_wait) first_wait = next_wait;
+  while (line.size() < kLineSize - 1 && (line.empty() || line.back() != '\r')) {
+    int byte = line_.ReadByte(line.empty() ? first_wait : next_wait);
+    if (byte < 0) break;
+    line += static_cast<char>(byte);
+  }
+  if (line.empty()) {
+    log_.AddDiagnosticLine(kTimedOut);
+    return false;
+  }
+  log_.AddDiagnosticLine(kLineReceived, line);
+  return true;
+}
+
+bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
+                                    const std::string& dial_number) {
+  if (SendScript("^M%%") && SendScript(comm.InitString)) SendScript("^M");
+  std::string line;
+  bool answered = false;
+  for (int lines = 0; lines < 60 && ReadResponseLine(line, 2, 1); ++lines) {
+    answered = true;
+    if (abort_.Cancelled) return false;
+  }
+  if (!answered) {
+    if (abort_.Cancelled) return false;
+    log_.AddSummaryLine(kModemSilent, log_.NowText(0));
+    log_.DiagnosticWanted = true;
+    return false;
+  }
+  if (IsBlank(dial_number)) {
+    CallPlaced = true;  // a direct line: nothing to dial
+    return true;
+  }
+  status_.ShowStatus(kPlacingCall);
+  CallPlaced = true;
+  if (!SendScript(comm.DialPrefix) || !SendScript(dial_number) || !SendScript("^M")) return false;
+  for (;;) {
+    if (abort_.Cancelled || !ReadResponseLine(line, 120, 120)) {
+      SendScript("^M%");  // a CR ends the modem's dialling
+      HangUp(comm);
+      log_.AddSummaryLine(kCallFailed, log_.NowText(0));
+      if (!abort_.Cancelled) log_.DiagnosticWanted = true;
+      return false;
+    }
+    if (LineMatchesAny(line, comm.ConnectResponses)) {
+      status_.ShowStatus(kLinkEstablished);
+      CallPlaced = true;
+      return true;
+    }
+    if (LineMatchesAny(line, comm.FailureResponses)) {
+      log_.AddSummaryLine(kCallFailed, log_.NowText(0));
+      log_.DiagnosticWanted = true;
+      return false;  // the finish hangs up: the call was placed
+    }
+  }
+}
+
+void ModemScript::HangUp(const comms::CommSettings& comm) {
+  if (status_.status_text_id() != kTerminating) status_.ShowStatus(kTerminating);
+  line_.SetHandshake(false);
+  abort_.ReadAbort = abort_.WriteAbort = false;
+  abort_.EngineCommand = 0;
+  if (LoggedIn) {
+    SendScript("LOGOUT^M%%%");
+    LoggedIn = false;
+  }
+  if (!SendScript(comm.HangupString)) return;
+  std::string line;
+  for (int lines = 0; lines < 2 && ReadResponseLine(line, 5, 5); ++lines) {
+  }
+}
+
+}  // namespace line

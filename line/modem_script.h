@@ -1,0 +1,56 @@
+// The modem's command language and its answers: scripts of printable
+// escapes sent on the line, answers read back as lines and matched by their
+// ending, and the two modem procedures of a delivery.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "comms/comm_settings.h"
+#include "line/serial_line.h"
+#include "session/send_status.h"
+#include "session/session_log.h"
+
+namespace line {
+
+// True when the line, without its trailing bytes of value 32 or less (read
+// as signed: controls, blanks and bytes 128..255), ends with text (case
+// matters); an empty text matches every line.
+bool LineEndsWith(std::string_view line, std::string_view text);
+// The '/'-separated list (with '\' escapes): true when any entry matches.
+bool LineMatchesAny(std::string_view line, std::string_view list);
+bool IsBlank(std::string_view text);
+
+class ModemScript {
+ public:
+  static constexpr size_t kScriptBufferSize = 257;
+  static constexpr size_t kLineSize = 80;
+
+  ModemScript(SerialLine& line, session::SessionLog& log, session::SendStatus& status,
+              session::AbortState& abort)
+      : line_(line), log_(log), status_(status), abort_(abort) {}
+
+  // "%" pauses a second, "~" holds a break, "^c" is c AND 0x1F, a last "^"
+  // is itself. False when a write failed or more than 257 bytes came between
+  // two pauses; unwritten bytes go out ahead of the next script's.
+  bool SendScript(std::string_view script);
+  // A line up to its CR (stored), at most 79 bytes; false when nothing came.
+  bool ReadResponseLine(std::string& line, int first_wait, int next_wait);
+  // True when connected, or when there is no number to dial.
+  bool InitializeAndDial(const comms::CommSettings& comm, const std::string& dial_number);
+  void HangUp(const comms::CommSettings& comm);
+
+  bool CallPlaced = false;
+  bool LoggedIn = false;  // set by the host login; the hang-up logs out first
+
+ private:
+  bool WriteOut();
+
+  SerialLine& line_;
+  session::SessionLog& log_;
+  session::SendStatus& status_;
+  session::AbortState& abort_;
+  std::string buffer_;  // ScriptBuffer
+};
+
+}  // namespace line

@@ -1,0 +1,145 @@
+#include "line/modem_script.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/line_fixture.h"
+
+namespace line {
+namespace {
+
+class ModemScriptTest : public testing_support::LineFixture {
+ protected:
+  ModemScriptTest() {
+    comm_.InitString = "^MATZ^M%%%ATV1Q0S10=140^M";
+    comm_.DialPrefix = "ATDT";
+    comm_.HangupString = "%%%+++%%%%^M%ATH0^M";
+    comm_.ConnectResponses = "CONNECT/CONNECT 1200/CONNECT 2400/CONNECT 4800/CONNECT 9600";
+    comm_.FailureResponses = "NO CARRIER/NO TONE/NO DIALTONE/NO ANSWER/BUSY/ERROR";
+    driver_.on_idle = nullptr;  // no Kermit peer here
+  }
+  // Seconds of virtual time a call took.
+  double Timed(const std::function<void()>& call) {
+    uint32_t start = clock_.NowMs();
+    call();
+    return (clock_.NowMs() - start) / 1000.0;
+  }
+  // A modem that answers each command line (up to its CR) with answer.
+  void ModemAnswers(std::function<std::string(const std::string& command)> answer) {
+    driver_.on_idle = [this, answer] {
+      size_t end;
+      while ((end = driver_.written.find('\r', answered_)) != std::string::npos) {
+        std::string command = driver_.written.substr(answered_, end - answered_);
+        answered_ = end + 1;
+        std::string reply = answer(command);
+        if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + 20);
+      }
+    };
+  }
+
+  shell::Desktop desktop_{ui_};
+  session::SendTotals totals_;
+  session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
+  ModemScript modem_{line_, log_, status_, abort_};
+  size_t answered_ = 0;
+};
+
+TEST_F(ModemScriptTest, TheEscapesOfTheScriptLanguage) {
+  struct Case {
+    const char* script;
+    std::string bytes;
+    double seconds;
+  };
+  for (const Case& c : {Case{"^M%%", "\r", 2}, Case{"^m", "\r", 0}, Case{"^%", "\x05", 0},
+                        Case{"AT^", "AT^", 0}, Case{"A%B%%C", "ABC", 3}, Case{"^[x", "\x1bx", 0}}) {
+    driver_.written.clear();
+    double seconds = Timed([&] { EXPECT_TRUE(modem_.SendScript(c.script)); });
+    EXPECT_EQ(driver_.written, c.bytes) << c.script;
+    EXPECT_NEAR(seconds, c.seconds, 0.1) << c.script;
+  }
+  driver_.written.clear();
+  Timed([&] { modem_.SendScript("~"); });
+  EXPECT_EQ(driver_.breaks, 1);
+  EXPECT_FALSE(modem_.SendScript(std::string(258, 'x')));  // more than the buffer holds
+}
+
+TEST_F(ModemScriptTest, AFailedWriteKeepsItsBytesForTheNextWrite) {
+  abort_.WriteAbort = true;
+  EXPECT_FALSE(modem_.SendScript("AT"));
+  EXPECT_EQ(driver_.written, "");
+  abort_.WriteAbort = false;
+  EXPECT_TRUE(modem_.SendScript("Z^M"));
+  EXPECT_EQ(driver_.written, "ATZ\r");
+}
+
+TEST(LineMatchingTest, AnswersMatchByTheirEnding) {
+  struct Case {
+    const char* line;
+    const char* list;
+    bool matches;
+  };
+  for (const Case& c :
+       {Case{"CONNECT 2400\r\n", "CONNECT 2400", true}, Case{"CONNECT 2400\r\n", "CONNECT", false},
+        Case{"\nNO CARRIER\r", "NO CARRIER", true}, Case{"connect\r", "CONNECT", false},
+        Case{"ATDT5551234\r", "CONNECT/BUSY", false}, Case{"BUSY\r", "CONNECT/BUSY", true},
+        Case{"anything\r", "CONNECT//BUSY", true},  // an empty entry
+        Case{"anything\r", "", false},              // an empty list
+        Case{"CONNECT\xff\r", "CONNECT", true}}) {
+    EXPECT_EQ(LineMatchesAny(c.line, c.list), c.matches) << c.line << " / " << c.list;
+  }
+  EXPECT_TRUE(IsBlank("   "));
+  EXPECT_TRUE(IsBlank(""));
+  EXPECT_FALSE(IsBlank(" 1 "));
+}
+
+TEST_F(ModemScriptTest, ABlankNumberDialsNothingOnceTheModemAnswered) {
+  ModemAnswers([](const std::string&) { return "OK\r\n"; });
+  EXPECT_TRUE(modem_.InitializeAndDial(comm_, "   "));
+  EXPECT_TRUE(modem_.CallPlaced);
+  EXPECT_EQ(driver_.written.find("ATDT"), std::string::npos);
+}
+
+TEST_F(ModemScriptTest, ASilentModemIsReportedAfterTwoSecondsOfSilence) {
+  double seconds = Timed([&] { EXPECT_FALSE(modem_.InitializeAndDial(comm_, "5551234")); });
+  // The scripts' own pauses (2 s and 3 s), then 2 s of silence.
+  EXPECT_NEAR(seconds, 2 + 3 + 2, 0.2);
+  EXPECT_EQ(log_.summary().substr(log_.summary().find('\t')),
+            "\tA failure occurred while connecting to the modem\r\n");
+  EXPECT_TRUE(log_.DiagnosticWanted);
+  EXPECT_FALSE(modem_.CallPlaced);
+}
+
+TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
+  struct Case {
+    const char* answer;
+    bool connected;
+  };
+  for (const Case& c : {Case{"CONNECT 2400\r\n", true}, Case{"BUSY\r\n", false}}) {
+    log_.BeginLog();
+    modem_.CallPlaced = false;
+    answered_ = 0;
+    driver_.written.clear();
+    ModemAnswers([&](const std::string& command) -> std::string {
+      if (command.find("5551234") != std::string::npos) return c.answer;
+      return command.empty() ? "" : "OK\r\n";
+    });
+    EXPECT_EQ(modem_.InitializeAndDial(comm_, "5551234"), c.connected) << c.answer;
+    EXPECT_NE(driver_.written.find("ATDT5551234\r"), std::string::npos);
+    EXPECT_TRUE(modem_.CallPlaced);  // a failed call is hung up by the finish
+    EXPECT_EQ(log_.summary().empty(), c.connected) << log_.summary();
+  }
+}
+
+TEST_F(ModemScriptTest, TheDefaultHangUpKeepsItsTiming) {
+  double seconds = Timed([&] { modem_.HangUp(comm_); });
+  EXPECT_EQ(driver_.written, "+++\rATH0\r");
+  // 3 s, "+++", 4 s, CR, 1 s, ATH0 CR, then 5 s for an answer that never comes.
+  EXPECT_NEAR(seconds, 3 + 4 + 1 + 5, 0.2);
+  modem_.LoggedIn = true;
+  driver_.written.clear();
+  modem_.HangUp(comm_);
+  EXPECT_EQ(driver_.written, "LOGOUT\r+++\rATH0\r");
+  EXPECT_FALSE(modem_.LoggedIn);
+}
+
+}  // namespace
+}  // namespace line
