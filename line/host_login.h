@@ -1,0 +1,53 @@
+// The login dialogue with the service's host: wake it, log in, have the
+// account checked, obtain an order number and start its Kermit server; and
+// the way out again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "line/modem_script.h"
+
+namespace line {
+
+struct LoginSettings {
+  std::string user_name;  // script texts ending in ^M
+  std::string password;
+  uint16_t base_delay = 1;  // seconds
+  uint16_t offset_delay = 0;
+  bool direct_account = false;
+  std::string account_number;
+};
+
+class HostLogin {
+ public:
+  HostLogin(ModemScript& modem, session::SessionLog& log, session::SendStatus& status)
+      : modem_(modem), log_(log), status_(status) {}
+
+  // True when the host's Kermit server runs.
+  bool LogIn(const LoginSettings& settings);
+  // 1 when a line ended with primary, 2 with alternate, 0 when none came.
+  int ExpectPrompt(std::string_view primary, std::optional<std::string_view> alternate = {});
+  // finish_server runs the Kermit engine's finish command.
+  bool LogOut(const std::function<void()>& finish_server);
+
+  std::string OrderNumber = "X9999";
+  bool ServerStarted = false;
+
+ private:
+  // Reads lines until one ends with one of the texts (its index), skipping
+  // the others; -1 when no line came.
+  int ReadUntil(int first_wait, std::string_view first, std::optional<std::string_view> second,
+                std::string* line = nullptr);
+  void LogExpected(std::string_view primary, std::optional<std::string_view> alternate);
+
+  ModemScript& modem_;
+  session::SessionLog& log_;
+  session::SendStatus& status_;
+  int prompt_wait_ = 5;  // 4B + O
+};
+
+}  // namespace line

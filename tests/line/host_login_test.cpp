@@ -1,0 +1,159 @@
+#include "line/host_login.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "tests/support/line_fixture.h"
+
+namespace line {
+namespace {
+
+// A host that answers each command line (up to its CR) as the service's
+// host does, unless the test queued other answers for that command.
+class HostLoginTest : public testing_support::LineFixture {
+ protected:
+  HostLoginTest() {
+    settings_.user_name = "ZUK^M";
+    settings_.password = "SECRET^M";
+    settings_.direct_account = true;
+    settings_.account_number = "1234567";
+    driver_.on_idle = [this] { Answer(); };
+  }
+  void Answer() {
+    size_t end;
+    while ((end = driver_.written.find('\r', answered_)) != std::string::npos) {
+      std::string command = driver_.written.substr(answered_, end - answered_);
+      answered_ = end + 1;
+      commands_.push_back(command);
+      std::string reply = Reply(command);
+      if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + 10);
+    }
+  }
+  std::string Reply(const std::string& command) {
+    auto& queued = overrides_[command];
+    if (!queued.empty()) {
+      std::string reply = queued.front();
+      queued.pop_front();
+      return reply;
+    }
+    if (command.empty()) return "\r\nUsername: ";
+    if (command == "ZUK") return "\r\nPassword: ";
+    if (command == "SECRET") return "\r\n$ ";
+    if (command == "GTACC") return "\r\nACCOUNT: ";
+    if (command == "1234567" || command == "CREDITC") return "\r\n$ ";
+    if (command == "GTORD") {
+      order_asked_ = true;
+      return "\r\n$ ";
+    }
+    if (command == "STAT") {
+      bool order = order_asked_;
+      order_asked_ = false;
+      return order ? "\nORD:X1234*\r\n$ " : "\r\nACCTOK\r\n$ ";
+    }
+    if (command == "GTKER" || command == "SET FILE TYPE BINARY") return "\r\n> ";
+    if (command == "EXIT") return "\r\n$ ";
+    return "";
+  }
+  int Sent(const std::string& command) const {
+    return static_cast<int>(std::count(commands_.begin(), commands_.end(), command));
+  }
+
+  shell::Desktop desktop_{ui_};
+  session::SendTotals totals_;
+  session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
+  ModemScript modem_{line_, log_, status_, abort_};
+  HostLogin login_{modem_, log_, status_};
+  LoginSettings settings_;
+  std::map<std::string, std::deque<std::string>> overrides_;
+  std::vector<std::string> commands_;
+  size_t answered_ = 0;
+  bool order_asked_ = false;
+};
+
+TEST_F(HostLoginTest, TheTwelveStepsEndWithTheServerRunning) {
+  EXPECT_TRUE(login_.LogIn(settings_));
+  EXPECT_EQ(login_.OrderNumber, "X1234");
+  EXPECT_TRUE(login_.ServerStarted);
+  EXPECT_TRUE(modem_.LoggedIn);
+  EXPECT_EQ(Sent("1234567"), 1);
+  Answer();  // what went out after the last wait
+  EXPECT_EQ(commands_.back(), "SERVER");
+  EXPECT_EQ(progress_.status_text_id, 3960u);
+  // The record never shows the login in the clear.
+  EXPECT_EQ(log_.diagnostic().find("SECRET"), std::string::npos);
+  EXPECT_NE(log_.diagnostic().find("PASSWORD"), std::string::npos);
+}
+
+TEST_F(HostLoginTest, ACardOrderAsksForTheCardAccount) {
+  settings_.direct_account = false;
+  EXPECT_TRUE(login_.LogIn(settings_));
+  EXPECT_EQ(Sent("CREDITC"), 1);
+  EXPECT_EQ(Sent("1234567"), 0);
+}
+
+TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
+  struct Case {
+    const char* name;
+    std::string command;
+    std::deque<std::string> replies;
+    bool logged_in;
+    const char* counted;  // the command sent once per try
+    int tries;
+  };
+  const std::deque<std::string> auth_failure(4, "\r\nauthorization failure\r\n");
+  const Case cases[] = {
+      {"four silent wake-ups", "", std::deque<std::string>(8, ""), false, "ZUK", 0},
+      {"four authorization failures after the user name", "ZUK", auth_failure, false, "ZUK", 4},
+      {"two failures after the password",
+       "SECRET",
+       {"\r\nauthorization failure\r\n", ""},
+       false,
+       "SECRET",
+       2},
+      {"one failure after the password",
+       "SECRET",
+       {"\r\nauthorization failure\r\n"},
+       true,
+       "SECRET",
+       2},
+      {"four BADACC", "STAT", std::deque<std::string>(4, "\r\nBADACC\r\n$ "), false, "GTACC", 4},
+      {"a short order line", "STAT", {"\r\nACCTOK\r\n$ ", "\r\nX1*\r\n$ "}, true, "GTORD", 2},
+      {"three $ to GTKER", "GTKER", std::deque<std::string>(3, "\r\n$ "), false, "GTKER", 3},
+  };
+  for (const Case& c : cases) {
+    commands_.clear();
+    answered_ = 0;
+    driver_.written.clear();
+    overrides_.clear();
+    overrides_[c.command] = c.replies;
+    order_asked_ = false;
+    abort_ = session::AbortState{};
+    EXPECT_EQ(login_.LogIn(settings_), c.logged_in) << c.name;
+    EXPECT_EQ(Sent(c.counted), c.tries) << c.name;
+  }
+}
+
+TEST_F(HostLoginTest, APromptWithoutALineEndIsTakenAfterFiveSecondsOfSilence) {
+  // The default host prints "Username: " and nothing after it.
+  uint32_t start = clock_.NowMs();
+  EXPECT_TRUE(login_.LogIn(settings_));
+  EXPECT_GE(clock_.NowMs() - start, 5000u);
+}
+
+TEST_F(HostLoginTest, LogOutEndsTheServerAndTheLoginViaExitAndLogout) {
+  ASSERT_TRUE(login_.LogIn(settings_));
+  int finished = 0;
+  overrides_["SERVER"] = {};
+  driver_.Arrive("\r\n> ", clock_.NowMs());  // the Kermit prompt after the finish command
+  EXPECT_TRUE(login_.LogOut([&] { ++finished; }));
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(Sent("EXIT"), 1);
+  EXPECT_EQ(Sent("LOGOUT"), 1);
+  EXPECT_FALSE(modem_.LoggedIn);
+  EXPECT_EQ(progress_.status_text_id, 3965u);
+}
+
+}  // namespace
+}  // namespace line
