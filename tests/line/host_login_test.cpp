@@ -19,17 +19,7 @@ class HostLoginTest : public testing_support::LineFixture {
     settings_.password = "SECRET^M";
     settings_.direct_account = true;
     settings_.account_number = "1234567";
-    driver_.on_idle = [this] { Answer(); };
-  }
-  void Answer() {
-    size_t end;
-    while ((end = driver_.written.find('\r', answered_)) != std::string::npos) {
-      std::string command = driver_.written.substr(answered_, end - answered_);
-      answered_ = end + 1;
-      commands_.push_back(command);
-      std::string reply = Reply(command);
-      if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + 10);
-    }
+    AnswerLines([this](const std::string& command) { return Reply(command); });
   }
   std::string Reply(const std::string& command) {
     auto& queued = overrides_[command];
@@ -57,7 +47,7 @@ class HostLoginTest : public testing_support::LineFixture {
     return "";
   }
   int Sent(const std::string& command) const {
-    return static_cast<int>(std::count(commands_.begin(), commands_.end(), command));
+    return static_cast<int>(std::count(lines_answered_.begin(), lines_answered_.end(), command));
   }
 
   shell::Desktop desktop_{ui_};
@@ -67,8 +57,6 @@ class HostLoginTest : public testing_support::LineFixture {
   HostLogin login_{modem_, log_, status_};
   LoginSettings settings_;
   std::map<std::string, std::deque<std::string>> overrides_;
-  std::vector<std::string> commands_;
-  size_t answered_ = 0;
   bool order_asked_ = false;
 };
 
@@ -78,8 +66,8 @@ TEST_F(HostLoginTest, TheTwelveStepsEndWithTheServerRunning) {
   EXPECT_TRUE(login_.ServerStarted);
   EXPECT_TRUE(modem_.LoggedIn);
   EXPECT_EQ(Sent("1234567"), 1);
-  Answer();  // what went out after the last wait
-  EXPECT_EQ(commands_.back(), "SERVER");
+  AnswerWrittenLines([this](const std::string& command) { return Reply(command); });
+  EXPECT_EQ(lines_answered_.back(), "SERVER");
   EXPECT_EQ(progress_.status_text_id, 3960u);
   // The record never shows the login in the clear.
   EXPECT_EQ(log_.diagnostic().find("SECRET"), std::string::npos);
@@ -123,8 +111,8 @@ TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
       {"three $ to GTKER", "GTKER", std::deque<std::string>(3, "\r\n$ "), false, "GTKER", 3},
   };
   for (const Case& c : cases) {
-    commands_.clear();
-    answered_ = 0;
+    lines_answered_.clear();
+    lines_scanned_ = 0;
     driver_.written.clear();
     overrides_.clear();
     overrides_[c.command] = c.replies;

@@ -23,24 +23,11 @@ class ModemScriptTest : public testing_support::LineFixture {
     call();
     return (clock_.NowMs() - start) / 1000.0;
   }
-  // A modem that answers each command line (up to its CR) with answer.
-  void ModemAnswers(std::function<std::string(const std::string& command)> answer) {
-    driver_.on_idle = [this, answer] {
-      size_t end;
-      while ((end = driver_.written.find('\r', answered_)) != std::string::npos) {
-        std::string command = driver_.written.substr(answered_, end - answered_);
-        answered_ = end + 1;
-        std::string reply = answer(command);
-        if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + 20);
-      }
-    };
-  }
 
   shell::Desktop desktop_{ui_};
   session::SendTotals totals_;
   session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
   ModemScript modem_{line_, log_, status_, abort_};
-  size_t answered_ = 0;
 };
 
 TEST_F(ModemScriptTest, TheEscapesOfTheScriptLanguage) {
@@ -92,7 +79,7 @@ TEST(LineMatchingTest, AnswersMatchByTheirEnding) {
 }
 
 TEST_F(ModemScriptTest, ABlankNumberDialsNothingOnceTheModemAnswered) {
-  ModemAnswers([](const std::string&) { return "OK\r\n"; });
+  AnswerLines([](const std::string&) { return "OK\r\n"; });
   EXPECT_TRUE(modem_.InitializeAndDial(comm_, "   "));
   EXPECT_TRUE(modem_.CallPlaced);
   EXPECT_EQ(driver_.written.find("ATDT"), std::string::npos);
@@ -116,9 +103,9 @@ TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
   for (const Case& c : {Case{"CONNECT 2400\r\n", true}, Case{"BUSY\r\n", false}}) {
     log_.BeginLog();
     modem_.CallPlaced = false;
-    answered_ = 0;
+    lines_scanned_ = 0;
     driver_.written.clear();
-    ModemAnswers([&](const std::string& command) -> std::string {
+    AnswerLines([&](const std::string& command) -> std::string {
       if (command.find("5551234") != std::string::npos) return c.answer;
       return command.empty() ? "" : "OK\r\n";
     });

@@ -66,6 +66,21 @@ class LineFixture : public ::testing::Test {
       }
     }
   }
+  // A far end that answers each line this side writes (up to its CR): the
+  // modem or the host. Every line is kept in lines_answered_.
+  void AnswerLines(std::function<std::string(const std::string& line)> answer) {
+    driver_.on_idle = [this, answer] { AnswerWrittenLines(answer); };
+  }
+  void AnswerWrittenLines(const std::function<std::string(const std::string&)>& answer) {
+    size_t end;
+    while ((end = driver_.written.find('\r', lines_scanned_)) != std::string::npos) {
+      std::string line = driver_.written.substr(lines_scanned_, end - lines_scanned_);
+      lines_scanned_ = end + 1;
+      lines_answered_.push_back(line);
+      std::string reply = answer(line);
+      if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + 10);
+    }
+  }
   std::string SeenTypes() const {
     std::string types;
     for (const SeenPacket& packet : seen_) types += packet.type;
@@ -88,6 +103,8 @@ class LineFixture : public ::testing::Test {
   comms::CommSettings comm_;
 
   std::function<std::string(const SeenPacket&)> peer_;
+  size_t lines_scanned_ = 0;
+  std::vector<std::string> lines_answered_;
   std::vector<SeenPacket> seen_;
   size_t scanned_ = 0;
   int check_in_use_ = 1;
