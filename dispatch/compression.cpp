@@ -5,6 +5,7 @@
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/ini_document.h"
+#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "session/send_status.h"
 #include "shell/core/field_list.h"
@@ -13,8 +14,8 @@
 namespace dispatch {
 namespace {
 
-constexpr int kUseCompression = 945;
-constexpr int kCompressionPath = 946;
+using resources::kCompressionPath;
+using resources::kUseCompression;
 constexpr int kProbeEveryMs = 100;
 
 std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }

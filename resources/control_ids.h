@@ -56,6 +56,12 @@ enum OrderControl : int {
 // DLG_DISKPATH
 inline constexpr int kDiskPathEdit = 940;
 
+// DLG_COMPRESSION
+enum CompressionControl : int {
+  kUseCompression = 945,
+  kCompressionPath = 946,
+};
+
 // DLG_SWITCH
 enum SwitchDirectoryControl : int {
   kSwitchOpen = 200,

@@ -338,10 +338,12 @@ std::vector<DialogTemplate> MakeDialogs() {
   dialogs.push_back(
       Dialog("DLG_COMPRESSION", "Compression", 220, 84,
              {
-                 {ControlKind::kCheckBox, 945, "Use Compression", 8, 8, 100, 10, kStyleTabStop},
+                 {ControlKind::kCheckBox, kUseCompression, "Use Compression", 8, 8, 100, 10,
+                  kStyleTabStop},
                  {ControlKind::kGroupBox, -1, "Temporary Compression Space", 4, 24, 212, 32},
                  {ControlKind::kLabel, -1, "Path:", 10, 38, 24, 8},
-                 {ControlKind::kEdit, 946, "", 36, 36, 174, 12, kEditAutoScroll | kStyleTabStop},
+                 {ControlKind::kEdit, kCompressionPath, "", 36, 36, 174, 12,
+                  kEditAutoScroll | kStyleTabStop},
                  {ControlKind::kDefaultPushButton, 1, "OK", 48, 64, 56, 14, kStyleTabStop},
                  {ControlKind::kPushButton, 2, "Cancel", 116, 64, 56, 14, kStyleTabStop},
              }));

@@ -158,15 +158,15 @@ TEST_F(CompressionTest, ACompressedSendDeliversTheArchiveAndDeletesIt) {
 TEST_F(CompressionTest, TheDialogSwitchesAndStoresItCancelKeepsIt) {
   StartWithOrder();
   ui_.OnDialog("DLG_COMPRESSION", [](HeadlessWindow& dialog) {
-    EXPECT_TRUE(dialog.IsChecked(945));
-    dialog.Press(945);
-    EXPECT_FALSE(dialog.IsEnabled(946));
+    EXPECT_TRUE(dialog.IsChecked(resources::kUseCompression));
+    dialog.Press(resources::kUseCompression);
+    EXPECT_FALSE(dialog.IsEnabled(resources::kCompressionPath));
     dialog.Press(platform::kIdCancel);
   });
   ShowCompressionDialog(app_->dispatch);
   EXPECT_TRUE(app_->settings.use_compression);
   ui_.OnDialog("DLG_COMPRESSION", [](HeadlessWindow& dialog) {
-    dialog.Press(945);
+    dialog.Press(resources::kUseCompression);
     dialog.Press(platform::kIdOk);
   });
   ShowCompressionDialog(app_->dispatch);
