@@ -25,7 +25,7 @@ struct DispatchContext {
   shell::Settings& settings;
   order::CustomerData& customer;
   filelist::FileList& files;
-  const comms::CommSettings& comm;
+  comms::CommSettings& comm;  // re-applied by a modem Send
   const comms::Destinations& destinations;
 
   using ChannelMaker = std::function<std::unique_ptr<DeliveryChannel>(SendSession&)>;

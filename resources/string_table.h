@@ -30,6 +30,7 @@ enum TextId : unsigned {
   kTextSettingsNotSaved = 1806,
   kTextProfileNotAFile = 1807,
   kTextSpecialTooLong = 1808,
+  kTextNoHostPassword = 1809,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

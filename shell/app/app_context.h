@@ -16,6 +16,7 @@
 #include "platform/string_table.h"
 #include "platform/windowing.h"
 #include "resources/string_table.h"
+#include "session/modem_channel.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
@@ -41,6 +42,9 @@ struct AppContext {
         desktop{ui} {
     dispatch.compression = [this](dispatch::SendSession& session) {
       return dispatch::RunCompression(this->dispatch, session);
+    };
+    dispatch.modem_channel = [this](dispatch::SendSession& session) {
+      return std::make_unique<session::ModemChannel>(this->dispatch, session, comm_driver, clock);
     };
     settings.write_report.tell = [this](const std::string& path, const std::string& reason) {
       messenger.ShowWarning(desktop.main_window, resources::kTextSettingsNotSaved, path, reason);

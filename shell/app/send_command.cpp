@@ -154,6 +154,15 @@ std::map<std::string, platform::HeadlessWindowing::Answer> DialogAnswers(
     if (options.po) dialog.Paste(resources::kPurchaseOrder, *options.po);
     dialog.Press(platform::kIdOk);
   };
+  // The transmission summary of a modem order goes to standard output.
+  answers["DLG_TRANSSUM"] = [](HeadlessWindow& dialog) {
+    std::string text = dialog.GetText(resources::kSummaryText, 8192);
+    std::string lines;
+    for (char c : text)
+      if (c != '\r') lines += c;
+    platform::WriteStandardOutput(lines + "\n");
+    dialog.Press(platform::kIdOk);
+  };
   answers["DLG_DISKPATH"] = [&options](HeadlessWindow& dialog) {
     if (options.to) dialog.Paste(resources::kDiskPathEdit, *options.to);
     dialog.Press(platform::kIdOk);

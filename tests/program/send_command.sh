@@ -70,8 +70,21 @@ expect 2 "no file" "$tozuk" send --no-compress --via diskette --to out
 [ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
 
 # Refused, or not delivered.
-expect 1 "modem not available" "$tozuk" send slides/a.cps
-contains err.txt "Delivery by modem is not available" "modem not available"
+# By modem: without the installation's password no call is made; with it, a
+# port that is no modem ends in the transmission summary on standard output.
+write_profile "ZUK/1234567"
+printf 'LOC000=Zukora Demo Center/5550100\nSD=Zukora Demo Center\nR=1200/T/COM1:/SPECIAL\n' >>"$profile"
+printf 'S=USA/1/10/1200/\\/nonexistent\\/tty/ATZ^M/ATDT/ATH0^M/0\n' >>"$profile"
+expect 1 "modem without a password" "$tozuk" send --no-compress slides/a.cps
+contains err.txt "No host password is set up" "modem without a password"
+mkdir -p "$home/config/tozuk"
+printf '[Host]\nPassword=SECRET^M\n' >"$home/config/tozuk/host.ini"
+chmod 600 "$home/config/tozuk/host.ini"
+expect 1 "modem on no port" "$tozuk" send --no-compress slides/a.cps
+contains out.txt "The communications port cannot be opened" "modem on no port"
+contains out.txt "1 file(s) not sent" "modem on no port"
+rm "$home/config/tozuk/host.ini"
+write_profile "ZUK/1234567"
 expect 1 "missing directory" "$tozuk" send --no-compress --via diskette --to nowhere slides/a.cps
 contains err.txt "The specified directory" "missing directory"
 

@@ -1,0 +1,190 @@
+#include "session/modem_channel.h"
+
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "resources/control_ids.h"
+#include "resources/string_table.h"
+#include "shell/core/paths.h"
+
+namespace session {
+namespace {
+
+using namespace resources;  // the control ids
+
+std::string NamePart(const std::string& path) {
+  size_t separator = path.find_last_of(":\\/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+ModemChannel::ModemChannel(dispatch::DispatchContext& context, dispatch::SendSession& session,
+                           platform::CommDriver& driver, platform::Clock& clock)
+    : context_(context),
+      session_(session),
+      abort_(session.state.abort),
+      totals_(session.state.totals),
+      log_(context.messenger, context.settings.intl),
+      status_(context.desktop, context.messenger, abort_, progress_, totals_),
+      line_(driver, clock, abort_, log_, [this](bool yield) { status_.PumpStatusMessages(yield); }),
+      modem_(line_, log_, status_, abort_),
+      login_(modem_, log_, status_),
+      engine_(line_, abort_, progress_) {
+  engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
+    if (kind == kermit::kEventPacket) status_.UpdateProgress();
+    if (kind == kermit::kEventFileStatus) status_.SetFileResult(code);
+  });
+}
+
+void ModemChannel::Field(int control, unsigned text_id, shell::TemplateArg text, uint32_t number) {
+  if (status_.window() != nullptr)
+    status_.SetStatusField(*status_.window(), control, text_id, text, number);
+}
+
+bool ModemChannel::BeginOrder() {
+  // Without the installation's password no call is made at all.
+  if (!context_.settings.host.password) {
+    context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextNoHostPassword);
+    return false;
+  }
+  progress_.BytesDone = 0;
+  abort_.EngineCommand = 0;
+  modem_.CallPlaced = modem_.LoggedIn = false;
+  login_.ServerStarted = false;
+  context_.comm = comms::ApplyCommSettings(context_.settings, context_.messenger.strings());
+  log_.SaveLogEnabled = context_.settings.save_log_enabled;
+  if (!log_.BeginLog()) return false;
+  log_.DiagnosticWanted = false;
+  if (!status_.OpenSendStatus(context_.destinations.SelectedDestination,
+                              context_.destinations.DialNumber))
+    return false;
+  began_ = true;
+  return session_.header.WriteOrderRecords(
+      context_.customer, dispatch::OrderHeaderConstants(context_.settings, session_));
+}
+
+bool ModemChannel::PrepareFile(const std::string& path, uint64_t size,
+                               const filelist::ProductMix& mix) {
+  ++totals_.FileCount;
+  totals_.TotalBytes += static_cast<uint32_t>(size);
+  totals_.EstimatedMinutes += filelist::EstimateMinutes(size, context_.comm.LineSpeed);
+  session_.header.WriteFileRecord(path, size, mix);
+  return true;
+}
+
+bool ModemChannel::OpenChannel() {
+  uint64_t header_size = 0;
+  if (!session_.header.CloseHeaderFile(header_size)) {
+    context_.messenger.ShowWarning(0, 3367);
+    return false;
+  }
+  totals_.TotalBytes += static_cast<uint32_t>(header_size);
+  totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
+  if (abort_.Cancelled || totals_.FileCount == 0) return false;
+  status_.ShowStatus(3930);
+  if (line_.OpenPort(context_.comm) != 0) {
+    log_.AddSummaryLine(4460, log_.NowText(0));
+    return false;
+  }
+  Field(kBytesSentLabel, 3850, "", 0);
+  Field(kBytesLeftLabel, 3880, "", totals_.FileCount);
+  Field(kBytesSent, 3860, "", 0);
+  Field(kBytesLeft, 3890, "", totals_.TotalBytes);
+  if (!modem_.InitializeAndDial(context_.comm, context_.destinations.DialNumber)) return false;
+  Field(kStatusTitle, 3840, log_.NowText(0), 0);
+  Field(kTimeLeft, 3900, log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
+  const order::BillingInfo& billing = context_.customer.billing;
+  line::LoginSettings login{context_.settings.host.user_name,
+                            context_.settings.host.password.value_or(""),
+                            context_.comm.BaseDelay,
+                            context_.comm.OffsetDelay,
+                            billing.Kind == order::kDirectAccount,
+                            billing.AccountNumber};
+  if (!login_.LogIn(login)) {
+    log_.AddSummaryLine(4470, log_.NowText(0));
+    log_.DiagnosticWanted = true;
+    return false;
+  }
+  bool sent = TransferFile(session_.header.HeaderTempPath(), header_size, false,
+                           login_.OrderNumber + ".HDR");
+  progress_.BytesDone += static_cast<uint32_t>(header_size);
+  return sent;
+}
+
+bool ModemChannel::SendFile(const std::string& path, uint64_t size,
+                            const filelist::ProductMix& /*mix*/) {
+  if (abort_.Cancelled) return false;
+  char number[8];
+  std::snprintf(number, sizeof number, "%03u", (totals_.SlideFilesSent + 1u) % 1000);
+  bool sent = TransferFile(path, size, true, login_.OrderNumber + number + ".SLI");
+  if (abort_.Cancelled) return false;
+  progress_.BytesDone += static_cast<uint32_t>(size);
+  ++totals_.SlideFilesSent;
+  Field(kBytesSentLabel, 3850, "", totals_.SlideFilesSent);
+  Field(kBytesLeftLabel, 3880, "", totals_.FileCount - totals_.SlideFilesSent);
+  return sent;
+}
+
+bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_slide_file,
+                                const std::string& host_name) {
+  if (abort_.Cancelled) return false;
+  progress_.FileResult = -1;
+  progress_.current_name = NamePart(is_slide_file ? path : host_name);
+  progress_.current_size = static_cast<uint32_t>(size);
+  progress_.CurrentFileBytes = 0;
+  unsigned shown = status_.status_text_id();
+  if (shown != 3980 && shown != 3982 && shown != 3984)
+    status_.ShowStatus(!is_slide_file ? (size > 0 ? 3982 : 3984) : 3980);
+  engine_.FilePath = path;
+  engine_.AsName = host_name;
+  engine_.LineSpeed = context_.comm.LineSpeed;
+  line_.FlushInput();
+  abort_.EngineCommand = 's';
+  engine_.RunTransaction();
+  if (!is_slide_file && progress_.FileResult == kermit::kFileSent) return true;
+  unsigned line = progress_.FileResult == 0   ? 4370
+                  : progress_.FileResult == 1 ? 4380
+                  : progress_.FileResult == 2 ? 4390
+                  : progress_.FileResult == 3 ? 4400
+                                              : 4410;
+  log_.AddSummaryLine(line, log_.NowText(0), progress_.current_name);
+  if (progress_.FileResult == 0) ++totals_.FilesDelivered;
+  return progress_.FileResult == 0;
+}
+
+void ModemChannel::FinishOrder() {
+  if (!began_) return;
+  if (totals_.FileCount > 0 && totals_.FilesDelivered == totals_.FileCount && !abort_.Cancelled) {
+    // The empty trailer tells the host that the order is complete.
+    if (auto trailer = platform::CreateTempFile("ZUK")) {
+      TransferFile(*trailer, 0, false, login_.OrderNumber + ".END");
+      platform::DeleteFile(*trailer);
+    }
+  }
+  std::string now = log_.NowText(0);
+  for (auto file = context_.files.NextMarkedFile(); file; file = context_.files.NextMarkedFile())
+    log_.AddSummaryLine(4400, now, NamePart(file->path));
+  if (abort_.Cancelled) log_.AddSummaryLine(4320, log_.NowText(0));
+  log_.AddSummaryLine(4420);
+  if (totals_.FilesDelivered > 0)
+    log_.AddSummaryLine(4430, std::to_string(totals_.FilesDelivered), login_.OrderNumber);
+  int not_sent = totals_.FileCount - totals_.FilesDelivered;
+  if (not_sent != 0) log_.AddSummaryLine(4450, std::to_string(not_sent));
+  if (modem_.LoggedIn || login_.ServerStarted)
+    login_.LogOut([this] {
+      abort_.EngineCommand = 'g';
+      engine_.RunTransaction();
+    });
+  if (modem_.CallPlaced) modem_.HangUp(context_.comm);
+  line_.ClosePort();
+  status_.CloseSendStatus();
+  bool complete = totals_.FileCount > 0 && totals_.FilesDelivered == totals_.FileCount;
+  if (complete) {
+    session_.delivered = true;
+    context_.files.ClearAllMixes();
+  }
+  log_.ShowTransmissionSummary(context_.desktop, context_.destinations.SelectedDestination);
+}
+
+}  // namespace session

@@ -1,0 +1,200 @@
+#include "session/modem_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "resources/control_ids.h"
+#include "tests/support/app_fixture.h"
+#include "tests/support/customers.h"
+#include "tests/support/line_fixture.h"
+
+namespace session {
+namespace {
+
+using platform::HeadlessWindow;
+using testing_support::PeerPacket;
+
+// The bureau on the scripted line: a Hayes modem, the service's host and,
+// after SERVER, a Kermit server that keeps the files it receives.
+class FakeBureau {
+ public:
+  FakeBureau(platform::ScriptedCommDriver& driver, platform::VirtualClock& clock)
+      : driver_(driver), clock_(clock) {}
+
+  void Serve() {
+    while (scanned_ < driver_.written.size()) {
+      if (kermit_) {
+        if (!ServePacket()) return;
+      } else {
+        size_t end = driver_.written.find('\r', scanned_);
+        if (end == std::string::npos) return;
+        std::string line = driver_.written.substr(scanned_, end - scanned_);
+        scanned_ = end + 1;
+        Reply(Answer(line));
+      }
+    }
+  }
+
+  std::map<std::string, std::string> files;  // what the host stored
+  std::string failing_file;                  // refused with an error packet
+
+ private:
+  void Reply(const std::string& text) {
+    if (!text.empty()) driver_.Arrive(text, clock_.NowMs() + 10);
+  }
+  std::string Answer(const std::string& line) {
+    if (!connected_) {
+      if (line.find("ATDT") != std::string::npos) {
+        connected_ = true;
+        return "\r\nCONNECT 2400\r\n";
+      }
+      return line.find("AT") != std::string::npos ? "\r\nOK\r\n" : "";
+    }
+    if (line.empty()) return "\r\nUsername: ";
+    if (line == "ZUK") return "\r\nPassword: ";
+    if (line == "SECRET") return "\r\n$ ";
+    if (line == "GTACC") return "\r\nACCOUNT: ";
+    if (line == "1234567" || line == "CREDITC" || line == "GTORD") {
+      order_ = line == "GTORD";
+      return "\r\n$ ";
+    }
+    if (line == "STAT") return order_ ? "\r\nORD:X1234*\r\n$ " : "\r\nACCTOK\r\n$ ";
+    if (line == "GTKER" || line == "SET FILE TYPE BINARY") return "\r\n> ";
+    if (line == "SERVER") kermit_ = true;
+    if (line == "EXIT") return "\r\n$ ";
+    if (line.find("LOGOUT") != std::string::npos) connected_ = false;
+    return "";
+  }
+  // One packet of this side, answered; false when it is not complete yet.
+  bool ServePacket() {
+    size_t mark = driver_.written.find('\x01', scanned_);
+    if (mark == std::string::npos) return false;
+    size_t end = driver_.written.find('\r', mark);
+    if (end == std::string::npos) return false;
+    std::string packet = driver_.written.substr(mark, end - mark);
+    scanned_ = end + 1;
+    int length = kermit::unchar(packet[1]);
+    size_t start = length == 0 ? 7 : 4;
+    char type = packet[3];
+    int sequence = kermit::unchar(packet[2]);
+    std::string data = packet.substr(start, packet.size() - start - 1);
+    std::string reply_data;
+    if (type == 'S') reply_data = "~/ @-#Y1~";
+    if (type == 'F') name_ = data, content_.clear();
+    if (type == 'D' && name_ == failing_file) {
+      Reply(PeerPacket('E', sequence, "disk full"));
+      return true;
+    }
+    if (type == 'D') content_ += Decode(data);
+    if (type == 'Z') files[name_] = content_;
+    if (type == 'G') {
+      kermit_ = false;
+      Reply(PeerPacket('Y', sequence, "") + "\r\n> ");
+      return true;
+    }
+    Reply(PeerPacket('Y', sequence, reply_data));
+    return true;
+  }
+  static std::string Decode(const std::string& data) {
+    std::string out;
+    for (size_t i = 0; i < data.size(); ++i) {
+      char c = data[i];
+      if (c == '~' && i + 2 < data.size()) {  // a repeat count
+        int count = kermit::unchar(data[++i]);
+        char repeated = data[++i];
+        if (repeated == '#') repeated = static_cast<char>(data[++i] ^ 0x40);
+        out.append(static_cast<size_t>(count), repeated);
+        continue;
+      }
+      if (c == '#' && i + 1 < data.size()) {
+        char next = data[++i];
+        int low = next & 0x7f;
+        out += (low >= 64 && low <= 95) || low == 63 ? static_cast<char>(next ^ 0x40) : next;
+        continue;
+      }
+      out += c;
+    }
+    return out;
+  }
+
+  platform::ScriptedCommDriver& driver_;
+  platform::VirtualClock& clock_;
+  size_t scanned_ = 0;
+  bool connected_ = false, order_ = false, kermit_ = false;
+  std::string name_, content_;
+};
+
+class ModemChannelTest : public testing_support::AppFixture {
+ protected:
+  void StartWithOrder() {
+    for (const char* name : {"a.cps", "b.cps", "c.cps"}) AddFile(name, 0);
+    root_.Write("slides/a.cps", "%!PS slide one\n");
+    root_.Write("slides/b.cps", std::string(3000, 'b'));
+    root_.Write("slides/c.cps", "%!PS slide three\n");
+    Start();
+    app_->customer = testing_support::DirectCustomer();
+    app_->settings.use_compression = false;
+    app_->settings.host.password = "SECRET^M";
+    app_->destinations.CurrentDestination = -1;
+    app_->destinations.SelectedDestination = "Zukora Demo Center";
+    app_->destinations.DialNumber = "5551234";
+    app_->files.RefreshFileList(true, true);
+    filelist::ProductMix mix;
+    mix.counts[0] = 1;
+    for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
+    app_->dispatch.modem_channel = [this](dispatch::SendSession& session) {
+      return std::make_unique<ModemChannel>(app_->dispatch, session, driver_, clock_);
+    };
+    driver_.on_idle = [this] { bureau_.Serve(); };
+    ui_.OnDialog("DLG_TRANSSUM", [this](HeadlessWindow& summary) {
+      summary_ = summary.GetText(resources::kSummaryText, 4096);
+    });
+  }
+
+  FakeBureau bureau_{driver_, clock_};
+  std::string summary_;
+};
+
+TEST_F(ModemChannelTest, ThreeFilesArriveAsOneOrderWithItsTrailer) {
+  StartWithOrder();
+  dispatch::SendResult result = dispatch::Send(app_->dispatch);
+  EXPECT_TRUE(result.delivered);
+  EXPECT_EQ(bureau_.files["X1234001.SLI"], root_.Read("slides/a.cps"));
+  EXPECT_EQ(bureau_.files["X1234002.SLI"], root_.Read("slides/b.cps"));
+  EXPECT_EQ(bureau_.files["X1234003.SLI"], root_.Read("slides/c.cps"));
+  EXPECT_EQ(bureau_.files["X1234.HDR"].substr(0, 4), "HD01");
+  ASSERT_TRUE(bureau_.files.count("X1234.END"));
+  EXPECT_EQ(bureau_.files["X1234.END"], "");
+  EXPECT_NE(summary_.find("3 file(s) sent successfully as order number X1234"), std::string::npos)
+      << summary_;
+  for (size_t i = 0; i < app_->files.entries().size(); ++i) EXPECT_FALSE(app_->files.HasMix(i));
+  EXPECT_EQ(driver_.written.find("SECRET"), driver_.written.rfind("SECRET"));  // sent once
+  EXPECT_EQ(summary_.find("SECRET"), std::string::npos);
+}
+
+TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
+  StartWithOrder();
+  bureau_.failing_file = "X1234002.SLI";
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(bureau_.files.count("X1234001.SLI"));
+  EXPECT_FALSE(bureau_.files.count("X1234003.SLI"));
+  EXPECT_FALSE(bureau_.files.count("X1234.END"));
+  EXPECT_NE(summary_.find("\"b.cps\" not sent"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("\"c.cps\" not sent"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("1 file(s) sent successfully"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("2 file(s) not sent"), std::string::npos) << summary_;
+  EXPECT_TRUE(app_->files.HasMix(0));  // the customer can send again
+}
+
+TEST_F(ModemChannelTest, WithoutAHostPasswordNoCallIsMade) {
+  StartWithOrder();
+  app_->settings.host.password.reset();
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_EQ(Shown(), std::vector<unsigned>{1809});
+  EXPECT_FALSE(driver_.is_open);
+  EXPECT_TRUE(driver_.written.empty());
+}
+
+}  // namespace
+}  // namespace session
