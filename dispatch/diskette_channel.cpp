@@ -123,10 +123,7 @@ bool DisketteChannel::Refuse(const std::string& name) {
 
 bool DisketteChannel::OpenChannel() {
   uint64_t header_size = 0;
-  if (!session_.header.CloseHeaderFile(header_size)) {
-    context_.messenger.ShowWarning(0, 3367);
-    return false;
-  }
+  if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
   shell::Profile profile = context_.settings.profile(context_.messenger.strings());
   delivery_directory_ = profile.ReadSetting(context_.settings.texts.Text(resources::kTextSection),
                                             "DiskPath", "", shell::kPathSize);

@@ -36,6 +36,12 @@ bool HasAnyMix(const filelist::FileList& files) {
 
 }  // namespace
 
+bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size) {
+  if (session.header.CloseHeaderFile(size)) return true;
+  context.messenger.ShowWarning(0, 3367);
+  return false;
+}
+
 HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const SendSession& session) {
   return {settings.texts.Text(resources::kTextHeaderSource),
           settings.texts.Text(resources::kTextHeaderTag), session.compressed};

@@ -58,6 +58,9 @@ bool ValidateOrder(DispatchContext& context);
 // One press of Send. The caller refreshes the main dialog's commands.
 SendResult Send(DispatchContext& context);
 
+// Closes the session's header file (HD99); 3367 when it cannot be completed.
+bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size);
+
 // The header constants of this program for the session's order.
 HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const SendSession& session);
 

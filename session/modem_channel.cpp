@@ -75,10 +75,7 @@ bool ModemChannel::PrepareFile(const std::string& path, uint64_t size,
 
 bool ModemChannel::OpenChannel() {
   uint64_t header_size = 0;
-  if (!session_.header.CloseHeaderFile(header_size)) {
-    context_.messenger.ShowWarning(0, 3367);
-    return false;
-  }
+  if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
   totals_.TotalBytes += static_cast<uint32_t>(header_size);
   totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
   if (abort_.Cancelled || totals_.FileCount == 0) return false;
