@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A whole modem order, as a customer makes it with tozuk send, against the
+# bureau simulator and the system's Kermit server behind it: the host holds
+# the header, the slide files byte for byte and the empty trailer.
+set -euo pipefail
+tozuk=$1
+zukhost=$2
+home=$(mktemp -d)
+trap 'kill "${bureau:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp"
+printf '%%!PS-Adobe-3.0\n/slide 1 def showpage\n' >"$home/slides/one.cps"
+head -c 30000 /dev/urandom >"$home/slides/two.cps"
+escaped=${home//\//\\/}  # the port as a field of the special settings: "/" escaped
+cat >"$home/config/tozuk/TOZUK.INI" <<INI
+[Zukora ToZUK-Windows]
+ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
+BillInfo=ZUK/1234567
+LOC000=Zukora Demo Center/5550100
+SD=Zukora Demo Center
+R=1200/T/COM1:/SPECIAL
+S=USA/1/10/19200/$escaped\\/modem/ATZ^M/ATDT/%+++%^M%ATH0^M/0
+INI
+printf '[Host]\nPassword=SECRET^M\n' >"$home/config/tozuk/host.ini"
+chmod 600 "$home/config/tozuk/host.ini"
+
+"$zukhost" --link "$home/modem" --orders "$home/orders" >"$home/zukhost.out" 2>&1 &
+bureau=$!
+for _ in $(seq 50); do [ -e "$home/modem" ] && break; sleep 0.1; done
+
+status=0
+"$tozuk" send --no-compress --via modem "$home/slides/one.cps" "$home/slides/two.cps" \
+  >"$home/out.txt" 2>"$home/err.txt" </dev/null || status=$?
+cat "$home/out.txt"
+[ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$home/err.txt"; exit 1; }
+order="$home/orders/12345"
+cmp "$home/slides/one.cps" "$order/12345001.SLI"
+cmp "$home/slides/two.cps" "$order/12345002.SLI"
+head -c 4 "$order/12345.HDR" | grep -q HD01
+[ -e "$order/12345.END" ] && [ ! -s "$order/12345.END" ] || { echo "FAIL: no empty trailer"; exit 1; }
+grep -q "2 file(s) sent successfully as order number 12345" "$home/out.txt"
+if grep -q SECRET "$home/out.txt" "$home/err.txt"; then echo "FAIL: the password was shown"; exit 1; fi
+echo "modem order ok"
