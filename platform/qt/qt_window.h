@@ -113,6 +113,7 @@ class QtWindow final : public Window {
   int pending_focus_ = -1;
   int base_x_ = 8, base_y_ = 16;
   bool quiet_ = false;  // changes made by the program notify no list selection
+  bool window_enabled_ = true;
   bool ended_ = false;
   intptr_t result_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -219,10 +220,20 @@ void QtWindow::SetKeyFilter(int id, std::function<bool(int)> filter) {
 }
 
 void QtWindow::EnableWindow(bool enable) {
-  if (widget_) widget_->setEnabled(enable);
+  if (!widget_) return;
+  window_enabled_ = enable;
+  // In Qt a dialog owned by this window is one of its child widgets: the
+  // whole window disabled would disable the status window's Cancel with it.
+  // Only the window's own parts take no input.
+  if (main_window_ != nullptr) {
+    if (QWidget* central = main_window_->centralWidget()) central->setEnabled(enable);
+    if (QMenuBar* menu = main_window_->menuBar()) menu->setEnabled(enable);
+    return;
+  }
+  widget_->setEnabled(enable);
 }
 
-bool QtWindow::IsWindowEnabled() const { return widget_ && widget_->isEnabled(); }
+bool QtWindow::IsWindowEnabled() const { return widget_ && window_enabled_; }
 
 void QtWindow::ListClear(int id) {
   if (auto* list = qobject_cast<QListWidget*>(At(id))) {

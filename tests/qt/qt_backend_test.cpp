@@ -173,6 +173,26 @@ TEST(QtBackendTest, AskedFontWidthsStayReadable) {
   EXPECT_GE(painter.TextExtent(line).width * 100, natural * 70);
 }
 
+TEST(QtBackendTest, ADisabledMainWindowLeavesItsStatusWindowUsable) {
+  Recorded main_procedure, status_procedure;
+  Window* main = ui->CreateMainWindow(MainWindowTemplate{"main", resources::MainMenu(), {}, {}},
+                                      main_procedure.AsProcedure());
+  Window* status = ui->CreateModelessDialog(*resources::FindDialog("DLG_SENDSTAT"),
+                                            status_procedure.AsProcedure(), main->handle());
+  main->EnableWindow(false);
+  EXPECT_FALSE(main->IsWindowEnabled());
+  QWidget* status_widget = ui->WidgetOf(status->handle());
+  QAbstractButton* cancel = nullptr;
+  for (QAbstractButton* button : status_widget->findChildren<QAbstractButton*>())
+    if (button->text() == "Cancel") cancel = button;
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isEnabled());  // enabled in fact, its ancestors included
+  EXPECT_FALSE(ui->WidgetOf(main->handle())->findChild<QMenuBar*>()->isEnabled());
+  main->EnableWindow(true);
+  ui->DestroyWindow(status);
+  ui->DestroyWindow(main);
+}
+
 TEST(QtBackendTest, ListRowsSelectionAndNotifications) {
   Recorded recorded;
   Window* window =
