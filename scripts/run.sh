@@ -20,18 +20,7 @@ bin="$root/build/run/shell"
 demo="$root/build/demo"
 mkdir -p "$demo/config/tozuk" "$demo/slides" "$demo/orders"
 if [ ! -e "$demo/config/tozuk/TOZUK.INI" ]; then
-  port=${demo//\//\\/}  # "/" escaped in a field of the special settings
-  cat >"$demo/config/tozuk/TOZUK.INI" <<INI
-[Zukora ToZUK-Windows]
-ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
-BillInfo=ZUK/1234567
-LOC000=Zukora Demo Center/5550100
-SD=Zukora Demo Center
-R=19200/T/COM1:/SPECIAL
-S=USA/1/10/19200/$port\\/modem/ATZ^M/ATDT/%+++%^M%ATH0^M/0
-INI
-  printf '[Host]\nUserName=ZUK^M\nPassword=DEMO^M\n' >"$demo/config/tozuk/host.ini"
-  chmod 600 "$demo/config/tozuk/host.ini"
+  "$root/scripts/modem_profile.sh" "$demo/config/tozuk" "$demo/modem" 19200 DEMO ZUK
   for name in "Annual Report" "Board Meeting" "Product Launch"; do
     {
       echo "%!PS-Adobe-3.0"

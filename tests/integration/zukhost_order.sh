@@ -12,18 +12,7 @@ unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp"
 printf '%%!PS-Adobe-3.0\n/slide 1 def showpage\n' >"$home/slides/one.cps"
 head -c 30000 /dev/urandom >"$home/slides/two.cps"
-escaped=${home//\//\\/}  # the port as a field of the special settings: "/" escaped
-cat >"$home/config/tozuk/TOZUK.INI" <<INI
-[Zukora ToZUK-Windows]
-ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
-BillInfo=ZUK/1234567
-LOC000=Zukora Demo Center/5550100
-SD=Zukora Demo Center
-R=1200/T/COM1:/SPECIAL
-S=USA/1/10/19200/$escaped\\/modem/ATZ^M/ATDT/%+++%^M%ATH0^M/0
-INI
-printf '[Host]\nPassword=SECRET^M\n' >"$home/config/tozuk/host.ini"
-chmod 600 "$home/config/tozuk/host.ini"
+"$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$home/modem" 1200 SECRET
 
 "$zukhost" --link "$home/modem" --orders "$home/orders" >"$home/zukhost.out" 2>&1 &
 bureau=$!
