@@ -2,8 +2,10 @@
 // channel through its five steps; the finish always runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
@@ -42,6 +44,10 @@ struct DispatchContext {
   // Told, about once a second, how long a wait has lasted (seconds); tozuk
   // send shows it on a terminal, the desktop has its status window.
   std::function<void(unsigned seconds)> progress;
+  // Told what a modem order is doing (its status line) and how many of its
+  // bytes are sent; tozuk send shows it on a terminal.
+  std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>
+      transfer_progress;
   // Where the diskette channel's copies are written.
   std::function<std::unique_ptr<platform::OutputFile>(const std::string&)> copy_opener =
       platform::OpenStagedOutputFile;

@@ -18,5 +18,9 @@ void WriteStandardOutput(std::string_view text);
 // input is no terminal.
 void WaitForKey();
 void WriteStandardError(std::string_view text);
+// A line on a terminal's standard error that each call rewrites in place
+// (nothing without a terminal); any other output first ends it.
+void ShowStatusLine(std::string_view text);
+void EndStatusLine();
 
 }  // namespace platform

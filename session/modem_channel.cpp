@@ -31,8 +31,11 @@ ModemChannel::ModemChannel(dispatch::DispatchContext& context, dispatch::SendSes
       modem_(line_, log_, status_, abort_),
       login_(modem_, log_, status_),
       engine_(line_, abort_, progress_) {
+  status_.set_observer(context.transfer_progress);
   engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
-    if (kind == kermit::kEventPacket) status_.UpdateProgress();
+    // Only data packets move the count; the others (the logout's among them)
+    // would put "now being sent" back on the status line.
+    if (kind == kermit::kEventPacket && code == 'D') status_.UpdateProgress();
     if (kind == kermit::kEventFileStatus) status_.SetFileResult(code);
   });
 }

@@ -79,6 +79,10 @@ void SendStatus::ShowStatus(unsigned text_id, shell::TemplateArg text, uint32_t 
   // The compression status window has no status line.
   if (window_ != nullptr && window_->HasControl(kStatusLine))
     SetStatusField(*window_, kStatusLine, text_id, text, number);
+  if (!observer_) return;
+  auto loaded = messenger_.strings().Load(text_id, 512);
+  status_line_ = loaded ? shell::FillTemplate(*loaded, text, std::to_string(number)) : "";
+  observer_(status_line_, BytesSent(), totals_.TotalBytes);
 }
 
 void SendStatus::PumpStatusMessages(bool /*yield: the desktop serves all windows alike*/) {
@@ -93,12 +97,13 @@ void SendStatus::UpdateProgress() {
   if (progress_.status_text_id != kNowBeingSent)
     ShowStatus(kNowBeingSent, progress_.current_name, progress_.current_size);
   window_->Redraw(kProgressBar);
-  uint32_t sent = progress_.BytesDone + progress_.CurrentFileBytes;
+  uint32_t sent = BytesSent();
   SetStatusField(*window_, kBytesSent, 3860, "", sent);
   // The host's reply to a file header counts too, so more can be counted
   // than the total: what is left never goes below 0.
   SetStatusField(*window_, kBytesLeft, 3890, "",
                  sent < totals_.TotalBytes ? totals_.TotalBytes - sent : 0);
+  if (observer_) observer_(status_line_, sent, totals_.TotalBytes);
 }
 
 void SendStatus::PaintProgressBar(platform::Painter& painter, int width, int height) {

@@ -2,7 +2,9 @@
 // Cancel. It stays alive because the serial line's waits pump it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/window.h"
 #include "session/send_state.h"
@@ -38,6 +40,11 @@ class SendStatus {
   // The Cancel button's filter: the space bar does not press it.
   static bool SUBCANCEL(int key) { return key == platform::kKeySpace; }
 
+  // Told whenever the status line or the count of bytes sent changes, so that
+  // a delivery without a window can show how far it is.
+  using Observer = std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>;
+  void set_observer(Observer observer) { observer_ = std::move(observer); }
+
   platform::Window* window() const { return window_; }
   unsigned status_text_id() const { return progress_.status_text_id; }
   bool mouse_captured() const { return captured_; }
@@ -45,6 +52,7 @@ class SendStatus {
  private:
   void PaintProgressBar(platform::Painter& painter, int width, int height);
   bool Open(const char* template_name, unsigned failure_text);
+  uint32_t BytesSent() const { return progress_.BytesDone + progress_.CurrentFileBytes; }
 
   shell::Desktop& desktop_;
   shell::Messenger& messenger_;
@@ -54,6 +62,8 @@ class SendStatus {
   platform::Window* window_ = nullptr;
   bool captured_ = false;
   bool previous_cursor_ = false;
+  Observer observer_;
+  std::string status_line_;
 };
 
 }  // namespace session

@@ -61,14 +61,38 @@ void WaitForKey() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
 }
 
+namespace {
+// The terminal's own state: whether its last line is a status line.
+bool status_line_open = false;
+std::string status_line;  // as last shown, so that a repetition writes nothing
+
+void Write(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+}  // namespace
+
+void ShowStatusLine(std::string_view text) {
+  if (!StandardErrorIsTerminal() || (status_line_open && text == status_line)) return;
+  status_line = text;
+  Write(stderr, "\r\033[K" + status_line);  // carriage return, erase the line
+  status_line_open = true;
+}
+
+void EndStatusLine() {
+  if (!status_line_open) return;
+  status_line_open = false;
+  Write(stderr, "\n");
+}
+
 void WriteStandardOutput(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  EndStatusLine();
+  Write(stdout, text);
 }
 
 void WriteStandardError(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  EndStatusLine();
+  Write(stderr, text);
 }
 
 }  // namespace platform

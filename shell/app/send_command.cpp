@@ -1,5 +1,6 @@
 #include "shell/app/send_command.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -327,13 +328,21 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   AppContext app(AppServices{strings, ui, clock, comm_driver});
   if (!LoadSettingsAndRecords(app, environment, directory)) return kSendNotDelivered;
   if (options.compress) app.settings.use_compression = *options.compress;
-  bool progress_shown = false;
-  if (platform::StandardErrorIsTerminal())
-    app.dispatch.progress = [&progress_shown](unsigned seconds) {
-      progress_shown = true;
-      platform::WriteStandardError("\rtozuk send: compressing, " + std::to_string(seconds) +
-                                   " s (Ctrl+C cancels) ");
-    };
+  app.dispatch.progress = [](unsigned seconds) {
+    platform::ShowStatusLine("tozuk send: compressing, " + std::to_string(seconds) +
+                             " s (Ctrl+C cancels)");
+  };
+  // The count takes in the packets' overhead and sheds it at each file's end,
+  // so it may pass the total or dip: the line shows it never falling and never
+  // past the total.
+  uint32_t shown_sent = 0;
+  app.dispatch.transfer_progress = [&shown_sent](std::string_view status_line, uint32_t sent,
+                                                 uint32_t total) {
+    shown_sent = std::min(std::max(shown_sent, sent), total);
+    platform::ShowStatusLine("tozuk send: " + std::string(status_line) + ", " +
+                             std::to_string(shown_sent) + " of " + std::to_string(total) +
+                             " bytes (Ctrl+C cancels)");
+  };
 
   if (!options.via_diskette && !app.dispatch.modem_channel) {
     app.messenger.ShowWarning(0, resources::kTextModemUnavailable);
@@ -359,7 +368,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (order::ShowBillingDialog(app.order_context) != 1) return kSendNotDelivered;
 
   dispatch::SendResult result = dispatch::Send(app.dispatch);
-  if (progress_shown) platform::WriteStandardError("\n");
+  platform::EndStatusLine();
   SaveSequence(app);
   if (sink.errors() > 0) return kSendNotDelivered;
   return result.delivered ? kSendDelivered : kSendNotDelivered;

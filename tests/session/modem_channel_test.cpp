@@ -173,6 +173,36 @@ TEST_F(ModemChannelTest, ThreeFilesArriveAsOneOrderWithItsTrailer) {
   EXPECT_EQ(summary_.find("SECRET"), std::string::npos);
 }
 
+// What tozuk send shows on a terminal: the status line as the call goes, and
+// the bytes sent rising to the order's total.
+TEST_F(ModemChannelTest, TheProgressIsToldAsTheOrderGoes) {
+  StartWithOrder();
+  std::vector<std::string> lines;
+  uint32_t last_sent = 0, last_total = 0;
+  app_->dispatch.transfer_progress = [&](std::string_view line, uint32_t sent, uint32_t total) {
+    if (lines.empty() || lines.back() != line) lines.emplace_back(line);
+    last_sent = sent;
+    last_total = total;
+  };
+  ASSERT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  auto shown = [&lines](std::string_view text) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown("b.cps now being sent")) << ::testing::PrintToString(lines);
+  // The logout's packets leave its status line alone.
+  auto logout = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("Disconnecting") != std::string::npos;
+  });
+  ASSERT_NE(logout, lines.end()) << ::testing::PrintToString(lines);
+  for (auto line = logout; line != lines.end(); ++line)
+    EXPECT_EQ(line->find("now being sent"), std::string::npos) << *line;
+  EXPECT_GT(last_total, 3000u);
+  EXPECT_GE(last_sent, last_total);
+  EXPECT_GT(lines.size(), 3u) << ::testing::PrintToString(lines);  // dial, login, files, ...
+}
+
 TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   StartWithOrder();
   bureau_.failing_file = "X1234002.SLI";
