@@ -124,6 +124,10 @@ void ModemScript::HangUp(const comms::CommSettings& comm) {
   line_.SetHandshake(false);
   abort_.ReadAbort = abort_.WriteAbort = false;
   abort_.EngineCommand = 0;
+  // What a cancelled write left behind (the rest of a dial command, say)
+  // must not reach the modem ahead of the hang-up, or the next CR would
+  // dial it.
+  buffer_.clear();
   if (LoggedIn) {
     SendScript("LOGOUT^M%%%");
     LoggedIn = false;

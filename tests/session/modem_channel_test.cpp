@@ -217,6 +217,34 @@ TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   EXPECT_TRUE(app_->files.HasMix(0));  // the customer can send again
 }
 
+// Cancel pressed while the modem dials: no login, the call and the port are
+// given up, and the files keep their marks for the next try.
+TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
+  StartWithOrder();
+  bool pressed = false;
+  driver_.on_idle = [this, &pressed] {
+    if (!pressed && driver_.written.find("ATDT") != std::string::npos) {
+      auto* status = dynamic_cast<HeadlessWindow*>(app_->desktop.status_window);
+      ASSERT_NE(status, nullptr);
+      status->Press(platform::kIdCancel);
+      pressed = true;
+    }
+    bureau_.Serve();
+  };
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(driver_.written.find("SECRET"), std::string::npos);
+  // Cancel came between the dial prefix and the number: the number, kept
+  // from the cancelled write, would complete a dial command before ATH0.
+  EXPECT_EQ(driver_.written.find("5551234"), std::string::npos) << driver_.written;
+  EXPECT_NE(driver_.written.find("ATH0"), std::string::npos);
+  EXPECT_TRUE(bureau_.files.empty());
+  EXPECT_FALSE(driver_.is_open);
+  EXPECT_EQ(app_->desktop.status_window, nullptr);
+  EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
+  EXPECT_TRUE(app_->files.HasMix(0));
+}
+
 TEST_F(ModemChannelTest, WithoutAHostPasswordNoCallIsMade) {
   StartWithOrder();
   app_->settings.host.password.reset();
