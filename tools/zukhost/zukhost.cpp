@@ -4,10 +4,11 @@
 // stores each order's files in a directory of its own.
 //
 //   zukhost [--link PATH] [--orders DIR] [--speed BPS] [--corrupt RATE]
-//           [--fault busy|silent|badacc]
+//           [--fault busy|silent|noanswer|badacc]
 //
 // It prints the device that tozuk opens as its port (and links PATH to it),
-// then serves calls until it is stopped.
+// then serves calls until it is stopped, printing each modem command it gets
+// (the host's lines, the login among them, are never printed).
 #include <fcntl.h>
 #include <getopt.h>
 #include <poll.h>
@@ -106,9 +107,11 @@ class Bureau {
   }
 
   void Modem(const std::string& line) {
+    if (!line.empty()) std::printf("modem: %s\n", line.c_str()), std::fflush(stdout);
     if (options_.fault == "silent") return;
     if (line.find("ATD") != std::string::npos) {
       if (options_.fault == "busy") return Say("\r\nBUSY\r\n");
+      if (options_.fault == "noanswer") return;  // dials on and on
       online_ = true;
       return Say("\r\nCONNECT 2400\r\n");
     }
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
       default:
         std::fprintf(stderr,
                      "usage: zukhost [--link PATH] [--orders DIR] [--speed BPS] "
-                     "[--corrupt RATE] [--fault busy|silent|badacc]\n");
+                     "[--corrupt RATE] [--fault busy|silent|noanswer|badacc]\n");
         return 2;
     }
   }
