@@ -171,7 +171,10 @@ void ModemChannel::FinishOrder() {
     log_.AddSummaryLine(4430, std::to_string(totals_.FilesDelivered), login_.OrderNumber);
   int not_sent = totals_.FileCount - totals_.FilesDelivered;
   if (not_sent != 0) log_.AddSummaryLine(4450, std::to_string(not_sent));
-  if (modem_.LoggedIn || login_.ServerStarted)
+  // Without a server there is nothing to finish or exit: the finish command
+  // would only be retried against the shell's prompt for minutes. The
+  // hang-up logs out a login still open.
+  if (login_.ServerStarted)
     login_.LogOut([this] {
       abort_.EngineCommand = 'g';
       engine_.RunTransaction();

@@ -38,6 +38,7 @@ class FakeBureau {
 
   std::map<std::string, std::string> files;  // what the host stored
   std::string failing_file;                  // refused with an error packet
+  bool no_kermit = false;                    // GTKER gets the shell's prompt
 
  private:
   void Reply(const std::string& text) {
@@ -60,6 +61,7 @@ class FakeBureau {
       return "\r\n$ ";
     }
     if (line == "STAT") return order_ ? "\r\nORD:X1234*\r\n$ " : "\r\nACCTOK\r\n$ ";
+    if (line == "GTKER" && no_kermit) return "\r\n$ ";
     if (line == "GTKER" || line == "SET FILE TYPE BINARY") return "\r\n> ";
     if (line == "SERVER") kermit_ = true;
     if (line == "EXIT") return "\r\n$ ";
@@ -243,6 +245,22 @@ TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
   EXPECT_EQ(app_->desktop.status_window, nullptr);
   EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));
+}
+
+// No Kermit server on the host: the call ends with a logout and the hang-up,
+// not with a finish command retried against the shell's prompt.
+TEST_F(ModemChannelTest, AHostWithoutKermitServerEndsTheCallPromptly) {
+  StartWithOrder();
+  bureau_.no_kermit = true;
+  uint32_t started = clock_.NowMs();
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_NE(summary_.find("The server is not responding"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
+  EXPECT_EQ(driver_.written.find('\x01'), std::string::npos);  // no Kermit packet
+  size_t logout = driver_.written.find("LOGOUT\r");
+  ASSERT_NE(logout, std::string::npos);
+  EXPECT_NE(driver_.written.find("ATH0", logout), std::string::npos);
+  EXPECT_LT(clock_.NowMs() - started, 90'000u);
 }
 
 TEST_F(ModemChannelTest, WithoutAHostPasswordNoCallIsMade) {

@@ -4,7 +4,7 @@
 // stores each order's files in a directory of its own.
 //
 //   zukhost [--link PATH] [--orders DIR] [--speed BPS] [--corrupt RATE]
-//           [--fault busy|silent|noanswer|badacc]
+//           [--fault busy|silent|noanswer|badacc|nokermit]
 //
 // It prints the device that tozuk opens as its port (and links PATH to it),
 // then serves calls until it is stopped, printing each modem command it gets
@@ -96,6 +96,7 @@ class Bureau {
       }
       return Say(options_.fault == "badacc" ? "\r\nBADACC\r\n$ " : "\r\nACCTOK\r\n$ ");
     }
+    if (line == "GTKER" && options_.fault == "nokermit") return Say("\r\n$ ");  // no server free
     if (line == "GTKER" || line == "SET FILE TYPE BINARY") return Say("\r\n> ");
     if (line == "SERVER") return RunKermitServer();
     if (line == "EXIT") return Say("\r\n$ ");
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
       default:
         std::fprintf(stderr,
                      "usage: zukhost [--link PATH] [--orders DIR] [--speed BPS] "
-                     "[--corrupt RATE] [--fault busy|silent|noanswer|badacc]\n");
+                     "[--corrupt RATE] [--fault busy|silent|noanswer|badacc|nokermit]\n");
         return 2;
     }
   }
