@@ -76,13 +76,12 @@ bool SendStatus::SetStatusField(platform::Window& window, int control, unsigned 
 
 void SendStatus::ShowStatus(unsigned text_id, shell::TemplateArg text, uint32_t number) {
   progress_.status_text_id = text_id;
-  // The compression status window has no status line.
-  if (window_ != nullptr && window_->HasControl(kStatusLine))
-    SetStatusField(*window_, kStatusLine, text_id, text, number);
-  if (!observer_) return;
   auto loaded = messenger_.strings().Load(text_id, 512);
   status_line_ = loaded ? shell::FillTemplate(*loaded, text, std::to_string(number)) : "";
-  observer_(status_line_, BytesSent(), totals_.TotalBytes);
+  // The compression status window has no status line.
+  if (loaded && window_ != nullptr && window_->HasControl(kStatusLine))
+    window_->SetText(kStatusLine, status_line_);
+  if (observer_) observer_(status_line_, BytesSent(), totals_.TotalBytes);
 }
 
 void SendStatus::PumpStatusMessages(bool /*yield: the desktop serves all windows alike*/) {
