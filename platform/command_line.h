@@ -7,7 +7,7 @@
 
 namespace platform {
 
-struct OptionSpec {
+struct OptionDefinition {
   const char* name;  // the long name, without "--"
   bool takes_value;
   int code;  // not 0
@@ -25,6 +25,6 @@ struct ParsedCommandLine {
 
 // args without the program's name; "--" ends the options.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<OptionSpec>& options);
+                                   const std::vector<OptionDefinition>& options);
 
 }  // namespace platform

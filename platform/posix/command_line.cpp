@@ -5,12 +5,13 @@
 namespace platform {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<OptionSpec>& options) {
+                                   const std::vector<OptionDefinition>& options) {
   ParsedCommandLine parsed;
   std::vector<option> long_options;
-  for (const OptionSpec& spec : options)
-    long_options.push_back(
-        {spec.name, spec.takes_value ? required_argument : no_argument, nullptr, spec.code});
+  for (const OptionDefinition& definition : options)
+    long_options.push_back({definition.name,
+                            definition.takes_value ? required_argument : no_argument, nullptr,
+                            definition.code});
   long_options.push_back({nullptr, 0, nullptr, 0});
 
   std::string program = "tozuk";

@@ -67,7 +67,7 @@ enum Option : int {
   kHelp,
 };
 
-const std::vector<platform::OptionSpec> kOptions = {
+const std::vector<platform::OptionDefinition> kOptions = {
     {"via", true, kVia},
     {"to", true, kTo},
     {"mix", true, kMix},
