@@ -46,17 +46,14 @@ bool LineModel::Start(const LineOptions& options) {
 void LineModel::Stop() {
   running_ = false;
   if (relay_.joinable()) relay_.join();
-  for (int* fd : {&near_master_, &far_master_, &near_slave_, &far_slave_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  CloseDevices();
 }
 
-void LineModel::Cut() {
-  running_ = false;
-  if (relay_.joinable()) relay_.join();
-  // Closing the masters and our own slave handles leaves the programs' devices
-  // hung up.
+void LineModel::Cut() { Stop(); }
+
+// Closing the masters and our own slave handles leaves the programs' devices
+// hung up.
+void LineModel::CloseDevices() {
   for (int* fd : {&near_master_, &far_master_, &near_slave_, &far_slave_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -127,8 +124,15 @@ void LineModel::Relay() {
     now = NowMicros();
     for (Direction* direction : {&outward, &inward}) {
       size_t budget = Budget(*direction, now);
+      if (direction == &outward && options_.cut_after_bytes > 0)
+        budget = std::min<uint64_t>(budget, options_.cut_after_bytes - sent_from_near_);
       size_t moved = budget > 0 ? Move(*direction, budget) : 0;
       if (per_byte_us != 0) direction->free_at_us += moved * per_byte_us;
+      if (direction == &outward) sent_from_near_ += moved;
+    }
+    if (options_.cut_after_bytes > 0 && sent_from_near_ >= options_.cut_after_bytes) {
+      running_ = false;
+      CloseDevices();
     }
   }
 }

@@ -18,6 +18,7 @@ struct LineOptions {
   double corrupt_rate = 0;       // chance that a byte is changed
   double drop_rate = 0;          // chance that a byte is lost
   uint32_t seed = 1;
+  uint64_t cut_after_bytes = 0;  // the line is cut once the near end sent this many; 0: never
 };
 
 class LineModel {
@@ -49,6 +50,7 @@ class LineModel {
   size_t Move(Direction& direction, size_t budget);
   size_t Budget(Direction& direction, uint64_t now_us) const;
   uint8_t Mangle(uint8_t byte, bool& drop);
+  void CloseDevices();
 
   LineOptions options_;
   int near_master_ = -1, far_master_ = -1;
@@ -58,6 +60,7 @@ class LineModel {
   std::atomic<bool> running_{false};
   std::mt19937 random_;
   std::atomic<uint64_t> corrupted_{0};
+  uint64_t sent_from_near_ = 0;
 };
 
 }  // namespace linemodel

@@ -1,190 +1,200 @@
-// zukhost: the bureau on a pseudo-terminal, for tests and trials. It plays a
+// zukhost: the bureau simulator, for tests, trials and the demo. It plays a
 // Hayes-style modem and the service's host, and behind the host's GTKER and
 // SERVER commands it runs the real Kermit server (Debian's kermit), which
 // stores each order's files in a directory of its own.
 //
-//   zukhost [--link PATH] [--orders DIR] [--speed BPS] [--corrupt RATE]
-//           [--fault busy|silent|noanswer|badacc|nokermit]
-//
-// It prints the device that tozuk opens as its port (and links PATH to it),
-// then serves calls until it is stopped, printing each modem command it gets
-// (the host's lines, the login among them, are never printed).
+// On a pseudo-terminal (the default) it prints the device that tozuk opens as
+// its port, and links PATH to it on request; the line between can be held to
+// a speed, corrupt or drop bytes and be cut. With --tcp it listens on a
+// loopback port instead and prints the port name tcp:127.0.0.1:PORT.
+// Each event of a call is printed (the modem commands among them, never the
+// host's lines, so the login stays out of the output).
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <getopt.h>
-#include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
-#include "tools/linemodel/far_program.h"
 #include "tools/linemodel/line_model.h"
+#include "tools/zukhost/bureau.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kUsage =
+    "usage: zukhost [--link PATH] [--orders DIR] [--speed BPS] [--corrupt RATE] [--drop RATE]\n"
+    "               [--cut-after BYTES] [--tcp PORT] [--user NAME] [--password WORD]\n"
+    "               [--accounts A,B,...] [--first-order N] [--trace]\n"
+    "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit]\n";
+
 struct Options {
+  zukhost::BureauOptions bureau;
   std::string link;
-  fs::path orders = "orders";
-  uint32_t speed = 19200;
-  double corrupt = 0;
-  std::string fault;
+  linemodel::LineOptions line{19200, 0, 0, 1};
+  int tcp_port = -1;
 };
 
-class Bureau {
- public:
-  Bureau(const Options& options, const std::string& device) : options_(options), device_(device) {}
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream stream(list);
+  for (std::string item; std::getline(stream, item, ',');)
+    if (!item.empty()) items.push_back(item);
+  return items;
+}
 
-  void Serve() {
-    if (!Open()) return;
-    std::string line;
-    for (;;) {
-      char c = 0;
-      pollfd wait{fd_, POLLIN, 0};
-      if (::poll(&wait, 1, 1000) <= 0) continue;
-      if (::read(fd_, &c, 1) != 1) continue;
-      if (c == '\n') continue;
-      if (c != '\r') {
-        line += c;
-        continue;
-      }
-      Answer(line);
-      line.clear();
-    }
+bool ParseFaults(const std::string& list, zukhost::Faults& faults) {
+  for (const std::string& fault : Split(list)) {
+    bool* flag = fault == "busy"            ? &faults.busy
+                 : fault == "noanswer"      ? &faults.no_answer
+                 : fault == "nodialtone"    ? &faults.no_dial_tone
+                 : fault == "silent"        ? &faults.silent
+                 : fault == "authorization" ? &faults.authorization
+                 : fault == "badacc"        ? &faults.bad_account
+                 : fault == "nokermit"      ? &faults.no_kermit
+                                            : nullptr;
+    if (flag == nullptr) return false;
+    *flag = true;
   }
+  return true;
+}
 
- private:
-  bool Open() {
-    fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
-    if (fd_ < 0) return false;
-    termios raw{};
-    ::tcgetattr(fd_, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(fd_, TCSANOW, &raw);
-    return true;
-  }
-  void Say(const std::string& text) { (void)!::write(fd_, text.data(), text.size()); }
-
-  void Answer(const std::string& line) {
-    if (!online_) return Modem(line);
-    if (line.empty()) return Say("\r\nUsername: ");
-    if (line == "+++") return;  // the escape while still logged in
-    if (!user_ok_) {
-      user_ok_ = true;
-      return Say("\r\nPassword: ");
-    }
-    if (!logged_in_) {
-      logged_in_ = true;
-      return Say("\r\n$ ");
-    }
-    if (line == "GTACC") return Say("\r\nACCOUNT: ");
-    if (line == "GTORD") {
-      order_pending_ = true;
-      return Say("\r\n$ ");
-    }
-    if (line == "STAT") {
-      if (order_pending_) {
-        order_pending_ = false;
-        char order[16];
-        std::snprintf(order, sizeof order, "%05d", ++order_number_);
-        order_ = order;
-        return Say("\r\nORD:" + order_ + "*\r\n$ ");
-      }
-      return Say(options_.fault == "badacc" ? "\r\nBADACC\r\n$ " : "\r\nACCTOK\r\n$ ");
-    }
-    if (line == "GTKER" && options_.fault == "nokermit") return Say("\r\n$ ");  // no server free
-    if (line == "GTKER" || line == "SET FILE TYPE BINARY") return Say("\r\n> ");
-    if (line == "SERVER") return RunKermitServer();
-    if (line == "EXIT") return Say("\r\n$ ");
-    if (line.rfind("LOGOUT", 0) == 0) {
-      online_ = user_ok_ = logged_in_ = false;  // the host ends the call
-      return;
-    }
-    Say("\r\n$ ");  // the account line and anything else
-  }
-
-  void Modem(const std::string& line) {
-    if (!line.empty()) std::printf("modem: %s\n", line.c_str()), std::fflush(stdout);
-    if (options_.fault == "silent") return;
-    if (line.find("ATD") != std::string::npos) {
-      if (options_.fault == "busy") return Say("\r\nBUSY\r\n");
-      if (options_.fault == "noanswer") return;  // dials on and on
-      online_ = true;
-      return Say("\r\nCONNECT 2400\r\n");
-    }
-    if (line.find("AT") != std::string::npos || line == "+++") Say("\r\nOK\r\n");
-  }
-
-  void RunKermitServer() {
-    fs::path directory = options_.orders / order_;
-    fs::create_directories(directory);
-    ::close(fd_);
-    linemodel::FarProgram kermit;
-    if (kermit.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-l", device_,
-                      "-b", std::to_string(options_.speed), "-x"},
-                     directory.string(), (directory / ".kermit.log").string())) {
-      kermit.Wait(24 * 3600);
-    }
-    fs::remove(directory / ".kermit.log");
-    Open();
-    Say("\r\n> ");
-  }
-
-  Options options_;
-  std::string device_;
-  int fd_ = -1;
-  bool online_ = false, user_ok_ = false, logged_in_ = false, order_pending_ = false;
-  int order_number_ = 12344;
-  std::string order_ = "X9999";
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  const option long_options[] = {
-      {"link", required_argument, nullptr, 'l'},  {"orders", required_argument, nullptr, 'o'},
-      {"speed", required_argument, nullptr, 's'}, {"corrupt", required_argument, nullptr, 'c'},
-      {"fault", required_argument, nullptr, 'f'}, {nullptr, 0, nullptr, 0}};
+bool ParseOptions(int argc, char** argv, Options& options) {
+  const option long_options[] = {{"link", required_argument, nullptr, 'l'},
+                                 {"orders", required_argument, nullptr, 'o'},
+                                 {"speed", required_argument, nullptr, 's'},
+                                 {"corrupt", required_argument, nullptr, 'c'},
+                                 {"drop", required_argument, nullptr, 'd'},
+                                 {"cut-after", required_argument, nullptr, 'x'},
+                                 {"tcp", required_argument, nullptr, 't'},
+                                 {"user", required_argument, nullptr, 'u'},
+                                 {"password", required_argument, nullptr, 'p'},
+                                 {"accounts", required_argument, nullptr, 'a'},
+                                 {"first-order", required_argument, nullptr, 'n'},
+                                 {"trace", no_argument, nullptr, 'T'},
+                                 {"fault", required_argument, nullptr, 'f'},
+                                 {nullptr, 0, nullptr, 0}};
+  zukhost::BureauOptions& bureau = options.bureau;
   for (int code; (code = ::getopt_long(argc, argv, "", long_options, nullptr)) != -1;) {
     switch (code) {
       case 'l':
         options.link = optarg;
         break;
       case 'o':
-        options.orders = optarg;
+        bureau.orders = optarg;
         break;
       case 's':
-        options.speed = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 10));
+        bureau.speed = options.line.bits_per_second =
+            static_cast<uint32_t>(std::strtoul(optarg, nullptr, 10));
         break;
       case 'c':
-        options.corrupt = std::strtod(optarg, nullptr);
+        options.line.corrupt_rate = std::strtod(optarg, nullptr);
+        break;
+      case 'd':
+        options.line.drop_rate = std::strtod(optarg, nullptr);
+        break;
+      case 'x':
+        options.line.cut_after_bytes = std::strtoull(optarg, nullptr, 10);
+        break;
+      case 't':
+        options.tcp_port = std::atoi(optarg);
+        break;
+      case 'u':
+        bureau.user = optarg;
+        break;
+      case 'p':
+        bureau.password = optarg;
+        break;
+      case 'a': {
+        std::vector<std::string> accounts = Split(optarg);
+        bureau.accounts = {accounts.begin(), accounts.end()};
+        break;
+      }
+      case 'n':
+        bureau.first_order = std::atoi(optarg);
+        break;
+      case 'T':
+        bureau.trace = true;
         break;
       case 'f':
-        options.fault = optarg;
+        if (!ParseFaults(optarg, bureau.faults)) return false;
         break;
       default:
-        std::fprintf(stderr,
-                     "usage: zukhost [--link PATH] [--orders DIR] [--speed BPS] "
-                     "[--corrupt RATE] [--fault busy|silent|noanswer|badacc|nokermit]\n");
-        return 2;
+        return false;
     }
   }
+  return optind == argc;
+}
+
+int ServeTcp(const Options& options) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(options.tcp_port));
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    std::perror("zukhost: the port cannot be opened");
+    return 1;
+  }
+  std::printf("tcp:127.0.0.1:%u\n", ntohs(address.sin_port));
+  std::fflush(stdout);
+  zukhost::Bureau bureau(options.bureau);
+  for (;;) {
+    int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    bureau.Serve(connection);
+    ::close(connection);
+  }
+}
+
+int ServePseudoTerminal(const Options& options) {
   linemodel::LineModel line;
-  if (!line.Start({options.speed, options.corrupt, 0, 1})) {
+  if (!line.Start(options.line)) {
     std::fprintf(stderr, "zukhost: no pseudo-terminal\n");
     return 1;
   }
   if (!options.link.empty()) {
-    fs::remove(options.link);
+    std::error_code ignored;
+    fs::remove(options.link, ignored);
     fs::create_symlink(line.near_device(), options.link);
   }
   std::printf("%s\n", line.near_device().c_str());
   std::fflush(stdout);
-  Bureau(options, line.far_device()).Serve();
+  int far = ::open(line.far_device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (far < 0) return 1;
+  termios raw{};
+  ::tcgetattr(far, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(far, TCSANOW, &raw);
+  zukhost::Bureau bureau(options.bureau);
+  bureau.Serve(far);  // until the line is cut
+  ::close(far);
+  std::printf("line: cut\n");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  return options.tcp_port >= 0 ? ServeTcp(options) : ServePseudoTerminal(options);
 }

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Modem orders as a customer makes them with tozuk send, against the bureau
+# simulator and the system's Kermit server behind it, one scenario a run:
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|faults|cut|compressed|noisy
+set -euo pipefail
+tozuk=$1 zukhost=$2 scenario=$3
+home=$(mktemp -d)
+bureau=
+stop_bureau() { [ -z "$bureau" ] || { kill "$bureau" 2>/dev/null && wait "$bureau" 2>/dev/null; } || true; }
+trap 'stop_bureau; rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp"
+# Credentials that occur nowhere else, so that a leak is found by grep.
+user=jdoe42 password=S3cr3tWord
+"$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$home/modem" 19200 \
+  "$password" "$user"
+
+fail() {
+  echo "FAIL: $*"
+  sed 's/^/  out: /' "$home/out.txt" 2>/dev/null || true
+  sed 's/^/  err: /' "$home/err.txt" 2>/dev/null || true
+  sed 's/^/  zukhost: /' "$home/zukhost.out" 2>/dev/null || true
+  exit 1
+}
+postscript() {  # postscript FILE BYTES: slides of plain PostScript text
+  awk -v size="$2" 'BEGIN {
+    text = "%!PS-Adobe-3.0\n"
+    for (i = 1; length(text) < size; i++) text = text "newpath " i " " (i * 7 % 612) " moveto 0.5 setgray stroke showpage\n"
+    printf "%s", substr(text, 1, size) }' >"$1"
+}
+start_bureau() {  # start_bureau [zukhost options]
+  stop_bureau
+  rm -f "$home/modem"
+  "$zukhost" --link "$home/modem" --orders "$home/orders" --user "$user" --password "$password" \
+    "$@" >"$home/zukhost.out" 2>&1 &
+  bureau=$!
+  for _ in $(seq 50); do [ -e "$home/modem" ] && break; sleep 0.1; done
+}
+send_order() {  # send_order EXPECTED-STATUS [tozuk send options and files]: the order by modem
+  local expected=$1 status=0
+  shift
+  "$tozuk" send --via modem "$@" >"$home/out.txt" 2>"$home/err.txt" </dev/null || status=$?
+  [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
+  ! grep -q -e "$user" -e "$password" "$home/out.txt" "$home/err.txt" ||
+    fail "the user name or password was shown"
+}
+contains() {  # contains TEXT: the summary holds it
+  grep -qF -- "$1" "$home/out.txt" || fail "the summary lacks \"$1\""
+}
+order="$home/orders/12345"
+
+case $scenario in
+  complete)  # three files as one order, stored byte for byte, then the empty trailer
+    postscript "$home/slides/one.cps" 3000
+    head -c 30000 /dev/urandom >"$home/slides/two.cps"
+    postscript "$home/slides/three.cps" 12000
+    start_bureau
+    send_order 0 --no-compress "$home"/slides/{one,two,three}.cps
+    head -c 4 "$order/12345.HDR" | grep -q HD01 || fail "no header"
+    for file in one:001 two:002 three:003; do
+      cmp "$home/slides/${file%:*}.cps" "$order/12345${file#*:}.SLI" || fail "${file%:*} differs"
+    done
+    [ -e "$order/12345.END" ] && [ ! -s "$order/12345.END" ] || fail "no empty trailer"
+    tail -n 3 "$home/out.txt" | grep -q "3 file(s) sent successfully as order number 12345" ||
+      fail "the summary does not end with the files sent"
+    ! grep -q "not sent" "$home/out.txt" || fail "a file reported not sent"
+    ;;
+  cancel)  # Ctrl+C while the modem dials a number that never answers
+    postscript "$home/slides/one.cps" 3000
+    start_bureau --fault noanswer
+    "$tozuk" send --no-compress --via modem "$home/slides/one.cps" \
+      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+    sender=$!
+    for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
+    grep -q "modem: ATDT" "$home/zukhost.out" || fail "no dial"
+    kill -INT "$sender"
+    cancelled_at=$SECONDS
+    status=0
+    wait "$sender" || status=$?
+    [ "$status" = 1 ] || fail "exit status $status after Ctrl+C"
+    # Given up at once, not after the 120 s the modem is given.
+    [ $((SECONDS - cancelled_at)) -lt 60 ] || fail "the cancel took too long"
+    contains "Send was cancelled"
+    contains "1 file(s) not sent"
+    grep -q "modem: ATH0" "$home/zukhost.out" || fail "no hang-up"
+    [ ! -e "$order" ] || fail "an order was made"
+    ;;
+  faults)  # calls that fail: each its summary line and the diagnostic record
+    postscript "$home/slides/one.cps" 3000
+    while IFS='|' read -r fault line record; do
+      start_bureau --fault "$fault"
+      send_order 1 --no-compress "$home/slides/one.cps"
+      contains "$line"
+      contains "1 file(s) not sent"
+      contains "** DIAGNOSTIC INFORMATION **"
+      contains "$record"
+    done <<'CASES'
+busy|The call could not be completed|<< ^JBUSY^M
+nodialtone|The call could not be completed|<< ^JNO DIALTONE^M
+silent|A failure occurred while connecting to the modem|** TIMED OUT **
+authorization|The server is not responding|>> PASSWORD
+CASES
+    contains ">> USERNAME"
+    [ ! -e "$order" ] || fail "an order was made"
+    ;;
+  cut)  # the line is cut during the second of three files
+    postscript "$home/slides/one.cps" 3000
+    head -c 40000 /dev/urandom >"$home/slides/two.cps"
+    postscript "$home/slides/three.cps" 3000
+    start_bureau --cut-after 12000
+    send_order 1 --no-compress "$home"/slides/{one,two,three}.cps
+    cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "the first file differs"
+    contains '"one.cps" sent successfully'
+    contains '"two.cps" not sent'
+    contains '"three.cps" not sent'
+    contains "1 file(s) sent successfully as order number 12345"
+    contains "2 file(s) not sent"
+    [ ! -e "$order/12345.END" ] || fail "a trailer for an incomplete order"
+    ;;
+  compressed)  # the header and one archive holding the three files
+    postscript "$home/slides/one.cps" 3000
+    head -c 30000 /dev/urandom >"$home/slides/two.cps"
+    postscript "$home/slides/three.cps" 12000
+    start_bureau
+    send_order 0 --compress "$home"/slides/{one,two,three}.cps
+    ls "$order" | grep -qx 12345.HDR || fail "no header"
+    [ "$(ls "$order" | grep -c SLI)" = 1 ] || fail "not one slide file"
+    [ -e "$order/12345.END" ] || fail "no trailer"
+    for file in one:001 two:002 three:003; do
+      unzip -p "$order/12345001.SLI" "TOZUK${file#*:}.CMP" | cmp - "$home/slides/${file%:*}.cps" ||
+        fail "${file%:*} differs in the archive"
+    done
+    [ "$(ls "$home/slides")" = "$(printf 'one.cps\nthree.cps\ntwo.cps')" ] ||
+      fail "files left beside the customer's"
+    ;;
+  noisy)  # 1 byte in 2000 corrupted both ways: nothing reported sent with other content
+    for name in one two three; do postscript "$home/slides/$name.cps" 20000; done
+    start_bureau --corrupt 0.0005 --speed 19200
+    status=0
+    "$tozuk" send --no-compress --via modem "$home"/slides/{one,two,three}.cps \
+      >"$home/out.txt" 2>"$home/err.txt" </dev/null || status=$?
+    contains "Summary of Transmission Session:"
+    sent=0
+    for file in one:001 two:002 three:003; do
+      name=${file%:*}
+      if grep -qF "\"$name.cps\" sent successfully" "$home/out.txt"; then
+        cmp "$home/slides/$name.cps" "$order/12345${file#*:}.SLI" || fail "$name reported sent, differs"
+        sent=$((sent + 1))
+      fi
+    done
+    if [ "$sent" = 3 ]; then [ "$status" = 0 ] || fail "all sent, exit status $status"; fi
+    if [ "$sent" != 3 ]; then [ "$status" = 1 ] || fail "$sent sent, exit status $status"; fi
+    echo "$sent of 3 files arrived on the noisy line"
+    ;;
+  *)
+    fail "no scenario $scenario"
+    ;;
+esac
+echo "$scenario ok"
