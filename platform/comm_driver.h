@@ -43,7 +43,7 @@ uint16_t CommErrorFromCounters(const PortCounters& before, const PortCounters& a
 class CommDriver {
  public:
   virtual ~CommDriver() = default;
-  // The port by its settings name ("COMn:" or a device path), for this
+  // The port by its settings name ("COMn:", a device path or tcp:HOST:PORT), for this
   // program alone; a negative result when it cannot be opened or is in use.
   virtual int Open(const std::string& port_name) = 0;
   // 8 data bits, no parity, one stop bit, raw bytes, DTR and RTS raised, no
@@ -72,5 +72,11 @@ class CommDriver {
 
 // The driver on termios.
 std::unique_ptr<CommDriver> MakeTermiosDriver();
+// A TCP connection to a host ("tcp:HOST:PORT") as the line: no speed and no
+// modem lines; the peer closing the connection is the hang-up.
+std::unique_ptr<CommDriver> MakeSocketDriver();
+// The program's driver: each Open takes the socket driver for a "tcp:" port
+// name and the termios driver for every other.
+std::unique_ptr<CommDriver> MakeSystemCommDriver();
 
 }  // namespace platform

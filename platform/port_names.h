@@ -11,4 +11,13 @@ namespace platform {
 // begins with "/" is a device path used as it is; anything else names no port.
 std::optional<std::string> PortDevicePath(std::string_view port_name);
 
+struct NetworkAddress {
+  std::string host;
+  std::string port;  // a number from 1 to 65535
+};
+// "tcp:HOST:PORT" (the prefix in any case) names a connection to a host
+// instead of a serial device; HOST may be a name, an IPv4 address or an IPv6
+// address in brackets.
+std::optional<NetworkAddress> PortNetworkAddress(std::string_view port_name);
+
 }  // namespace platform

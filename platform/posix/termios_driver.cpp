@@ -10,6 +10,7 @@
 
 #include "platform/comm_driver.h"
 #include "platform/port_names.h"
+#include "platform/posix/poll_wait.h"
 
 namespace platform {
 
@@ -64,11 +65,6 @@ std::optional<PortCounters> ReadCounters(int fd) {
                       static_cast<uint32_t>(counts.buf_overrun),
                       static_cast<uint32_t>(counts.parity), static_cast<uint32_t>(counts.frame),
                       static_cast<uint32_t>(counts.brk)};
-}
-
-void Sleep(int fd, short events, int ms) {
-  pollfd wait{fd, events, 0};
-  ::poll(&wait, fd < 0 ? 0 : 1, ms < 0 ? 0 : ms);
 }
 
 class TermiosDriver final : public CommDriver {
@@ -205,9 +201,9 @@ class TermiosDriver final : public CommDriver {
     fd_ = -1;
   }
 
-  void Idle(int ms) override { Sleep(-1, 0, ms); }
-  void WaitReadable(int ms) override { Sleep(fd_, POLLIN, ms); }
-  void WaitWritable(int ms) override { Sleep(fd_, POLLOUT, ms); }
+  void Idle(int ms) override { PollWait(-1, 0, ms); }
+  void WaitReadable(int ms) override { PollWait(fd_, POLLIN, ms); }
+  void WaitWritable(int ms) override { PollWait(fd_, POLLOUT, ms); }
 
  private:
   void NoteHangUp() {

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::MonotonicClock clock;
-  auto driver = platform::MakeTermiosDriver();
+  auto driver = platform::MakeSystemCommDriver();
   if (!args.empty() && args.front() == "send") {
     args.erase(args.begin());
     return shell::RunSendCommand(args, shell::StartupEnvironment::FromSystem(), clock, *driver);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|faults|cut|compressed|noisy
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|faults|cut|compressed|tcp|noisy
 set -euo pipefail
 tozuk=$1 zukhost=$2 scenario=$3
 home=$(mktemp -d)
@@ -133,6 +133,26 @@ CASES
     done
     [ "$(ls "$home/slides")" = "$(printf 'one.cps\nthree.cps\ntwo.cps')" ] ||
       fail "files left beside the customer's"
+    ;;
+  tcp)  # the same order over a network link to the host instead of a serial device
+    postscript "$home/slides/one.cps" 3000
+    head -c 30000 /dev/urandom >"$home/slides/two.cps"
+    "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
+      >"$home/zukhost.out" 2>&1 &
+    bureau=$!
+    for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
+    port=$(head -n 1 "$home/zukhost.out")
+    "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$port" 19200 \
+      "$password" "$user"
+    send_order 0 --no-compress "$home"/slides/{one,two}.cps
+    cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
+    cmp "$home/slides/two.cps" "$order/12345002.SLI" || fail "two differs"
+    [ -e "$order/12345.END" ] || fail "no trailer"
+    contains "2 file(s) sent successfully as order number 12345"
+    # A host that is not there is a port that cannot be opened.
+    stop_bureau
+    send_order 1 --no-compress "$home/slides/one.cps"
+    contains "The communications port cannot be opened"
     ;;
   noisy)  # 1 byte in 2000 corrupted both ways: nothing reported sent with other content
     for name in one two three; do postscript "$home/slides/$name.cps" 20000; done

@@ -1,9 +1,12 @@
-// The same cases on both drivers: termios on a pseudo-terminal pair and the
-// scripted driver in virtual time. What the line does on one it must do on
-// the other, or the scripted tests prove nothing about a device.
+// The same cases on every driver: termios on a pseudo-terminal pair, a TCP
+// connection to a host and the scripted driver in virtual time. What the line does on one it must
+// do on the other, or the scripted tests prove nothing about a device.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +40,10 @@ class Device {
   // What the peer has read of what the line wrote.
   virtual std::string PeerReceived() = 0;
   virtual void PeerStopsReading() = 0;
+  // How long the device may go on taking bytes after its peer stopped
+  // reading: a connection's window trickles open while the far kernel
+  // compacts its queue (100 ms on the fast clock).
+  virtual uint32_t TrickleMs() const { return 0; }
   virtual void PeerHangsUp() = 0;
   // Lets the device move on while a test waits for something to arrive.
   virtual void Settle() = 0;
@@ -54,29 +61,17 @@ class FastClock final : public platform::Clock {
   uint32_t start_ = real_.NowMs();
 };
 
-class PseudoTerminal final : public Device {
+// A peer thread on the far end of a stream: a pseudo-terminal's master or a
+// connection's socket.
+class StreamPeer : public Device {
  public:
-  PseudoTerminal() {
-    int slave = -1;
-    char name[128] = {};
-    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
-    ::close(slave);
-    name_ = name;
-    ::fcntl(master_, F_SETFL, O_NONBLOCK);
-    peer_ = std::thread([this] { Serve(); });
-  }
-  ~PseudoTerminal() override {
-    stop_ = true;
-    if (peer_.joinable()) peer_.join();
-    if (master_ >= 0) ::close(master_);
+  ~StreamPeer() override {
+    StopPeer();
+    if (fd_ >= 0) ::close(fd_);
   }
 
   platform::CommDriver& driver() override { return *driver_; }
   platform::Clock& clock() override { return clock_; }
-  std::string port_name() const override { return name_; }
-  std::unique_ptr<platform::CommDriver> OtherDriver() override {
-    return platform::MakeTermiosDriver();
-  }
   void PeerSends(std::string bytes) override {
     std::lock_guard lock(mutex_);
     outgoing_ += bytes;
@@ -89,38 +84,111 @@ class PseudoTerminal final : public Device {
   void PeerHangsUp() override { hang_up_ = true; }
   void Settle() override { ::usleep(1000); }
 
+ protected:
+  explicit StreamPeer(std::unique_ptr<platform::CommDriver> driver) : driver_(std::move(driver)) {}
+  // The far end's descriptor, once there is one; run on the peer thread.
+  virtual int FarEnd() = 0;
+  void StartPeer() {
+    peer_ = std::thread([this] { Serve(); });
+  }
+  void StopPeer() {
+    stop_ = true;
+    if (peer_.joinable()) peer_.join();
+  }
+
  private:
   void Serve() {
+    while (!stop_ && fd_ < 0) fd_ = FarEnd();
     while (!stop_) {
       if (hang_up_) {
-        ::close(master_);
-        master_ = -1;
+        ::close(fd_);
+        fd_ = -1;
         return;
       }
-      pollfd wait{master_, POLLIN, 0};
+      pollfd wait{fd_, POLLIN, 0};
       ::poll(&wait, 1, 1);
       char buffer[4096];
       if (reading_) {
-        ssize_t got = ::read(master_, buffer, sizeof buffer);
+        ssize_t got = ::read(fd_, buffer, sizeof buffer);
         std::lock_guard lock(mutex_);
         if (got > 0) received_.append(buffer, static_cast<size_t>(got));
       }
       std::lock_guard lock(mutex_);
       if (!outgoing_.empty()) {
-        ssize_t put = ::write(master_, outgoing_.data(), std::min<size_t>(outgoing_.size(), 512));
+        ssize_t put = ::write(fd_, outgoing_.data(), std::min<size_t>(outgoing_.size(), 512));
         if (put > 0) outgoing_.erase(0, static_cast<size_t>(put));
       }
     }
   }
 
-  int master_ = -1;
-  std::string name_;
+  std::atomic<int> fd_{-1};
   FastClock clock_;
-  std::unique_ptr<platform::CommDriver> driver_ = platform::MakeTermiosDriver();
+  std::unique_ptr<platform::CommDriver> driver_;
   std::thread peer_;
   std::mutex mutex_;
   std::string outgoing_, received_;
   std::atomic<bool> reading_{true}, hang_up_{false}, stop_{false};
+};
+
+class PseudoTerminal final : public StreamPeer {
+ public:
+  PseudoTerminal() : StreamPeer(platform::MakeTermiosDriver()) {
+    int slave = -1;
+    char name[128] = {};
+    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
+    ::close(slave);
+    name_ = name;
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    StartPeer();
+  }
+  std::string port_name() const override { return name_; }
+  std::unique_ptr<platform::CommDriver> OtherDriver() override {
+    return platform::MakeTermiosDriver();
+  }
+
+ private:
+  int FarEnd() override { return master_; }
+  int master_ = -1;
+  std::string name_;
+};
+
+// A host on the loopback network that takes one connection.
+class TcpConnection final : public StreamPeer {
+ public:
+  TcpConnection() : StreamPeer(platform::MakeSystemCommDriver()) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    int small = 4096;  // a peer that stops reading soon stops the writer
+    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    name_ = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    StartPeer();
+  }
+  ~TcpConnection() override {
+    StopPeer();
+    ::close(listener_);
+  }
+  std::string port_name() const override { return name_; }
+  std::unique_ptr<platform::CommDriver> OtherDriver() override {
+    return platform::MakeSystemCommDriver();
+  }
+  uint32_t TrickleMs() const override { return 10000; }
+
+ private:
+  int FarEnd() override {
+    pollfd wait{listener_, POLLIN, 0};
+    if (::poll(&wait, 1, 10) <= 0) return -1;
+    int connection = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK);
+    return connection;
+  }
+  int listener_ = -1;
+  std::string name_;
 };
 
 class ScriptedDevice final : public Device {
@@ -234,7 +302,7 @@ TEST_P(LineContractTest, APeerThatNeverReadsFailsTheWriteWithinTheWindow) {
   EXPECT_EQ(line_->WriteBytes(std::string(256 * 1024, 'w')), -1);
   uint32_t waited = Now() - start;
   EXPECT_GE(waited, SerialLine::kStuckMs);
-  EXPECT_LT(waited, SerialLine::kStuckMs + 5000);
+  EXPECT_LT(waited, SerialLine::kStuckMs + 5000 + device_->TrickleMs());
   EXPECT_LE(pumps_, static_cast<long>(waited)) << "the write spun instead of sleeping";
 }
 
@@ -273,6 +341,7 @@ TEST_P(LineContractTest, AHangUpIsReportedOnce) {
 }
 
 TEST_P(LineContractTest, ASecondOpenOfThePortIsRefused) {
+  if (std::string(GetParam().name) == "Tcp") GTEST_SKIP() << "a host takes more than one caller";
   auto other = device_->OtherDriver();
   EXPECT_LT(other->Open(device_->port_name()), 0);
   line_->ClosePort();
@@ -282,9 +351,10 @@ TEST_P(LineContractTest, ASecondOpenOfThePortIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothDrivers, LineContractTest,
+    EveryDriver, LineContractTest,
     ::testing::Values(DeviceKind{"PseudoTerminal",
                                  [] { return std::make_unique<PseudoTerminal>(); }},
+                      DeviceKind{"Tcp", [] { return std::make_unique<TcpConnection>(); }},
                       DeviceKind{"Scripted", [] { return std::make_unique<ScriptedDevice>(); }}),
     [](const ::testing::TestParamInfo<DeviceKind>& kind) { return std::string(kind.param.name); });
 

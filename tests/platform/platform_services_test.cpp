@@ -27,6 +27,36 @@ TEST(PortNamesTest, MapsComPortsAndKeepsDevicePaths) {
   }
 }
 
+TEST(PortNamesTest, TakesNetworkAddressesApartFromDevices) {
+  struct Case {
+    const char* name;
+    const char* host;  // nullptr: no network address
+    const char* port;
+  };
+  for (const Case& c :
+       {Case{"tcp:127.0.0.1:2300", "127.0.0.1", "2300"},
+        Case{"TCP:bureau.example.com:23", "bureau.example.com", "23"},
+        Case{"tcp:[::1]:65535", "::1", "65535"}, Case{"tcp:host:65536", nullptr, nullptr},
+        Case{"tcp:host:0", nullptr, nullptr}, Case{"tcp:host:", nullptr, nullptr},
+        Case{"tcp::23", nullptr, nullptr}, Case{"tcp:::1:23", nullptr, nullptr},
+        Case{"tcp:host:2x", nullptr, nullptr}, Case{"/dev/ttyS0", nullptr, nullptr},
+        Case{"COM1:", nullptr, nullptr}}) {
+    auto address = PortNetworkAddress(c.name);
+    ASSERT_EQ(address.has_value(), c.host != nullptr) << c.name;
+    if (!address) continue;
+    EXPECT_EQ(address->host, c.host) << c.name;
+    EXPECT_EQ(address->port, c.port) << c.name;
+  }
+  EXPECT_EQ(PortDevicePath("tcp:127.0.0.1:2300"), std::nullopt);
+}
+
+TEST(SocketDriverTest, AHostThatRefusesIsAPortThatCannotBeOpened) {
+  // Port 1 (tcpmux) is served nowhere these days.
+  auto driver = MakeSystemCommDriver();
+  EXPECT_LT(driver->Open("tcp:127.0.0.1:1"), 0);
+  EXPECT_LT(driver->Open("tcp:no-such-host.invalid:23"), 0);
+}
+
 TEST(PortCountersTest, WhatTheCountersAddedIsTheErrorWord) {
   struct Case {
     PortCounters after;
