@@ -49,6 +49,10 @@ class Windowing : public UserInterface {
   // Sleeps until input arrives or ms have passed, serving what arrives: a
   // polling loop calls it instead of spinning on PumpMessages.
   virtual void WaitForInput(int ms) = 0;
+  // Runs task about every 100 ms from then on, between the events of the
+  // message loop and of modal dialogs and in the pumps of a running Send
+  // (work that runs without a pump, a file copy, delays it).
+  virtual void AddBackgroundTask(std::function<void()> task) = 0;
 
   // Shows (true) or restores the previous cursor; returns the previous state.
   virtual bool SetWaitCursor(bool wait) = 0;

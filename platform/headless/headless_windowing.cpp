@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -370,7 +371,16 @@ void HeadlessWindowing::CancelOnInterrupt() {
   ::sigaction(SIGINT, &action, nullptr);
 }
 
+void HeadlessWindowing::RunBackgroundTasks() {
+  if (background_.empty()) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - background_ran_ < std::chrono::milliseconds(100)) return;
+  background_ran_ = now;
+  for (const auto& task : background_) task();
+}
+
 void HeadlessWindowing::PumpMessages() {
+  RunBackgroundTasks();
   if (!interrupted) return;
   interrupted = 0;
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
@@ -386,6 +396,7 @@ void HeadlessWindowing::PumpMessages() {
 void HeadlessWindowing::WaitForInput(int ms) {
   timespec wait{ms / 1000, (ms % 1000) * 1000000L};
   ::nanosleep(&wait, nullptr);
+  RunBackgroundTasks();
 }
 
 Window* HeadlessWindowing::CreateModelessDialog(const DialogTemplate& dialog, Procedure procedure,

@@ -6,6 +6,7 @@
 // sink, never a crash.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -205,6 +206,10 @@ class HeadlessWindowing : public Windowing {
   void PumpMessages() override;
   // Sleeps; a signal (Ctrl+C) ends the sleep early.
   void WaitForInput(int ms) override;
+  // Run from the pumps and the sleeps, at most every 100 ms.
+  void AddBackgroundTask(std::function<void()> task) override {
+    background_.push_back(std::move(task));
+  }
   bool SetWaitCursor(bool wait) override {
     bool previous = wait_cursor_;
     wait_cursor_ = wait;
@@ -225,7 +230,11 @@ class HeadlessWindowing : public Windowing {
  private:
   HeadlessWindow* Add(WindowHandle parent, const DialogTemplate* dialog, Procedure procedure);
 
+  void RunBackgroundTasks();
+
   MessageSink& sink_;
+  std::vector<std::function<void()>> background_;
+  std::chrono::steady_clock::time_point background_ran_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, PaintProcedure> classes_;
   std::vector<std::unique_ptr<HeadlessWindow>> windows_;

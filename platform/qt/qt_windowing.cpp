@@ -160,6 +160,14 @@ void QtWindowing::WaitForInput(int ms) {
   QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+void QtWindowing::AddBackgroundTask(std::function<void()> task) {
+  // Timers run in nested event loops too: modal dialogs and the pumps.
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, std::move(task));
+  timer->start(100);
+  background_.push_back(std::move(timer));
+}
+
 bool QtWindowing::SetWaitCursor(bool wait) {
   bool previous = wait_cursor_;
   if (wait && !wait_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -5,10 +5,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/windowing.h"
 
 class QApplication;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -34,6 +36,7 @@ class QtWindowing final : public Windowing {
   void PostQuit(int code) override;
   void PumpMessages() override;
   void WaitForInput(int ms) override;
+  void AddBackgroundTask(std::function<void()> task) override;
   bool SetWaitCursor(bool wait) override;
   bool SetClipboardText(std::string_view text) override;
   Size ScreenSize() const override;
@@ -48,6 +51,7 @@ class QtWindowing final : public Windowing {
   QWidget* OwnerWidget(WindowHandle owner);
 
   std::unique_ptr<QApplication> application_;
+  std::vector<std::unique_ptr<QTimer>> background_;
   std::map<WindowHandle, std::unique_ptr<QtWindow>> windows_;
   std::map<std::string, PaintProcedure> classes_;
   WindowHandle next_handle_ = 1;

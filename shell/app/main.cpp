@@ -6,6 +6,7 @@
 #include "platform/qt/qt_windowing.h"
 #include "platform/string_table.h"
 #include "resources/string_table.h"
+#include "shell/app/instance_data.h"
 #include "shell/app/send_command.h"
 #include "shell/app/startup.h"
 
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   platform::QtWindowing ui(qt_argc, argv);
   platform::StringTable strings(resources::StringTableEntries());
   shell::AppContext app(shell::AppServices{strings, ui, clock, *driver});
-  if (!shell::RunStartup(app, shell::StartupEnvironment::FromSystem(), args)) return 0;
+  auto environment = shell::StartupEnvironment::FromSystem();
+  auto running_copies = shell::JoinRunningCopies(environment);
+  if (!shell::LoadSettingsAndRecords(app, environment, args.empty() ? "" : args.front())) return 0;
+  // Served from the moment the settings are loaded: a second copy started
+  // while this one still opens its window waits rather than failing.
+  if (running_copies && running_copies->first()) shell::ServeSettingsBlock(*running_copies, app);
+  if (!shell::OpenDesktop(app)) return 0;
   return ui.RunMessageLoop();
 }

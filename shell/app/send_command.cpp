@@ -13,6 +13,7 @@
 #include "platform/headless/headless_windowing.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
+#include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
 #include "shell/core/paths.h"
 #include "shell/core/text_helpers.h"
@@ -326,7 +327,10 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   ui.CancelOnInterrupt();  // Ctrl+C is the status window's Cancel
   platform::StringTable strings(resources::StringTableEntries());
   AppContext app(AppServices{strings, ui, clock, comm_driver});
-  if (!LoadSettingsAndRecords(app, environment, directory)) return kSendNotDelivered;
+  StartupEnvironment joined = environment;
+  auto running_copies = JoinRunningCopies(joined);
+  if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
+  if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
   app.dispatch.progress = [](unsigned seconds) {
     platform::ShowStatusLine("tozuk send: compressing, " + std::to_string(seconds) +

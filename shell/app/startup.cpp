@@ -1,8 +1,12 @@
 #include "shell/app/startup.h"
 
+#include <cstdio>
+
 #include "platform/file_system.h"
+#include "platform/instance_link.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
+#include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
 #include "shell/core/paths.h"
 
@@ -54,6 +58,13 @@ StartupEnvironment StartupEnvironment::FromSystem() {
   environment.system_config_directory = "/etc/tozuk/";
   environment.executable_path = platform::ExecutablePath();
   environment.working_directory = platform::CurrentWorkingDirectory();
+  // Copies meet when they share a profile: the demo's copies and the
+  // user's own never take each other's settings.
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : environment.config_directory) hash = (hash ^ c) * 16777619u;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "-%08x", hash);
+  environment.runtime_directory = platform::UserRuntimeDirectory() + suffix;
   return environment;
 }
 
@@ -86,15 +97,26 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   program_directory.erase(program_directory.rfind('/') + 1);
   settings.program_directory = program_directory.empty() ? "/" : program_directory;
 
-  OpenProfile(app, environment);
-  Profile profile = settings.profile(app.strings);
-  if (!texts_loaded || !ReadProfileSettings(profile, app.strings, settings)) {
-    app.messenger.ShowNote(kUnableToLoadResources);
-    return false;
+  if (environment.first_copy_block) {
+    // A second copy: the settings as the first copy holds them now.
+    if (!texts_loaded || !DecodeSettingsBlock(*environment.first_copy_block, app)) {
+      app.messenger.ShowNote(kUnableToGetInstanceData);
+      return false;
+    }
+    settings.prefix = app.destinations.PresetPrefixes;
+    settings.save_log_enabled = false;
+  } else {
+    OpenProfile(app, environment);
+    if (!texts_loaded ||
+        !ReadProfileSettings(settings.profile(app.strings), app.strings, settings)) {
+      app.messenger.ShowNote(kUnableToLoadResources);
+      return false;
+    }
+    settings.intl = ReadIntlSettings();
+    DeriveFileSettings(settings);
   }
-  settings.intl = ReadIntlSettings();
   app.comm = comms::ApplyCommSettings(settings, app.strings);
-  DeriveFileSettings(settings);
+  Profile profile = settings.profile(app.strings);
 
   std::string user_host_file = environment.config_directory;
   EnsureTrailingBackslash(user_host_file);

@@ -1,6 +1,7 @@
 // Start-up: texts, directories, the profile and every setting.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,18 @@ struct StartupEnvironment {
   std::string system_config_directory;  // holds host.ini of the installation
   std::string executable_path;          // the running program file
   std::string working_directory;        // where relative arguments start
+  std::string runtime_directory;        // where the running copies meet
+  // A second copy: the settings block the first copy served.
+  std::optional<std::string> first_copy_block;
 
   static StartupEnvironment FromSystem();
 };
 
 // The first step of a start-up, without a window: the texts, the profile and
-// every setting, the host login, the customer data, and the listed directory
-// chosen for the argument (a directory or a file in one). False when the
-// start-up failed (its note has been shown).
+// every setting (a second copy takes them from the first copy's block), the
+// host login, the customer data, and the listed directory chosen for the
+// argument (a directory or a file in one). False when the start-up failed
+// (its note has been shown).
 bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
                             const std::string& listed_argument);
 

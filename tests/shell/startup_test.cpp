@@ -1,5 +1,8 @@
 #include "shell/app/startup.h"
 
+#include "shell/app/instance_data.h"
+#include "shell/app/main_window.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -242,6 +245,62 @@ TEST_F(StartupTest, TheFirstArgumentChoosesTheListedDirectory) {
     ASSERT_TRUE(Start({c.argument, "second argument"}));
     EXPECT_EQ(app_->settings.current_directory, c.listed) << c.argument;
   }
+}
+
+// A second copy started while a first one runs.
+class SecondCopyTest : public StartupTest {
+ protected:
+  // The second copy, given the block as the first copy serves it now.
+  bool StartSecond(std::optional<std::string> block = std::nullopt) {
+    StartupEnvironment environment = environment_;
+    environment.first_copy_block = block ? *block : EncodeSettingsBlock(*app_);
+    second_.emplace(AppServices{strings_, ui_, clock_, driver_});
+    return RunStartup(*second_, environment, {root_.File("work")});
+  }
+  std::optional<AppContext> second_;
+};
+
+TEST_F(SecondCopyTest, TakesTheFirstCopysSettingsAsTheyAreInMemory) {
+  WriteProfile(std::string(kFreshProfile) +
+               "SaveLog=1\nShipTo=Jane Doe//Zukora/1 Main St.//Syracuse/NY/13088/315\n");
+  ASSERT_TRUE(Start());
+  app_->settings.id_chars = "QRS";  // Configuration Setup, not yet written
+  app_->settings.standard_text = "2400/T/COM2:/STANDARD";
+  app_->comm = comms::ApplyCommSettings(app_->settings, strings_);
+  // What the profile says no longer counts, except the keys it reads itself.
+  WriteProfile(std::string(kFreshProfile) +
+               "ShipTo=John Roe//Zukora/2 Main St.//Syracuse/NY/13088/315\n");
+  ASSERT_TRUE(StartSecond());
+  const Settings& settings = second_->settings;
+  EXPECT_EQ(settings.id_chars, "QRS");
+  EXPECT_EQ(settings.standard_text, "2400/T/COM2:/STANDARD");
+  EXPECT_EQ(second_->comm.LineSpeed, app_->comm.LineSpeed);
+  EXPECT_EQ(settings.profile_path, ProfilePath());
+  EXPECT_EQ(settings.compression_path, app_->settings.compression_path);
+  EXPECT_TRUE(app_->settings.save_log_enabled);
+  EXPECT_FALSE(settings.save_log_enabled);
+  EXPECT_EQ(second_->customer.billing.Contact, "John Roe");
+}
+
+TEST_F(SecondCopyTest, AChangeOfTheFirstCopyIsNoLongerLostWhenBothClose) {
+  ASSERT_TRUE(Start());
+  app_->settings.id_chars = "QRS";
+  ASSERT_TRUE(StartSecond());
+  SaveSequence(*app_);     // the first closes
+  SaveSequence(*second_);  // then the second
+  EXPECT_NE(Profile().find("IDChars=QRS\n"), std::string::npos) << Profile();
+}
+
+TEST_F(SecondCopyTest, FewerBytesThanTheBlockHoldsEndTheStart) {
+  ASSERT_TRUE(Start());
+  std::string block = EncodeSettingsBlock(*app_);
+  for (size_t size : {size_t{0}, size_t{10}, block.size() / 2, block.size() - 1}) {
+    ui_.shown.clear();
+    EXPECT_FALSE(StartSecond(block.substr(0, size))) << size;
+    ASSERT_EQ(ui_.shown.size(), 1u) << size;
+    EXPECT_EQ(ui_.shown[0].text, "Unable to get instance data");
+  }
+  EXPECT_TRUE(StartSecond(block));
 }
 
 }  // namespace

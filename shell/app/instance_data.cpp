@@ -1,0 +1,121 @@
+#include "shell/app/instance_data.h"
+
+#include <charconv>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace shell {
+namespace {
+
+// A block names its version first: a copy of another version of the
+// program is no source of settings.
+constexpr std::string_view kMagic = "ToZUK settings block 1\n";
+
+// The block's values in their order: visit(name, value) for each.
+template <class Context, class Visit>
+void ForEachValue(Context& app, Visit&& visit) {
+  auto& settings = app.settings;
+  visit("ProgramDirectory", settings.program_directory);
+  visit("ProgramFile", settings.program_file_path);
+  visit("ProfilePath", settings.profile_path);
+  visit("CurrentDirectory", settings.current_directory);
+  visit("sShortDate", settings.intl.short_date);
+  visit("iTime", settings.intl.time_mode);
+  visit("iTLZero", settings.intl.leading_zero);
+  visit("s1159", settings.intl.am);
+  visit("s2359", settings.intl.pm);
+  visit("sTime", settings.intl.separator);
+  visit("R", settings.standard_text);
+  visit("S", settings.special_text);
+  visit("Prefix", app.destinations.PresetPrefixes);
+  visit("SD", settings.destination_name);
+  visit("Connect", settings.connect_responses);
+  visit("NoCarrier", settings.failure_responses);
+  visit("MinimumPhoneDigits", settings.minimum_phone_digits);
+  visit("Compression", settings.compression);
+  visit("Extension", settings.extension);
+  visit("ShowAllFiles", settings.show_all_files);
+  visit("PostScriptExtension", settings.postscript_extension);
+  visit("UseCompression", settings.use_compression);
+  visit("CompressionPath", settings.compression_path);
+  visit("IDChars", settings.id_chars);
+  visit("SEQChars", settings.seq_chars);
+}
+
+template <class Value>
+std::string AsText(const Value& value) {
+  if constexpr (std::is_same_v<Value, std::string>)
+    return value;
+  else
+    return std::to_string(static_cast<int>(value));
+}
+
+template <class Value>
+void FromText(const std::string& text, Value& value) {
+  if constexpr (std::is_same_v<Value, std::string>) {
+    value = text;
+  } else {
+    int number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    value = static_cast<Value>(number);
+  }
+}
+
+}  // namespace
+
+std::string EncodeSettingsBlock(const AppContext& app) {
+  std::string block(kMagic);
+  ForEachValue(app, [&block](const char* name, const auto& value) {
+    std::string text = AsText(value);
+    block += std::string(name) + '=' + std::to_string(text.size()) + '\n' + text + '\n';
+  });
+  return block + "end\n";
+}
+
+bool DecodeSettingsBlock(std::string_view block, AppContext& app) {
+  if (block.substr(0, kMagic.size()) != kMagic) return false;
+  block.remove_prefix(kMagic.size());
+  std::vector<std::string> values;
+  bool whole = true;
+  ForEachValue(std::as_const(app), [&](const char* name, const auto&) {
+    std::string prefix = std::string(name) + '=';
+    if (!whole || block.substr(0, prefix.size()) != prefix) {
+      whole = false;
+      return;
+    }
+    block.remove_prefix(prefix.size());
+    size_t length = 0;
+    auto [end, error] = std::from_chars(block.data(), block.data() + block.size(), length);
+    size_t digits = static_cast<size_t>(end - block.data());
+    if (error != std::errc() || digits == 0 || block.size() < digits + length + 2 ||
+        block[digits] != '\n' || block[digits + 1 + length] != '\n') {
+      whole = false;  // cut short
+      return;
+    }
+    values.emplace_back(block.substr(digits + 1, length));
+    block.remove_prefix(digits + length + 2);
+  });
+  if (!whole || block != "end\n") return false;
+  // Nothing is taken from a block that is not whole.
+  size_t next = 0;
+  ForEachValue(app, [&](const char*, auto& value) { FromText(values[next++], value); });
+  return true;
+}
+
+std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& environment) {
+  // A first copy busy in work without a pump (a long copy) answers late;
+  // this long a second copy waits.
+  constexpr int kFetchTimeoutMs = 10000;
+  if (environment.runtime_directory.empty()) return nullptr;
+  auto link = platform::JoinInstances(environment.runtime_directory);
+  if (link && !link->first()) environment.first_copy_block = link->Fetch(kFetchTimeoutMs);
+  return link;
+}
+
+void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app) {
+  app.ui.AddBackgroundTask(
+      [&link, &app] { link.ServeWaiting([&app] { return EncodeSettingsBlock(app); }); });
+}
+
+}  // namespace shell

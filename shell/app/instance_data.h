@@ -1,0 +1,32 @@
+// The settings a running copy gives a second copy started beside it: the
+// block of values it holds in memory, written changes or not.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/instance_link.h"
+#include "shell/app/app_context.h"
+#include "shell/app/startup.h"
+
+namespace shell {
+
+inline constexpr const char* kUnableToGetInstanceData = "Unable to get instance data";
+
+// The block of app's settings as they are now.
+std::string EncodeSettingsBlock(const AppContext& app);
+
+// Takes a first copy's block into app's settings. False when fewer bytes
+// arrived than the block holds, or the block is not one of this version.
+bool DecodeSettingsBlock(std::string_view block, AppContext& app);
+
+// Joins the running copies of the program in environment's runtime
+// directory. For a second copy the first copy's block (or what arrived of
+// it) is put into environment. The link lives as long as the program.
+std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& environment);
+
+// A first copy serves its block from the user interface's background from
+// now on, as its settings are at each request.
+void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app);
+
+}  // namespace shell

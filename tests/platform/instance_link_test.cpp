@@ -1,0 +1,105 @@
+#include "platform/instance_link.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "tests/support/temp_directory.h"
+
+namespace platform {
+namespace {
+
+class InstanceLinkTest : public ::testing::Test {
+ protected:
+  std::string Directory() const { return root_.File("run"); }
+  // The second copy's fetch while the first serves as its message loop would.
+  std::string FetchWhileServing(InstanceLink& first, InstanceLink& second, std::string block) {
+    std::atomic<bool> done{false};
+    std::thread loop([&] {
+      while (!done) {
+        first.ServeWaiting([&block] { return block; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    std::string fetched = second.Fetch(5000);
+    done = true;
+    loop.join();
+    return fetched;
+  }
+  testing_support::TempDirectory root_;
+};
+
+TEST_F(InstanceLinkTest, TheFirstCopyServesTheSecondAndTheNextAfterItEndsIsFirst) {
+  auto first = JoinInstances(Directory());
+  ASSERT_TRUE(first && first->first());
+  auto second = JoinInstances(Directory());
+  ASSERT_TRUE(second && !second->first());
+  std::string block(100000, 'b');  // more than a socket takes in one piece
+  EXPECT_EQ(FetchWhileServing(*first, *second, block), block);
+  // Closed to other users.
+  struct stat status {};
+  ASSERT_EQ(::stat(Directory().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  first.reset();
+  second.reset();
+  auto next = JoinInstances(Directory());
+  EXPECT_TRUE(next && next->first());
+}
+
+TEST_F(InstanceLinkTest, AFirstCopyThatDoesNotAnswerGivesNothingInTime) {
+  auto first = JoinInstances(Directory());
+  auto second = JoinInstances(Directory());
+  ASSERT_TRUE(first && second);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(second->Fetch(300), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(InstanceLinkTest, TheSocketOfACrashedCopyIsTakenOver) {
+  // A crash leaves the socket file; its lock went with the process.
+  ::mkdir(Directory().c_str(), 0700);
+  int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = Directory() + "/instance.socket";
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(stale);
+  auto first = JoinInstances(Directory());
+  ASSERT_TRUE(first && first->first());
+  auto second = JoinInstances(Directory());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(FetchWhileServing(*first, *second, "settings"), "settings");
+}
+
+TEST_F(InstanceLinkTest, CopiesStartedAtTheSameMomentEndWithOneFirst) {
+  for (int round = 0; round < 20; ++round) {
+    std::string directory = Directory() + std::to_string(round);
+    std::promise<void> go;
+    std::shared_future<void> start = go.get_future().share();
+    auto join = [&] {
+      start.wait();
+      return JoinInstances(directory);
+    };
+    auto a = std::async(std::launch::async, join), b = std::async(std::launch::async, join);
+    go.set_value();
+    auto first = a.get(), second = b.get();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->first(), second->first()) << round;
+  }
+}
+
+TEST_F(InstanceLinkTest, ADirectoryOfAnotherKindIsNotUsed) {
+  root_.Write("run", "a file where the directory should be");
+  EXPECT_EQ(JoinInstances(Directory()), nullptr);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A second copy started while the desktop program runs: `tozuk send` takes
+# the running copy's settings from memory, not the profile; a running copy
+# that does not answer ends it with "Unable to get instance data".
+set -euo pipefail
+tozuk=$1
+home=$(mktemp -d)
+pid=
+trap '[ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null; [ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen \
+  XDG_RUNTIME_DIR="$home/run" TOZUK_DRIVE_TYPES="$home/net=remote"
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/net" "$home/run"
+chmod 700 "$home/run"
+profile="$home/config/tozuk/TOZUK.INI"
+cat >"$profile" <<'INI'
+[Zukora ToZUK-Windows]
+ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
+BillInfo=ZUK/1234567
+IDChars=QRS
+INI
+printf '%%!PS\nshowpage\n' >"$home/slides/a.cps"
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$tozuk" "$home/slides" >"$home/desktop.out" 2>&1 &
+pid=$!
+for _ in $(seq 300); do compgen -G "$home/run/tozuk-*/instance.socket" >/dev/null && break; sleep 0.1; done
+compgen -G "$home/run/tozuk-*/instance.socket" >/dev/null || fail "the desktop copy serves nothing"
+
+# The profile changes behind the running copy's back; its memory still says QRS.
+sed -i 's/^IDChars=QRS/IDChars=ZZZ/' "$profile"
+status=0
+"$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
+  >"$home/out.txt" 2>&1 </dev/null || status=$?
+[ "$status" = 0 ] || { cat "$home/out.txt"; fail "exit status $status"; }
+[ -e "$home/net/QRSAA.HDR" ] || fail "named by the profile, not the running copy: $(ls "$home/net")"
+
+# A running copy that is stopped cannot answer.
+kill -STOP "$pid"
+status=0
+"$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
+  >"$home/out.txt" 2>&1 </dev/null || status=$?
+kill -CONT "$pid"
+[ "$status" = 1 ] || fail "exit status $status with a silent first copy"
+grep -q "Unable to get instance data" "$home/out.txt" || { cat "$home/out.txt"; fail "no note"; }
+
+# Once it has ended, the next copy is first and reads the profile (the
+# second copy wrote QRS there when it ended).
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+rm -rf "${home:?}/net"/*
+sed -i 's/^IDChars=.*/IDChars=ZZZ/' "$profile"
+"$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" >"$home/out.txt" 2>&1 </dev/null ||
+  { cat "$home/out.txt"; fail "the copy after the first"; }
+compgen -G "$home/net/ZZZ*.HDR" >/dev/null || fail "the profile was not read: $(ls "$home/net")"
+echo "second copy ok"
