@@ -12,12 +12,19 @@
 
 namespace platform {
 
+struct IconColour {
+  char code;
+  unsigned char red, green, blue;
+};
+
 struct MainWindowTemplate {
   std::string title;
   MenuTemplate menu;
   std::vector<Accelerator> accelerators;
-  // One text per row, one character per pixel (see resources/icon.h).
+  // One text per row, one character per pixel (see resources/icon.h), and
+  // the colour of each character; others are transparent.
   std::vector<std::string> icon;
+  std::vector<IconColour> icon_palette;
 };
 
 class Windowing : public UserInterface {

@@ -2,12 +2,22 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/windowing.h"
 
 namespace resources {
 
 // '.' transparent, 'k' black, 'w' white, 'b' dark blue, 'l' light blue,
 // 'o' orange, 'g' grey.
 const std::array<std::string_view, 32>& AppIcon();
+
+// The colours of the letters above.
+const std::vector<platform::IconColour>& IconPalette();
+
+// The same picture as a scalable image, for the desktop's icon themes.
+std::string AppIconSvg();
 
 }  // namespace resources

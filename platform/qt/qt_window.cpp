@@ -31,17 +31,16 @@
 namespace platform {
 namespace {
 
-QIcon IconFrom(const std::vector<std::string>& rows) {
-  static const std::map<char, QColor> kColours = {
-      {'k', Qt::black},           {'w', Qt::white},
-      {'b', QColor(64, 64, 128)}, {'l', QColor(96, 128, 224)},
-      {'o', QColor(184, 55, 0)},  {'g', Qt::gray}};
+QIcon IconFrom(const std::vector<std::string>& rows, const std::vector<IconColour>& palette) {
+  std::map<char, QColor> colours;
+  for (const IconColour& colour : palette)
+    colours[colour.code] = QColor(colour.red, colour.green, colour.blue);
   QImage image(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()),
                QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width() && x < static_cast<int>(rows[y].size()); ++x)
-      if (auto it = kColours.find(rows[y][x]); it != kColours.end())
+      if (auto it = colours.find(rows[y][x]); it != colours.end())
         image.setPixelColor(x, y, it->second);
   return QIcon(QPixmap::fromImage(image));
 }
@@ -277,7 +276,8 @@ void QtWindow::BuildMain(const MainWindowTemplate& main_template) {
   main_window_ = frame;
   widget_ = frame;
   frame->setWindowTitle(ToQt(main_template.title));
-  if (!main_template.icon.empty()) QApplication::setWindowIcon(IconFrom(main_template.icon));
+  if (!main_template.icon.empty())
+    QApplication::setWindowIcon(IconFrom(main_template.icon, main_template.icon_palette));
   for (const MenuPopup& popup : main_template.menu) {
     QMenu* menu = frame->menuBar()->addMenu(ToQt(popup.text));
     for (const MenuItem& item : popup.items) {

@@ -63,7 +63,7 @@ void RunMenuCommand(AppContext& app, int command) {
 bool CreateMainWindow(AppContext& app) {
   platform::MainWindowTemplate window_template{
       app.settings.texts.Text(kTextMainTitle), MainMenu(), ParentWindowAccel(),
-      std::vector<std::string>(AppIcon().begin(), AppIcon().end())};
+      std::vector<std::string>(AppIcon().begin(), AppIcon().end()), IconPalette()};
   app.main_window = app.ui.CreateMainWindow(
       window_template,
       [&app](Window& window, const Message& message) { return WPROCMAIN(app, window, message); });

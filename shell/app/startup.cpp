@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/instance_link.h"
+#include "resources/icon.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
 #include "shell/app/instance_data.h"
@@ -50,6 +51,19 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
   }
 }
 
+// The file manager opens presentation files with the program (on the file's
+// directory); what the user set up is never changed.
+void AssociatePresentationFiles(const Settings& settings, const platform::DesktopPlaces& places) {
+  if (settings.program_file_path.empty()) return;
+  platform::AssociateFileTypes(
+      places,
+      {"tozuk", "ToZUK", "Send presentations to the Zukora slide-imaging service",
+       settings.program_file_path, "tozuk", AppIconSvg()},
+      {{"application/x-zukora-presentation", "*.cps", "PostScript presentation file",
+        "application/postscript"},
+       {"image/x-eps", "*.eps", "Encapsulated PostScript", "application/postscript"}});
+}
+
 }  // namespace
 
 StartupEnvironment StartupEnvironment::FromSystem() {
@@ -65,6 +79,7 @@ StartupEnvironment StartupEnvironment::FromSystem() {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "-%08x", hash);
   environment.runtime_directory = platform::UserRuntimeDirectory() + suffix;
+  environment.desktop = platform::DesktopPlaces::FromSystem();
   return environment;
 }
 
@@ -114,6 +129,7 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
     }
     settings.intl = ReadIntlSettings();
     DeriveFileSettings(settings);
+    AssociatePresentationFiles(settings, environment.desktop);
   }
   app.comm = comms::ApplyCommSettings(settings, app.strings);
   Profile profile = settings.profile(app.strings);

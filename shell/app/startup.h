@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_associations.h"
 #include "shell/app/app_context.h"
 
 namespace shell {
@@ -16,6 +17,7 @@ struct StartupEnvironment {
   std::string executable_path;          // the running program file
   std::string working_directory;        // where relative arguments start
   std::string runtime_directory;        // where the running copies meet
+  platform::DesktopPlaces desktop;      // the file manager's associations
   // A second copy: the settings block the first copy served.
   std::optional<std::string> first_copy_block;
 

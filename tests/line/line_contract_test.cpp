@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -309,11 +310,15 @@ TEST_P(LineContractTest, APeerThatNeverReadsFailsTheWriteWithinTheWindow) {
 TEST_P(LineContractTest, CancelEndsAStalledWriteAtOnce) {
   device_->PeerStopsReading();
   uint32_t start = Now();
+  std::optional<uint32_t> pressed;
   pump_ = [&](bool) {
-    if (Now() - start > 1000) abort_.WriteAbort = abort_.ReadAbort = true;
+    if (pressed || Now() - start <= 1000) return;
+    pressed = Now();
+    abort_.WriteAbort = abort_.ReadAbort = true;
   };
   EXPECT_EQ(line_->WriteBytes(std::string(256 * 1024, 'c')), -1);
-  EXPECT_LT(Now() - start, 1000u + 1000u);
+  ASSERT_TRUE(pressed);
+  EXPECT_LT(Now() - *pressed, 1000u);
 }
 
 TEST_P(LineContractTest, APauseSleepsWhileInputWaits) {

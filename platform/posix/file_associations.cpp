@@ -1,0 +1,143 @@
+#include "platform/file_associations.h"
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string> SplitPaths(const std::string& list) {
+  std::vector<std::string> paths;
+  std::stringstream stream(list);
+  for (std::string path; std::getline(stream, path, ':');)
+    if (!path.empty() && path.front() == '/') paths.push_back(WithTrailingSlash(path));
+  return paths;
+}
+
+std::string DirectoryFromEnvironment(const char* name, const std::string& fallback) {
+  auto value = EnvironmentValue(name);
+  return value && !value->empty() && value->front() == '/' ? WithTrailingSlash(*value) : fallback;
+}
+
+// The desktop entry's quoting of an argument of Exec.
+std::string QuotedForExec(const std::string& path) {
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+bool ExistsInAny(const std::vector<std::string>& directories, const std::string& relative) {
+  for (const std::string& directory : directories)
+    if (FileExists(directory + relative)) return true;
+  return false;
+}
+
+// A tool of the desktop databases, along PATH only: never one that lies in
+// the directory the program was started in.
+void RunDatabaseTool(const std::string& tool, const std::string& directory) {
+  auto path = EnvironmentValue("PATH");
+  for (const std::string& entry : SplitPaths(path.value_or("/usr/bin:/bin"))) {
+    if (::access((entry + tool).c_str(), X_OK) == 0) {
+      RunAndWait(entry + tool, {directory});
+      return;
+    }
+  }
+}
+
+bool WriteDesktopEntry(const std::string& path, const ProgramEntry& program,
+                       const std::vector<FileType>& types) {
+  std::string mime_types;
+  for (const FileType& type : types) mime_types += type.mime_type + ";";
+  std::string entry =
+      "[Desktop Entry]\nType=Application\nName=" + program.name + "\nComment=" + program.comment +
+      "\nExec=" + QuotedForExec(program.program_path) + " %f\nIcon=" + program.icon +
+      "\nTerminal=false\nCategories=Graphics;Office;\nMimeType=" + mime_types + "\n";
+  return MakeDirectories(path.substr(0, path.rfind('/') + 1)) && ReplaceFile(path, entry);
+}
+
+std::string MimePackage(const std::vector<FileType>& types) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  for (const FileType& type : types) {
+    xml += "  <mime-type type=\"" + type.mime_type + "\">\n    <comment>" + type.comment +
+           "</comment>\n";
+    if (!type.parent.empty()) xml += "    <sub-class-of type=\"" + type.parent + "\"/>\n";
+    xml += "    <glob pattern=\"" + type.glob + "\"/>\n  </mime-type>\n";
+  }
+  return xml + "</mime-info>\n";
+}
+
+// A default in any of the lists the desktop consults, the user's first.
+bool HasDefault(const DesktopPlaces& places, const std::string& mime_type) {
+  std::vector<std::string> lists = {places.config_home + "mimeapps.list"};
+  for (const std::string& directory : places.config_dirs)
+    lists.push_back(directory + "mimeapps.list");
+  for (const std::string& directory : places.data_dirs) {
+    lists.push_back(directory + "applications/mimeapps.list");
+    lists.push_back(directory + "applications/defaults.list");
+  }
+  for (const std::string& list : lists)
+    if (!GetPrivateProfileString("Default Applications", mime_type, "", 1024, list).empty())
+      return true;
+  return false;
+}
+
+}  // namespace
+
+DesktopPlaces DesktopPlaces::FromSystem() {
+  DesktopPlaces places;
+  places.data_home = DirectoryFromEnvironment("XDG_DATA_HOME", HomeDirectory() + ".local/share/");
+  places.config_home = UserConfigDirectory();
+  auto data_dirs = EnvironmentValue("XDG_DATA_DIRS");
+  places.data_dirs =
+      SplitPaths(data_dirs && !data_dirs->empty() ? *data_dirs : "/usr/local/share:/usr/share");
+  auto config_dirs = EnvironmentValue("XDG_CONFIG_DIRS");
+  places.config_dirs = SplitPaths(config_dirs && !config_dirs->empty() ? *config_dirs : "/etc/xdg");
+  return places;
+}
+
+void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program,
+                        const std::vector<FileType>& types) {
+  if (places.data_home.empty() || program.program_path.empty()) return;
+  std::vector<std::string> every_data_dir = {places.data_home};
+  every_data_dir.insert(every_data_dir.end(), places.data_dirs.begin(), places.data_dirs.end());
+
+  // The entry: an installed one (the package's) serves as well as the user's.
+  const std::string entry_name = "applications/" + program.id + ".desktop";
+  if (!ExistsInAny(every_data_dir, entry_name) &&
+      WriteDesktopEntry(places.data_home + entry_name, program, types))
+    RunDatabaseTool("update-desktop-database", places.data_home + "applications");
+
+  // A type the system already knows (.eps usually) keeps its definition.
+  std::vector<FileType> unknown;
+  for (const FileType& type : types)
+    if (!ExistsInAny(every_data_dir, "mime/" + type.mime_type + ".xml")) unknown.push_back(type);
+  const std::string package = places.data_home + "mime/packages/" + program.id + ".xml";
+  if (!unknown.empty() && !FileExists(package) &&
+      MakeDirectories(places.data_home + "mime/packages/") &&
+      ReplaceFile(package, MimePackage(unknown)))
+    RunDatabaseTool("update-mime-database", places.data_home + "mime");
+
+  const std::string icon = "icons/hicolor/scalable/apps/" + program.icon + ".svg";
+  if (!program.icon_svg.empty() && !ExistsInAny(every_data_dir, icon) &&
+      MakeDirectories(places.data_home + "icons/hicolor/scalable/apps/"))
+    ReplaceFile(places.data_home + icon, program.icon_svg);
+
+  for (const FileType& type : types) {
+    if (HasDefault(places, type.mime_type)) continue;
+    MakeDirectories(places.config_home);
+    WritePrivateProfileString("Default Applications", type.mime_type, program.id + ".desktop",
+                              places.config_home + "mimeapps.list");
+  }
+}
+
+}  // namespace platform
