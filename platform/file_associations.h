@@ -22,6 +22,9 @@ struct FileType {
   std::string glob;       // "*.cps"
   std::string comment;    // the type's name in the file manager
   std::string parent;     // the type it is a kind of, or empty
+  // Defined by the freedesktop.org database (shared-mime-info): ours only
+  // where a system lacks it, and never in the package.
+  bool common = false;
 };
 
 struct ProgramEntry {
@@ -39,5 +42,10 @@ struct ProgramEntry {
 // desktop databases are brought up to date when something was written there.
 void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program,
                         const std::vector<FileType>& types);
+
+// The texts of the desktop entry and of the MIME package for the types, as
+// the association writes them and the package installs them.
+std::string DesktopEntryText(const ProgramEntry& program, const std::vector<FileType>& types);
+std::string MimePackageText(const std::vector<FileType>& types);
 
 }  // namespace platform

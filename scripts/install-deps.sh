@@ -4,7 +4,7 @@
 # program without a desktop takes (xvfb-run).
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev zip unzip
-          fonts-urw-base35 ckermit)
+          fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

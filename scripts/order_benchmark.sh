@@ -138,9 +138,13 @@ KSC
 kermit_order "Kermit alone, its own settings" own 20001 ""
 kermit_order "Kermit alone, our engine's settings" same 30001 \
   $'set window 1\nset send packet-length 2048\nset block-check 3\nset repeat counts on\nset control prefix all'
+# Our engine pauses 1 s before and 2 s after each Kermit transaction, as it
+# must: the header, three files, the trailer and the finish are six.
 awk -v ours="${transfer[ours]:-0}" -v own="${transfer[own]:-0}" -v same="${transfer[same]:-0}" '
   BEGIN {
+    net = ours - 6 * 3
     if (own > 0) printf "transfer time tozuk / Kermit alone: %.3f against its own settings", ours / own
     if (same > 0) printf ", %.3f against our engine settings", ours / same
     print ""
+    if (own > 0) printf "the same without the engine'"'"'s 18 s of pauses: %.3f and %.3f\n", net / own, same > 0 ? net / same : 0
   }'

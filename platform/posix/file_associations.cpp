@@ -24,8 +24,9 @@ std::string DirectoryFromEnvironment(const char* name, const std::string& fallba
   return value && !value->empty() && value->front() == '/' ? WithTrailingSlash(*value) : fallback;
 }
 
-// The desktop entry's quoting of an argument of Exec.
+// The desktop entry's quoting of an argument of Exec, where it needs one.
 std::string QuotedForExec(const std::string& path) {
+  if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos) return path;
   std::string quoted = "\"";
   for (char c : path) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -52,18 +53,18 @@ void RunDatabaseTool(const std::string& tool, const std::string& directory) {
   }
 }
 
-bool WriteDesktopEntry(const std::string& path, const ProgramEntry& program,
-                       const std::vector<FileType>& types) {
+}  // namespace
+
+std::string DesktopEntryText(const ProgramEntry& program, const std::vector<FileType>& types) {
   std::string mime_types;
   for (const FileType& type : types) mime_types += type.mime_type + ";";
-  std::string entry =
-      "[Desktop Entry]\nType=Application\nName=" + program.name + "\nComment=" + program.comment +
-      "\nExec=" + QuotedForExec(program.program_path) + " %f\nIcon=" + program.icon +
-      "\nTerminal=false\nCategories=Graphics;Office;\nMimeType=" + mime_types + "\n";
-  return MakeDirectories(path.substr(0, path.rfind('/') + 1)) && ReplaceFile(path, entry);
+  return "[Desktop Entry]\nType=Application\nName=" + program.name +
+         "\nComment=" + program.comment + "\nExec=" + QuotedForExec(program.program_path) +
+         " %f\nIcon=" + program.icon +
+         "\nTerminal=false\nCategories=Graphics;Office;\nMimeType=" + mime_types + "\n";
 }
 
-std::string MimePackage(const std::vector<FileType>& types) {
+std::string MimePackageText(const std::vector<FileType>& types) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
@@ -75,6 +76,8 @@ std::string MimePackage(const std::vector<FileType>& types) {
   }
   return xml + "</mime-info>\n";
 }
+
+namespace {
 
 // A default in any of the lists the desktop consults, the user's first.
 bool HasDefault(const DesktopPlaces& places, const std::string& mime_type) {
@@ -114,7 +117,8 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
   // The entry: an installed one (the package's) serves as well as the user's.
   const std::string entry_name = "applications/" + program.id + ".desktop";
   if (!ExistsInAny(every_data_dir, entry_name) &&
-      WriteDesktopEntry(places.data_home + entry_name, program, types))
+      MakeDirectories(places.data_home + "applications/") &&
+      ReplaceFile(places.data_home + entry_name, DesktopEntryText(program, types)))
     RunDatabaseTool("update-desktop-database", places.data_home + "applications");
 
   // A type the system already knows (.eps usually) keeps its definition.
@@ -124,7 +128,7 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
   const std::string package = places.data_home + "mime/packages/" + program.id + ".xml";
   if (!unknown.empty() && !FileExists(package) &&
       MakeDirectories(places.data_home + "mime/packages/") &&
-      ReplaceFile(package, MimePackage(unknown)))
+      ReplaceFile(package, MimePackageText(unknown)))
     RunDatabaseTool("update-mime-database", places.data_home + "mime");
 
   const std::string icon = "icons/hicolor/scalable/apps/" + program.icon + ".svg";

@@ -4,9 +4,9 @@
 
 #include "platform/file_system.h"
 #include "platform/instance_link.h"
-#include "resources/icon.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
+#include "shell/app/desktop_files.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
 #include "shell/core/paths.h"
@@ -55,13 +55,8 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
 // directory); what the user set up is never changed.
 void AssociatePresentationFiles(const Settings& settings, const platform::DesktopPlaces& places) {
   if (settings.program_file_path.empty()) return;
-  platform::AssociateFileTypes(
-      places,
-      {"tozuk", "ToZUK", "Send presentations to the Zukora slide-imaging service",
-       settings.program_file_path, "tozuk", AppIconSvg()},
-      {{"application/x-zukora-presentation", "*.cps", "PostScript presentation file",
-        "application/postscript"},
-       {"image/x-eps", "*.eps", "Encapsulated PostScript", "application/postscript"}});
+  platform::AssociateFileTypes(places, DesktopProgram(settings.program_file_path),
+                               PresentationFileTypes());
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "shell/app/desktop_files.h"
+
+#include "resources/icon.h"
+
+namespace shell {
+
+platform::ProgramEntry DesktopProgram(const std::string& program_path) {
+  return {"tozuk",
+          "ToZUK",
+          "Send presentations to the Zukora slide-imaging service",
+          program_path,
+          "tozuk",
+          resources::AppIconSvg()};
+}
+
+std::vector<platform::FileType> PresentationFileTypes() {
+  return {{"application/x-zukora-presentation", "*.cps", "PostScript presentation file",
+           "application/postscript", false},
+          {"image/x-eps", "*.eps", "Encapsulated PostScript", "application/postscript", true}};
+}
+
+}  // namespace shell
