@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program in a virtual display:
-# the main window over a directory of sample slides, and the About box.
+# the main window over a directory of sample slides, the About box,
+# Communications Setup, and a modem order to the bureau simulator.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -58,4 +59,32 @@ xdotool key Return
 comm=$(xdotool search --sync --name "Communications Setup" | head -1)
 sleep 1
 import -frame -window "$comm" "$root/docs/screenshots/communications-setup.png"
+xdotool key Escape
+sleep 0.5
+kill "$(pgrep -f "$root/build/run/shell/tozuk $work/slides")"
+
+# A modem order against the bureau simulator, as the demo makes it: the Send
+# Status window while a file goes, then the Transmission Summary.
+"$root/scripts/modem_profile.sh" "$work/modem-config/tozuk" "$work/modem" 19200 DEMO ZUK
+"$root/build/run/shell/zukhost" --link "$work/modem" --orders "$work/orders" >"$work/zukhost.log" 2>&1 &
+sleep 0.5
+XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/shell/tozuk" "$work/slides" >/dev/null 2>&1 &
+sleep 2
+main=$(xdotool search --sync --name "ToZUK-Windows 1.10" | head -1)
+xdotool windowactivate --sync "$main"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 80)) $((Y + 87)) click 1 mousemove 1000 700 key alt+m
+xdotool search --sync --name "Zukora Mix Instructions" >/dev/null
+sleep 0.5
+xdotool key ctrl+a type 2
+xdotool key Return
+sleep 0.5
+xdotool windowactivate --sync "$main" key Return
+status=$(xdotool search --sync --name "Send Status" | head -1)
+for _ in $(seq 240); do grep -q "server: started" "$work/zukhost.log" && break; sleep 0.5; done
+sleep 8
+import -frame -window "$status" "$root/docs/screenshots/send-status.png"
+summary=$(xdotool search --sync --name "Transmission Summary" | head -1)
+sleep 1
+import -frame -window "$summary" "$root/docs/screenshots/transmission-summary.png"
 echo "screenshots in docs/screenshots/"

@@ -11,7 +11,7 @@
 
 #include "platform/comm_driver.h"
 #include "platform/port_names.h"
-#include "platform/posix/poll_wait.h"
+#include "platform/posix/descriptor_driver.h"
 
 namespace platform {
 namespace {
@@ -58,7 +58,7 @@ int ConnectTo(const NetworkAddress& address) {
   return fd;
 }
 
-class SocketDriver final : public CommDriver {
+class SocketDriver final : public DescriptorDriver {
  public:
   ~SocketDriver() override { Close(); }
 
@@ -66,9 +66,7 @@ class SocketDriver final : public CommDriver {
     Close();
     auto address = PortNetworkAddress(port_name);
     if (!address) return -1;
-    fd_ = ConnectTo(*address);
-    hang_up_reported_ = false;
-    pending_error_ = 0;
+    Adopt(ConnectTo(*address));
     return fd_;
   }
 
@@ -78,20 +76,9 @@ class SocketDriver final : public CommDriver {
 
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
-    pollfd probe{fd_, POLLRDHUP, 0};
-    // Unread bytes are handed out before the hang-up is reported.
-    if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLRDHUP)) &&
-        !(probe.revents & POLLIN))
-      NoteHangUp();
-    if (status != nullptr) {
-      int queued = 0;
-      *status = CommStatus{};
-      if (::ioctl(fd_, FIONREAD, &queued) == 0) status->in_queue = static_cast<uint32_t>(queued);
-      if (::ioctl(fd_, TIOCOUTQ, &queued) == 0) status->out_queue = static_cast<uint32_t>(queued);
-    }
-    uint16_t error = pending_error_;
-    pending_error_ = 0;
-    return error;
+    ProbeHangUp(POLLRDHUP);
+    if (status != nullptr) CountQueues(*status);
+    return TakeError();
   }
 
   int Read(uint8_t* buffer, size_t max) override {
@@ -127,21 +114,6 @@ class SocketDriver final : public CommDriver {
     ::close(fd_);
     fd_ = -1;
   }
-
-  void Idle(int ms) override { PollWait(-1, 0, ms); }
-  void WaitReadable(int ms) override { PollWait(fd_, POLLIN, ms); }
-  void WaitWritable(int ms) override { PollWait(fd_, POLLOUT, ms); }
-
- private:
-  void NoteHangUp() {
-    if (hang_up_reported_) return;
-    hang_up_reported_ = true;
-    pending_error_ |= kCommErrorHangUp;
-  }
-
-  int fd_ = -1;
-  bool hang_up_reported_ = false;
-  uint16_t pending_error_ = 0;
 };
 
 // Hands each call to the driver that the port name of the last Open chose.

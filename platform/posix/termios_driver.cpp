@@ -10,7 +10,7 @@
 
 #include "platform/comm_driver.h"
 #include "platform/port_names.h"
-#include "platform/posix/poll_wait.h"
+#include "platform/posix/descriptor_driver.h"
 
 namespace platform {
 
@@ -67,7 +67,7 @@ std::optional<PortCounters> ReadCounters(int fd) {
                       static_cast<uint32_t>(counts.brk)};
 }
 
-class TermiosDriver final : public CommDriver {
+class TermiosDriver final : public DescriptorDriver {
  public:
   ~TermiosDriver() override { Close(); }
 
@@ -84,10 +84,8 @@ class TermiosDriver final : public CommDriver {
       return -1;
     }
     ::ioctl(fd, TIOCEXCL);
-    fd_ = fd;
-    hang_up_reported_ = false;
+    Adopt(fd);
     carrier_seen_ = false;
-    pending_error_ = 0;
     counters_ = ReadCounters(fd_);
     return fd_;
   }
@@ -130,11 +128,7 @@ class TermiosDriver final : public CommDriver {
 
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
-    pollfd probe{fd_, 0, 0};
-    // Unread bytes are handed out before the hang-up is reported.
-    if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR)) &&
-        !(probe.revents & POLLIN))
-      NoteHangUp();
+    ProbeHangUp();
     if (counters_) {
       if (auto now = ReadCounters(fd_)) {
         pending_error_ |= CommErrorFromCounters(*counters_, *now);
@@ -142,10 +136,7 @@ class TermiosDriver final : public CommDriver {
       }
     }
     if (status != nullptr) {
-      int queued = 0;
-      *status = CommStatus{};
-      if (::ioctl(fd_, FIONREAD, &queued) == 0) status->in_queue = static_cast<uint32_t>(queued);
-      if (::ioctl(fd_, TIOCOUTQ, &queued) == 0) status->out_queue = static_cast<uint32_t>(queued);
+      CountQueues(*status);
       int lines = 0;
       // A pseudo-terminal reports no modem lines: it counts as lines up.
       if (::ioctl(fd_, TIOCMGET, &lines) == 0) {
@@ -158,9 +149,7 @@ class TermiosDriver final : public CommDriver {
           status->rlsd_hold = true;
       }
     }
-    uint16_t error = pending_error_;
-    pending_error_ = 0;
-    return error;
+    return TakeError();
   }
 
   int Read(uint8_t* buffer, size_t max) override {
@@ -201,23 +190,10 @@ class TermiosDriver final : public CommDriver {
     fd_ = -1;
   }
 
-  void Idle(int ms) override { PollWait(-1, 0, ms); }
-  void WaitReadable(int ms) override { PollWait(fd_, POLLIN, ms); }
-  void WaitWritable(int ms) override { PollWait(fd_, POLLOUT, ms); }
-
  private:
-  void NoteHangUp() {
-    if (hang_up_reported_) return;
-    hang_up_reported_ = true;
-    pending_error_ |= kCommErrorHangUp;
-  }
-
-  int fd_ = -1;
   termios found_{};
   bool handshake_ = false;
-  bool hang_up_reported_ = false;
   bool carrier_seen_ = false;
-  uint16_t pending_error_ = 0;
   std::optional<PortCounters> counters_;
 };
 
