@@ -146,5 +146,5 @@ awk -v ours="${transfer[ours]:-0}" -v own="${transfer[own]:-0}" -v same="${trans
     if (own > 0) printf "transfer time tozuk / Kermit alone: %.3f against its own settings", ours / own
     if (same > 0) printf ", %.3f against our engine settings", ours / same
     print ""
-    if (own > 0) printf "the same without the engine'"'"'s 18 s of pauses: %.3f and %.3f\n", net / own, same > 0 ? net / same : 0
+    if (own > 0) printf "the same without the engine'"'"'s 18 s of pauses: %.3f and %.3f\n", net / own, (same > 0 ? net / same : 0)
   }'
