@@ -1,5 +1,5 @@
 // The file manager's associations of file types with a program, kept where
-// the freedesktop.org specifications put them: a desktop entry, MIME type
+// the freedesktop.org standards put them: a desktop entry, MIME type
 // definitions and the default applications.
 #pragma once
 

@@ -54,5 +54,16 @@ TEST(HeadlessWindowingTest, AMissingControlIsReportedAndReadsEmpty) {
   EXPECT_EQ(sink.errors[0], "dialog DLG_DISKPATH has no control 999");
 }
 
+TEST(HeadlessWindowingTest, BackgroundTasksRunFromWaitsAndPumpsAtMostEvery100Ms) {
+  CollectingSink sink;
+  HeadlessWindowing ui(sink);
+  int runs = 0;
+  ui.AddBackgroundTask([&runs] { ++runs; });
+  for (int pump = 0; pump < 1000; ++pump) ui.PumpMessages();  // a busy transfer's pumps
+  EXPECT_LE(runs, 1);
+  for (int wait = 0; wait < 5; ++wait) ui.WaitForInput(110);
+  EXPECT_GE(runs, 5);
+}
+
 }  // namespace
 }  // namespace platform

@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/qt/qt_painter.h"
@@ -160,6 +162,22 @@ TEST(QtBackendTest, AnExceptionInAProcedureStopsAtTheBoundary) {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "InternalError") top->close();
   ui->DestroyWindow(window);
+}
+
+// The first copy serves a second from such a task, whatever the user is doing.
+TEST(QtBackendTest, BackgroundTasksRunInModalDialogsAndWaits) {
+  auto runs = std::make_shared<int>(0);  // the task outlives the test
+  ui->AddBackgroundTask([runs] { ++*runs; });
+  Procedure ending_later = [](Window& dialog, const Message& message) -> intptr_t {
+    if (message.kind == MessageKind::kInitDialog)
+      QTimer::singleShot(450, [&dialog] { dialog.End(7); });
+    return 0;
+  };
+  EXPECT_EQ(ui->RunModalDialog(*resources::FindDialog("DLG_FILETYPE"), ending_later, 0), 7);
+  EXPECT_GE(*runs, 3);
+  int before = *runs;
+  for (int wait = 0; wait < 8; ++wait) ui->WaitForInput(50);
+  EXPECT_GE(*runs, before + 2);
 }
 
 TEST(QtBackendTest, AskedFontWidthsStayReadable) {
