@@ -109,11 +109,7 @@ intptr_t UserEntryProcedure(CommsContext& context, int entry, Window& dialog,
     dialog.End(1);
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 intptr_t RunEntryDialog(CommsContext& context, const char* name, platform::Procedure procedure) {
@@ -376,11 +372,7 @@ intptr_t DPROCCHGENTRY(CommsContext& context, int preset, Window& dialog, const 
     dialog.End(1);
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 intptr_t DPROCSETSPECIAL(CommsContext& context, std::string& special_text, Window& dialog,

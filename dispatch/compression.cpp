@@ -147,11 +147,7 @@ intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
     dialog.End(1);
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 void ShowCompressionDialog(DispatchContext& context) {

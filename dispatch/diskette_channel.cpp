@@ -108,11 +108,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
     dialog.End(1);
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 bool DisketteChannel::Refuse(const std::string& name) {

@@ -184,11 +184,7 @@ intptr_t DPROCBILLINFO(OrderContext& context, Window& dialog, const Message& mes
     }
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 int ShowBillingDialog(OrderContext& context) {

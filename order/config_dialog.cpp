@@ -53,11 +53,7 @@ intptr_t DPROCCONFIG(OrderContext& context, Window& dialog, const Message& messa
     }
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 void ShowConfigDialog(OrderContext& context) {

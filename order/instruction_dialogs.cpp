@@ -102,11 +102,7 @@ intptr_t DPROCMIXINSTR(OrderContext& context, Window& dialog, const Message& mes
     dialog.End(1);
     return 1;
   }
-  if (message.id == platform::kIdCancel) {
-    dialog.End(0);
-    return 1;
-  }
-  return 0;
+  return shell::EndOnCancel(dialog, message.id);
 }
 
 intptr_t DPROCORDERINSTR(OrderContext& context, Window& dialog, const Message& message) {

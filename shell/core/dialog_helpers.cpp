@@ -32,6 +32,12 @@ void CentreDialog(Desktop& desktop, platform::Window& dialog) {
   dialog.Move(x, y);
 }
 
+intptr_t EndOnCancel(platform::Window& dialog, int command) {
+  if (command != platform::kIdCancel) return 0;
+  dialog.End(0);
+  return 1;
+}
+
 void FocusField(platform::Window& dialog, int id) {
   dialog.SetFocus(id);
   dialog.SelectText(id, 0, 32767);

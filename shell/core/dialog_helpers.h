@@ -24,6 +24,10 @@ intptr_t RunModalDialog(Desktop& desktop, std::string_view template_name,
 // Centres the dialog on its parent (or the main window), kept on the screen.
 void CentreDialog(Desktop& desktop, platform::Window& dialog);
 
+// The end of a procedure's command handling: Cancel ends the dialog with 0
+// (handled, 1); any other command is left unhandled (0).
+intptr_t EndOnCancel(platform::Window& dialog, int command);
+
 // Focus on the control with all of its text selected.
 void FocusField(platform::Window& dialog, int id);
 
