@@ -21,6 +21,11 @@ struct RunResult {
   int status = -1;
 };
 
+// The first file named program in a directory of PATH, or empty; with
+// absolute_only, relative entries (the current directory among them) are
+// passed over.
+std::string FindOnPath(const std::string& program, bool absolute_only);
+
 // Runs program with the arguments and waits for it. A name without "/" is
 // looked for in the current directory, then along PATH.
 RunResult RunAndWait(const std::string& program, const std::vector<std::string>& arguments);

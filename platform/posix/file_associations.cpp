@@ -1,7 +1,5 @@
 #include "platform/file_associations.h"
 
-#include <unistd.h>
-
 #include <sstream>
 
 #include "platform/file_system.h"
@@ -44,13 +42,8 @@ bool ExistsInAny(const std::vector<std::string>& directories, const std::string&
 // A tool of the desktop databases, along PATH only: never one that lies in
 // the directory the program was started in.
 void RunDatabaseTool(const std::string& tool, const std::string& directory) {
-  auto path = EnvironmentValue("PATH");
-  for (const std::string& entry : SplitPaths(path.value_or("/usr/bin:/bin"))) {
-    if (::access((entry + tool).c_str(), X_OK) == 0) {
-      RunAndWait(entry + tool, {directory});
-      return;
-    }
-  }
+  std::string path = FindOnPath(tool, true);
+  if (!path.empty()) RunAndWait(path, {directory});
 }
 
 }  // namespace

@@ -27,14 +27,7 @@ bool IsFile(const std::string& path) {
 std::string Locate(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
   if (IsFile("./" + program)) return "./" + program;
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
-    if (IsFile(candidate)) return candidate;
-  }
-  return {};
+  return FindOnPath(program, false);
 }
 
 RunOutcome OutcomeOf(int error) {
@@ -55,6 +48,18 @@ RunOutcome OutcomeOf(int error) {
 }
 
 }  // namespace
+
+std::string FindOnPath(const std::string& program, bool absolute_only) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    if (absolute_only && (directory.empty() || directory.front() != '/')) continue;
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (IsFile(candidate)) return candidate;
+  }
+  return {};
+}
 
 RunResult RunAndWait(const std::string& program, const std::vector<std::string>& arguments) {
   RunResult result;

@@ -25,8 +25,7 @@ class KermitServerTest : public ::testing::Test {
   void StartLine(const linemodel::LineOptions& options = {}) {
     fs::create_directories(dir_.File("host"));
     ASSERT_TRUE(line_model_.Start(options));
-    ASSERT_TRUE(server_.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-l",
-                               line_model_.far_device(), "-b", "19200", "-x"},
+    ASSERT_TRUE(server_.Start(linemodel::KermitServerCommand(line_model_.far_device(), 19200),
                               dir_.File("host"), dir_.File("kermit.log")))
         << "the Kermit program is missing (Debian package ckermit)";
     comm_.PortName = line_model_.near_device();

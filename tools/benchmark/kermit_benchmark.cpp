@@ -66,8 +66,7 @@ struct Peer {
   bool Start(const fs::path& host_directory, const Line& options) {
     fs::create_directories(host_directory);
     return line.Start({options.speed, options.corrupt_rate, 0, options.seed}) &&
-           server.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-l",
-                         line.far_device(), "-b", std::to_string(options.speed), "-x"},
+           server.Start(linemodel::KermitServerCommand(line.far_device(), options.speed),
                         host_directory.string());
   }
 };

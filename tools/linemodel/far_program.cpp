@@ -13,6 +13,23 @@ extern char** environ;
 
 namespace linemodel {
 
+std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed) {
+  return {"kermit",
+          "-Y",
+          "-q",
+          "-B",
+          "-P",
+          "-i",
+          "-w",
+          "-e",
+          "2048",
+          "-l",
+          device,
+          "-b",
+          std::to_string(speed),
+          "-x"};
+}
+
 bool FarProgram::Start(const std::vector<std::string>& argv, const std::string& directory,
                        const std::string& log_path) {
   std::vector<char*> args;

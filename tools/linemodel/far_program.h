@@ -1,10 +1,15 @@
 // A program started on the far end of a line model, without a shell.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace linemodel {
+
+// The system's Kermit program as the host's server on device: quiet, no
+// init file, packets of up to 2048, incoming files written over old ones.
+std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed);
 
 class FarProgram {
  public:

@@ -12,18 +12,6 @@
 namespace linemodel {
 namespace {
 
-bool OpenRawPty(int& master, int& slave, std::string& path) {
-  char name[128];
-  termios raw{};
-  ::cfmakeraw(&raw);
-  if (::openpty(&master, &slave, name, &raw, nullptr) != 0) return false;
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  ::fcntl(master, F_SETFD, FD_CLOEXEC);
-  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-  path = name;
-  return true;
-}
-
 uint64_t NowMicros() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
@@ -32,11 +20,23 @@ uint64_t NowMicros() {
 
 }  // namespace
 
+bool OpenRawPseudoTerminal(int& master, int& slave, std::string& slave_path) {
+  char name[128];
+  termios raw{};
+  ::cfmakeraw(&raw);
+  if (::openpty(&master, &slave, name, &raw, nullptr) != 0) return false;
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  slave_path = name;
+  return true;
+}
+
 bool LineModel::Start(const LineOptions& options) {
   options_ = options;
   random_.seed(options.seed);
-  if (!OpenRawPty(near_master_, near_slave_, near_path_) ||
-      !OpenRawPty(far_master_, far_slave_, far_path_))
+  if (!OpenRawPseudoTerminal(near_master_, near_slave_, near_path_) ||
+      !OpenRawPseudoTerminal(far_master_, far_slave_, far_path_))
     return false;
   running_ = true;
   relay_ = std::thread([this] { Relay(); });

@@ -13,6 +13,10 @@
 
 namespace linemodel {
 
+// A pseudo-terminal pair in raw mode, the master non-blocking, both closed
+// on exec; false when none is left.
+bool OpenRawPseudoTerminal(int& master, int& slave, std::string& slave_path);
+
 struct LineOptions {
   uint32_t bits_per_second = 0;  // 0: as fast as the relay goes; 10 bits a character
   double corrupt_rate = 0;       // chance that a byte is changed

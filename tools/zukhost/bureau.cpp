@@ -1,14 +1,13 @@
 #include "tools/zukhost/bureau.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+#include "tools/linemodel/line_model.h"
 
 namespace zukhost {
 namespace {
@@ -248,20 +247,14 @@ void Bureau::ShellCommand(const std::string& command) {
 }
 
 void Bureau::StartServer() {
-  char device[128];
-  termios raw{};
-  ::cfmakeraw(&raw);
-  if (::openpty(&server_master_, &server_slave_, device, &raw, nullptr) != 0) {
+  std::string device;
+  if (!linemodel::OpenRawPseudoTerminal(server_master_, server_slave_, device)) {
     Event("server: no pseudo-terminal");
     return Say("\r\n> ");
   }
-  ::fcntl(server_master_, F_SETFL, ::fcntl(server_master_, F_GETFL) | O_NONBLOCK);
-  ::fcntl(server_master_, F_SETFD, FD_CLOEXEC);
-  ::fcntl(server_slave_, F_SETFD, FD_CLOEXEC);
   server_directory_ = options_.orders / order_;
   fs::create_directories(server_directory_);
-  if (!kermit_.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-l", device,
-                      "-b", std::to_string(options_.speed), "-x"},
+  if (!kermit_.Start(linemodel::KermitServerCommand(device, options_.speed),
                      server_directory_.string(), (server_directory_ / ".kermit.log").string())) {
     Event("server: kermit cannot be started");
     StopServer();

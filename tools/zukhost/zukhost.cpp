@@ -15,7 +15,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -175,12 +174,9 @@ int ServePseudoTerminal(const Options& options) {
   }
   std::printf("%s\n", line.near_device().c_str());
   std::fflush(stdout);
+  // The line model made the device raw.
   int far = ::open(line.far_device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (far < 0) return 1;
-  termios raw{};
-  ::tcgetattr(far, &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(far, TCSANOW, &raw);
   zukhost::Bureau bureau(options.bureau);
   bureau.Serve(far);  // until the line is cut
   ::close(far);
