@@ -135,9 +135,13 @@ char PacketLayer::NextInput() {
   if (char command = TakeCommand()) return command;
   char type = ReceiveSkippingEcho();
   bool resent = false;
-  for (int pass = 1;
-       received_sequence_ == link_.previous_sequence || type == 'T' || type == 'Q' || type == 'N';
-       ++pass) {
+  // An acknowledgement counts only for the packet in flight: one for any
+  // other number is as good as a damaged packet.
+  auto unanswered = [this, &type] {
+    return received_sequence_ == link_.previous_sequence || type == 'T' || type == 'Q' ||
+           type == 'N' || (type == 'Y' && received_sequence_ != link_.sequence);
+  };
+  for (int pass = 1; unanswered(); ++pass) {
     if (pass == kMaxTries) {
       received_data_ = "Timed out.";
       return 'E';

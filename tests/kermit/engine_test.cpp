@@ -218,6 +218,43 @@ TEST_F(EngineTest, ANakForTheNextPacketAcknowledgesAcrossTheWrap) {
   EXPECT_EQ(results_.back(), kFileSent);
 }
 
+// A receiver that acknowledges another packet than the one in flight, and
+// keeps nothing of that packet: the packet goes again, or the file fails.
+TEST_F(EngineTest, AnAcknowledgementForAnotherPacketDoesNotCount) {
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += static_cast<char>('a' + (i * 11) % 26);
+  dir_.Write("f", content);
+  struct Case {
+    const char* name;
+    int offset;       // the acknowledged number, relative to the packet's
+    bool every_time;  // or only at a packet's first try, every third one
+    int result;
+  };
+  for (const Case& c :
+       {Case{"ahead", 2, true, kFileDiscarded}, Case{"stale", -2, false, kFileSent}}) {
+    seen_.clear();
+    results_.clear();
+    received_.clear();
+    int data_packets = 0;
+    int last_sequence = -1;
+    special_ = [&](const SeenPacket& packet) {
+      if (packet.type != 'D') return std::string();
+      bool first_try = packet.sequence != last_sequence;
+      last_sequence = packet.sequence;
+      if (first_try) ++data_packets;
+      if (!c.every_time && (!first_try || data_packets % 3 != 0)) return std::string();
+      return PeerPacket('Y', (packet.sequence + c.offset + 64) % 64, "");
+    };
+    Send(dir_.File("f"), "A.SLI");
+    ASSERT_FALSE(results_.empty()) << c.name;
+    EXPECT_EQ(results_.back(), c.result) << c.name;
+    if (c.result == kFileSent) {
+      EXPECT_EQ(received_.size(), content.size()) << c.name;
+      EXPECT_TRUE(received_ == content) << c.name;
+    }
+  }
+}
+
 TEST_F(EngineTest, DataFieldsFillToTheAgreedLengthAndNoFurther) {
   struct Case {
     char maximum;  // the peer's MAXL
