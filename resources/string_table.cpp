@@ -43,6 +43,7 @@ constexpr platform::StringEntry kEntries[] = {
     {1809,
      "No host password is set up for delivery by modem.  Please ask Zukora for the host "
      "password of your installation and enter it in host.ini."},
+    {1810, "        The order was not completed: its trailer did not arrive"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -31,6 +31,7 @@ enum TextId : unsigned {
   kTextProfileNotAFile = 1807,
   kTextSpecialTooLong = 1808,
   kTextNoHostPassword = 1809,
+  kTextOrderNotCompleted = 1810,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -155,10 +155,12 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
 
 void ModemChannel::FinishOrder() {
   if (!began_) return;
+  // The empty trailer tells the host that the order is complete: without it
+  // the bureau holds an unfinished order, however many files arrived.
+  bool trailer_arrived = false;
   if (totals_.FileCount > 0 && totals_.FilesDelivered == totals_.FileCount && !abort_.Cancelled) {
-    // The empty trailer tells the host that the order is complete.
     if (auto trailer = platform::CreateTempFile("ZUK")) {
-      TransferFile(*trailer, 0, false, login_.OrderNumber + ".END");
+      trailer_arrived = TransferFile(*trailer, 0, false, login_.OrderNumber + ".END");
       platform::DeleteFile(*trailer);
     }
   }
@@ -171,6 +173,8 @@ void ModemChannel::FinishOrder() {
     log_.AddSummaryLine(4430, std::to_string(totals_.FilesDelivered), login_.OrderNumber);
   int not_sent = totals_.FileCount - totals_.FilesDelivered;
   if (not_sent != 0) log_.AddSummaryLine(4450, std::to_string(not_sent));
+  if (not_sent == 0 && totals_.FileCount > 0 && !trailer_arrived)
+    log_.AddSummaryLine(resources::kTextOrderNotCompleted);
   // Without a server there is nothing to finish or exit: the finish command
   // would only be retried against the shell's prompt for minutes. The
   // hang-up logs out a login still open.
@@ -182,8 +186,7 @@ void ModemChannel::FinishOrder() {
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
   status_.CloseSendStatus();
-  bool complete = totals_.FileCount > 0 && totals_.FilesDelivered == totals_.FileCount;
-  if (complete) {
+  if (trailer_arrived) {
     session_.delivered = true;
     context_.files.ClearAllMixes();
   }

@@ -38,6 +38,7 @@ class FakeBureau {
 
   std::map<std::string, std::string> files;  // what the host stored
   std::string failing_file;                  // refused with an error packet
+  std::string refused_trailer;               // its header refused with an error packet
   bool no_kermit = false;                    // GTKER gets the shell's prompt
 
  private:
@@ -84,6 +85,10 @@ class FakeBureau {
     std::string reply_data;
     if (type == 'S') reply_data = "~/ @-#Y1~";
     if (type == 'F') name_ = data, content_.clear();
+    if (type == 'F' && name_ == refused_trailer) {
+      Reply(PeerPacket('E', sequence, "order closed"));
+      return true;
+    }
     if (type == 'D' && name_ == failing_file) {
       Reply(PeerPacket('E', sequence, "disk full"));
       return true;
@@ -217,6 +222,17 @@ TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   EXPECT_NE(summary_.find("1 file(s) sent successfully"), std::string::npos) << summary_;
   EXPECT_NE(summary_.find("2 file(s) not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));  // the customer can send again
+}
+
+// Every slide file arrives but the trailer does not: the bureau holds an
+// unfinished order, so it is not delivered and the marks stay.
+TEST_F(ModemChannelTest, AnOrderIsCompleteOnlyWithItsTrailer) {
+  StartWithOrder();
+  bureau_.refused_trailer = "X1234.END";
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(bureau_.files.count("X1234003.SLI"));
+  EXPECT_NE(summary_.find("The order was not completed"), std::string::npos) << summary_;
+  EXPECT_TRUE(app_->files.HasMix(0));
 }
 
 // Cancel pressed while the modem dials: no login, the call and the port are
