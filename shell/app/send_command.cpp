@@ -319,6 +319,14 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
       if (entry.name == name) return UsageError(file.path + ": given twice");
     entries.push_back({name, 0, status.size, file.mix});
   }
+  // The window lists no more, and the slide files' three digits could not
+  // number many more without giving a number twice.
+  if (entries.size() > filelist::kMaxEntries) {
+    platform::WriteStandardError("tozuk send: an order holds at most " +
+                                 std::to_string(filelist::kMaxEntries) + " files, not " +
+                                 std::to_string(entries.size()) + "\n");
+    return kSendNotDelivered;
+  }
 
   std::optional<std::pair<std::string, std::string>> card;
   auto answers = DialogAnswers(options, card);

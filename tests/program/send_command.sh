@@ -69,6 +69,14 @@ expect 2 "bad mix" "$tozuk" send --no-compress --via diskette --to out --mix sli
 expect 2 "no file" "$tozuk" send --no-compress --via diskette --to out
 [ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
 
+# More files than an order can number are refused before anything is written.
+mkdir -p many
+for i in $(seq 1 151); do : >"many/f$i.cps"; done
+expect 1 "151 files" "$tozuk" send --no-compress --via diskette --to out many/*.cps
+contains err.txt "an order holds at most 150 files" "151 files"
+[ -z "$(ls out)" ] || { echo "FAIL: 151 files delivered $(ls out)"; failures=$((failures + 1)); }
+rm -r many
+
 # Refused, or not delivered.
 # By modem: without the installation's password no call is made; with it, a
 # port that is no modem ends in the transmission summary on standard output.
