@@ -117,6 +117,47 @@ bool DisketteChannel::Refuse(const std::string& name) {
   return false;
 }
 
+bool DisketteChannel::ClearEarlierOrder() {
+  OrderFileNames names = Names();
+  std::string slide_pattern = names.Slide(1);
+  slide_pattern.replace(slide_pattern.find("001"), 3, "???");
+  auto entries = platform::ListDirectory(delivery_directory_);
+  if (!entries) return true;  // the copies will tell what is wrong
+  std::vector<std::string> earlier;
+  for (const platform::DirectoryEntry& entry : *entries) {
+    if (entry.is_directory) continue;
+    if (EqualsIgnoringCase(entry.name, names.Header()) ||
+        platform::MatchesPattern(entry.name, slide_pattern))
+      earlier.push_back(entry.name);
+  }
+  if (earlier.empty()) return true;
+  std::sort(earlier.begin(), earlier.end());
+  std::string listed = earlier.front();
+  if (earlier.size() > 1) listed += " ... " + earlier.back();
+  platform::WindowHandle owner = context_.desktop.main_window;
+  switch (context_.earlier_order) {
+    case EarlierOrder::kRefuse:
+      context_.messenger.ShowWarning(owner, resources::kTextEarlierOrderKept, delivery_directory_,
+                                     listed);
+      return false;
+    case EarlierOrder::kAsk:
+      if (context_.messenger.AskYesNo(owner, resources::kTextReplaceEarlierOrder, 2,
+                                      delivery_directory_, listed) != platform::kIdYes)
+        return false;
+      break;
+    case EarlierOrder::kReplace:
+      break;
+  }
+  for (const std::string& name : earlier) {
+    if (!platform::DeleteFile(delivery_directory_ + name)) {
+      context_.messenger.ShowWarning(owner, resources::kTextEarlierFileStays,
+                                     delivery_directory_ + name);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool DisketteChannel::OpenChannel() {
   uint64_t header_size = 0;
   if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
@@ -135,6 +176,10 @@ bool DisketteChannel::OpenChannel() {
   }
   std::string name = Names().Header();
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
+  if (!network_target_ && !ClearEarlierOrder()) {
+    session_.state.totals.FileCount = 0;
+    return false;
+  }
   return CopyToDelivery(delivery_directory_, name, session_.header.HeaderTempPath());
 }
 

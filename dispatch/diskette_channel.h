@@ -39,6 +39,10 @@ class DisketteChannel final : public DeliveryChannel {
   // of this order are taken out of the directory again.
   void RemoveOrderFiles();
   bool Refuse(const std::string& name);
+  // A local directory must not mix this order with an earlier one: false
+  // when the earlier order stays (the customer's choice, or a removal that
+  // failed).
+  bool ClearEarlierOrder();
 
   DispatchContext& context_;
   SendSession& session_;

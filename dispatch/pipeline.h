@@ -19,6 +19,8 @@
 
 namespace dispatch {
 
+enum class EarlierOrder { kAsk, kReplace, kRefuse };
+
 // What a Send works on: the records of the running program and the parts
 // that later subsystems and tests plug in.
 struct DispatchContext {
@@ -48,6 +50,9 @@ struct DispatchContext {
   // bytes are sent; tozuk send shows it on a terminal.
   std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>
       transfer_progress;
+  // What a delivery into a local directory that holds an earlier order's
+  // files does: the desktop asks, tozuk send replaces only when told to.
+  EarlierOrder earlier_order = EarlierOrder::kAsk;
   // Where the diskette channel's copies are written.
   std::function<std::unique_ptr<platform::OutputFile>(const std::string&)> copy_opener =
       platform::OpenStagedOutputFile;

@@ -18,11 +18,13 @@ struct DialogTemplate;
 struct MainWindowTemplate;
 
 enum class MessageIcon { kNone, kExclamation, kQuestion };
-enum class MessageButtons { kOk, kOkCancel };
+enum class MessageButtons { kOk, kOkCancel, kYesNo };
 
 // Button codes as the original platform numbered them.
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
 
 struct MessageBoxRequest {
   WindowHandle owner = 0;

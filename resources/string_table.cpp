@@ -44,6 +44,13 @@ constexpr platform::StringEntry kEntries[] = {
      "No host password is set up for delivery by modem.  Please ask Zukora for the host "
      "password of your installation and enter it in host.ini."},
     {1810, "        The order was not completed: its trailer did not arrive"},
+    {1811,
+     "%1 holds the files of an earlier order (%2).  Replace the earlier order?  Yes deletes "
+     "its files first; No sends nothing."},
+    {1812,
+     "%1 holds the files of an earlier order (%2).  Nothing was sent, so that the orders do "
+     "not mix: give --replace to delete them first, or choose another directory."},
+    {1813, "%1 cannot be deleted.  Nothing was sent, so that the orders do not mix."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

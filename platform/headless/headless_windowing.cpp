@@ -27,7 +27,15 @@ bool IsButton(ControlKind kind) {
 }  // namespace
 
 int DefaultAnswer(const MessageBoxRequest& request) {
-  if (request.buttons == MessageButtons::kOkCancel && request.default_button == 2) return kIdCancel;
+  bool second = request.default_button == 2;
+  switch (request.buttons) {
+    case MessageButtons::kOkCancel:
+      return second ? kIdCancel : kIdOk;
+    case MessageButtons::kYesNo:
+      return second ? kIdNo : kIdYes;
+    case MessageButtons::kOk:
+      break;
+  }
   return kIdOk;
 }
 

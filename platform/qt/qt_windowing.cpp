@@ -73,13 +73,17 @@ int QtWindowing::MessageBox(const MessageBoxRequest& request) {
   box.setIcon(request.icon == MessageIcon::kExclamation ? QMessageBox::Warning
               : request.icon == MessageIcon::kQuestion  ? QMessageBox::Question
                                                         : QMessageBox::NoIcon);
-  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  bool yes_no = request.buttons == MessageButtons::kYesNo;
+  QPushButton* ok = box.addButton(yes_no ? QMessageBox::Yes : QMessageBox::Ok);
   QPushButton* cancel = nullptr;
-  if (request.buttons == MessageButtons::kOkCancel) cancel = box.addButton(QMessageBox::Cancel);
+  if (request.buttons != MessageButtons::kOk)
+    cancel = box.addButton(yes_no ? QMessageBox::No : QMessageBox::Cancel);
   box.setDefaultButton(cancel != nullptr && request.default_button == 2 ? cancel : ok);
   if (cancel != nullptr) box.setEscapeButton(cancel);
   box.exec();
-  return box.clickedButton() == cancel && cancel != nullptr ? kIdCancel : kIdOk;
+  bool second = box.clickedButton() == cancel && cancel != nullptr;
+  if (yes_no) return second ? kIdNo : kIdYes;
+  return second ? kIdCancel : kIdOk;
 }
 
 void QtWindowing::RegisterWindowClass(const std::string& name, PaintProcedure paint) {

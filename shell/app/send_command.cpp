@@ -39,6 +39,9 @@ const char kSendUsage[] =
     "  --card-stdin               for card billing: read the card number and the expiration\n"
     "                             (MMYY) as two lines of standard input; without it they are\n"
     "                             asked on the terminal, unechoed\n"
+    "  --replace                  a local delivery directory that holds an earlier order:\n"
+    "                             delete that order's files first (without it the order\n"
+    "                             is refused)\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
     "delivered, 2 a usage error.\n";
 
@@ -65,6 +68,7 @@ enum Option : int {
   kCompress,
   kNoCompress,
   kCardStdin,
+  kReplace,
   kHelp,
 };
 
@@ -83,6 +87,7 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"compress", false, kCompress},
     {"no-compress", false, kNoCompress},
     {"card-stdin", false, kCardStdin},
+    {"replace", false, kReplace},
     {"help", false, kHelp},
 };
 
@@ -277,6 +282,9 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kCardStdin:
         options.card_stdin = true;
         break;
+      case kReplace:
+        options.replace = true;
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -340,6 +348,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
+  app.dispatch.earlier_order =
+      options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
   app.dispatch.progress = [](unsigned seconds) {
     platform::ShowStatusLine("tozuk send: compressing, " + std::to_string(seconds) +
                              " s (Ctrl+C cancels)");

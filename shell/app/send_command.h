@@ -36,6 +36,7 @@ struct SendOptions {
   std::optional<std::string> po, rush_code, services, courier, courier_account;
   std::optional<bool> compress;
   bool card_stdin = false;
+  bool replace = false;  // an earlier order in the delivery directory goes first
   std::vector<SendFile> files;
 };
 

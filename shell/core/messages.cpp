@@ -60,6 +60,22 @@ int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsig
   return ui_.MessageBox(request);
 }
 
+int Messenger::AskYesNo(platform::WindowHandle owner, unsigned text_id, int default_button,
+                        TemplateArg text1, TemplateArg text2) {
+  auto text = strings_.Load(text_id, Messenger::kBufferSize);
+  if (!text) return platform::kIdNo;
+  template_buffer_ = *text;
+  FillMessage(text1, text2);
+  platform::MessageBoxRequest request;
+  request.owner = owner;
+  request.text = message_buffer_;
+  request.text_id = text_id;
+  request.icon = platform::MessageIcon::kQuestion;
+  request.buttons = platform::MessageButtons::kYesNo;
+  request.default_button = default_button == 2 ? 2 : 1;
+  return ui_.MessageBox(request);
+}
+
 int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1,
                            TemplateArg text2, TemplateArg text3, TemplateArg text4) {
   auto text = strings_.Load(text_id, Messenger::kBufferSize);

@@ -45,6 +45,10 @@ class Messenger {
   // text shows nothing and answers default_button.
   int AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsigned caption_id,
                   int default_button, TemplateArg subject);
+  // Yes and No with the question icon and the platform's caption; kIdYes or
+  // kIdNo. A missing text shows nothing and answers No.
+  int AskYesNo(platform::WindowHandle owner, unsigned text_id, int default_button,
+               TemplateArg text1 = {}, TemplateArg text2 = {});
   // OK with the exclamation icon and the platform's caption. A missing text is
   // shown as "Error #<number>".
   int ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1 = {},

@@ -211,11 +211,10 @@ TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
 
 TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {
   StartWithOrder({"a.cps", "b.cps"});
-  root_.Write("out/TOZUK001.SLI", "an older order");
   SendTo(Out());
   EXPECT_EQ(Listing(Out()),
             (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI", "TOZUK002.SLI"}));
-  EXPECT_EQ(Delivered("TOZUK001.SLI"), Slide("a.cps"));  // overwritten without a question
+  EXPECT_EQ(Delivered("TOZUK001.SLI"), Slide("a.cps"));
   EXPECT_EQ(Delivered("TOZUK002.SLI"), Slide("b.cps"));
   EXPECT_EQ(Delivered("CUSTOMER.HDR").substr(0, 4), "HD01");
   ASSERT_EQ(Shown(), std::vector<unsigned>{4600});
@@ -223,6 +222,51 @@ TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {
   EXPECT_EQ(ui_.shown[0].caption, "ToZUK-Windows 1.10");
   EXPECT_FALSE(AnyMarked());
   EXPECT_TRUE(Listing(root_.File("tmp")).empty());
+}
+
+// Five files sent earlier, two now: never CUSTOMER.HDR of the new order
+// beside TOZUK003..005 of the old one.
+TEST_F(PipelineTest, AnEarlierOrderInTheDirectoryIsReplacedOrKept) {
+  struct Case {
+    const char* name;
+    EarlierOrder policy;
+    int answer;  // to the question, when one is asked
+    bool replaced;
+  };
+  for (const Case& c : {Case{"asked, No", EarlierOrder::kAsk, platform::kIdNo, false},
+                        Case{"asked, Yes", EarlierOrder::kAsk, platform::kIdYes, true},
+                        Case{"refused", EarlierOrder::kRefuse, 0, false},
+                        Case{"replaced", EarlierOrder::kReplace, 0, true}}) {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    root_.Write("out/CUSTOMER.HDR", "HD01 old");
+    for (int i = 1; i <= 5; ++i) root_.Write("out/TOZUK00" + std::to_string(i) + ".SLI", "old");
+    root_.Write("out/notes.txt", "the customer's");
+    app_.reset();
+    ui_.shown.clear();
+    StartWithOrder({"a.cps", "b.cps"});
+    app_->dispatch.earlier_order = c.policy;
+    if (c.answer != 0) ui_.answers.push_back(c.answer);
+    SendTo(Out());
+    std::vector<std::string> listing = Listing(Out());
+    if (c.replaced) {
+      EXPECT_EQ(listing, (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI", "TOZUK002.SLI",
+                                                   "notes.txt"}))
+          << c.name;
+      EXPECT_EQ(Delivered("TOZUK002.SLI"), Slide("b.cps")) << c.name;
+      EXPECT_FALSE(AnyMarked()) << c.name;
+    } else {
+      EXPECT_EQ(listing.size(), 7u) << c.name;
+      EXPECT_EQ(Delivered("CUSTOMER.HDR"), "HD01 old") << c.name;
+      EXPECT_EQ(Delivered("TOZUK001.SLI"), "old") << c.name;
+      EXPECT_TRUE(AnyMarked()) << c.name;
+    }
+    std::vector<unsigned> expected;
+    if (c.policy == EarlierOrder::kAsk) expected.push_back(resources::kTextReplaceEarlierOrder);
+    if (c.policy == EarlierOrder::kRefuse) expected.push_back(resources::kTextEarlierOrderKept);
+    if (c.replaced) expected.push_back(4600);
+    EXPECT_EQ(Shown(), expected) << c.name;
+  }
 }
 
 TEST_F(PipelineTest, TheDirectoryIsStoredWithItsSeparator) {

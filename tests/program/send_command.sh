@@ -106,6 +106,17 @@ contains out.txt "Files successfully copied to $home/out/" "closing message"
 contains "$profile" "DiskPath=$home/out/" "stored directory"
 [ -z "$(ls tmp)" ] || { echo "FAIL: the header was left in TMPDIR"; failures=$((failures + 1)); }
 
+# A second order into the same directory never mixes with the first: refused,
+# or with --replace the earlier order's files go first.
+expect 1 "earlier order" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
+contains err.txt "holds the files of an earlier order" "earlier order"
+same slides/b.cps out/TOZUK002.SLI "the earlier order kept"
+expect 0 "earlier order replaced" "$tozuk" send --no-compress --via diskette --to out --replace \
+  slides/b.cps
+[ "$(ls out | tr '\n' ' ')" = "CUSTOMER.HDR TOZUK001.SLI " ] ||
+  { echo "FAIL: replaced order: $(ls out)"; failures=$((failures + 1)); }
+same slides/b.cps out/TOZUK001.SLI "the replacing order"
+
 # The stored directory answers the dialog; a network directory advances the sequence.
 TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
   "$tozuk" send --no-compress --via diskette --to net slides/a.cps
@@ -149,10 +160,10 @@ rm slides/big.cps
 # Card billing: the number and expiration are read, checked and never stored.
 write_profile "VISA"
 printf '4111 1111 1111 1111\n1230\n' >card.txt
-expect 0 "card order" sh -c "'$tozuk' send --no-compress --via diskette --to out --card-stdin slides/a.cps <card.txt"
+expect 0 "card order" sh -c "'$tozuk' send --no-compress --via diskette --to out --replace --card-stdin slides/a.cps <card.txt"
 if grep -q "4111" "$profile"; then echo "FAIL: the card number was stored"; failures=$((failures + 1)); fi
 printf '4111 1111 1111 1112\n1230\n' >card.txt
-expect 1 "bad card" sh -c "'$tozuk' send --no-compress --via diskette --to out --card-stdin slides/a.cps <card.txt"
+expect 1 "bad card" sh -c "'$tozuk' send --no-compress --via diskette --to out --replace --card-stdin slides/a.cps <card.txt"
 contains err.txt "The Visa account number you have entered is not valid" "bad card"
 expect 2 "card without input" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
 
