@@ -25,11 +25,14 @@ void HostLogin::LogExpected(std::string_view primary, std::optional<std::string_
 int HostLogin::ReadUntil(int first_wait, std::string_view first,
                          std::optional<std::string_view> second, std::string* received) {
   std::string line;
+  // Lines that are not the answer do not keep the step waiting past its wait.
+  const uint32_t deadline = modem_.DeadlineAfter(first_wait);
   for (;;) {
-    if (!modem_.ReadResponseLine(line, first_wait, kNextByteWait)) return -1;
+    if (!modem_.ReadResponseLine(line, first_wait, kNextByteWait, deadline)) return -1;
     if (received != nullptr) *received = line;
     if (LineEndsWith(line, first)) return 0;
     if (second && LineEndsWith(line, *second)) return 1;
+    if (modem_.Passed(deadline)) return -1;
   }
 }
 

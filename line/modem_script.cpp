@@ -1,5 +1,7 @@
 #include "line/modem_script.h"
 
+#include <algorithm>
+
 #include "shell/core/field_list.h"
 
 namespace line {
@@ -60,11 +62,26 @@ bool ModemScript::SendScript(std::string_view script) {
   return WriteOut();
 }
 
-bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_wait) {
+uint32_t ModemScript::DeadlineAfter(int wait) const {
+  return line_.NowMs() + static_cast<uint32_t>(SerialLine::ClampedWait(wait)) * 1000;
+}
+
+bool ModemScript::Passed(uint32_t deadline) const {
+  return static_cast<int32_t>(deadline - line_.NowMs()) <= 0;
+}
+
+bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_wait,
+                                   std::optional<uint32_t> deadline) {
   line.clear();
   if (next_wait > first_wait) first_wait = next_wait;
   while (line.size() < kLineSize - 1 && (line.empty() || line.back() != '\r')) {
-    int byte = line_.ReadByte(line.empty() ? first_wait : next_wait);
+    int wait = SerialLine::ClampedWait(line.empty() ? first_wait : next_wait);
+    if (deadline) {
+      if (Passed(*deadline)) break;
+      int left_ms = static_cast<int32_t>(*deadline - line_.NowMs());
+      wait = std::min(wait, (left_ms + 999) / 1000);
+    }
+    int byte = line_.ReadByte(wait);
     if (byte < 0) break;
     line += static_cast<char>(byte);
   }
@@ -81,7 +98,10 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
   if (SendScript("^M%%") && SendScript(comm.InitString)) SendScript("^M");
   std::string line;
   bool answered = false;
-  for (int lines = 0; lines < 60 && ReadResponseLine(line, 2, 1); ++lines) {
+  // A modem that keeps talking (RING, a console on the port) ends the
+  // reading as silence would.
+  uint32_t init_deadline = DeadlineAfter(60);
+  for (int lines = 0; lines < 60 && ReadResponseLine(line, 2, 1, init_deadline); ++lines) {
     answered = true;
     if (abort_.Cancelled) return false;
   }
@@ -98,23 +118,25 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
   status_.ShowStatus(kPlacingCall);
   CallPlaced = true;
   if (!SendScript(comm.DialPrefix) || !SendScript(dial_number) || !SendScript("^M")) return false;
+  const uint32_t dial_deadline = DeadlineAfter(120);
   for (;;) {
-    if (abort_.Cancelled || !ReadResponseLine(line, 120, 120)) {
+    bool silent = abort_.Cancelled || !ReadResponseLine(line, 120, 120, dial_deadline);
+    if (!silent && LineMatchesAny(line, comm.ConnectResponses)) {
+      status_.ShowStatus(kLinkEstablished);
+      CallPlaced = true;
+      return true;
+    }
+    if (!silent && LineMatchesAny(line, comm.FailureResponses)) {
+      log_.AddSummaryLine(kCallFailed, log_.NowText(0));
+      log_.DiagnosticWanted = true;
+      return false;  // the finish hangs up: the call was placed
+    }
+    if (silent || Passed(dial_deadline)) {
       SendScript("^M%");  // a CR ends the modem's dialling
       HangUp(comm);
       log_.AddSummaryLine(kCallFailed, log_.NowText(0));
       if (!abort_.Cancelled) log_.DiagnosticWanted = true;
       return false;
-    }
-    if (LineMatchesAny(line, comm.ConnectResponses)) {
-      status_.ShowStatus(kLinkEstablished);
-      CallPlaced = true;
-      return true;
-    }
-    if (LineMatchesAny(line, comm.FailureResponses)) {
-      log_.AddSummaryLine(kCallFailed, log_.NowText(0));
-      log_.DiagnosticWanted = true;
-      return false;  // the finish hangs up: the call was placed
     }
   }
 }

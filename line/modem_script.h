@@ -3,6 +3,7 @@
 // ending, and the two modem procedures of a delivery.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,14 @@ class ModemScript {
   // two pauses; unwritten bytes go out ahead of the next script's.
   bool SendScript(std::string_view script);
   // A line up to its CR (stored), at most 79 bytes; false when nothing came.
-  bool ReadResponseLine(std::string& line, int first_wait, int next_wait);
+  // With a deadline (a time of the line's clock) no wait goes past it: what
+  // came until then is the line.
+  bool ReadResponseLine(std::string& line, int first_wait, int next_wait,
+                        std::optional<uint32_t> deadline = std::nullopt);
+  // The end of a step that waits wait seconds for its answer: the wait, as
+  // the line clamps it, bounds the whole step however many other lines come.
+  uint32_t DeadlineAfter(int wait) const;
+  bool Passed(uint32_t deadline) const;
   // True when connected, or when there is no number to dial.
   bool InitializeAndDial(const comms::CommSettings& comm, const std::string& dial_number);
   void HangUp(const comms::CommSettings& comm);

@@ -56,7 +56,7 @@ bool SerialLine::CheckLineError(platform::CommStatus* status) {
 
 int SerialLine::ReadByte(int timeout_seconds) {
   if (read_index_ < fill_count_) return read_ahead_[read_index_++];
-  int t = (timeout_seconds < 1 || timeout_seconds > 60) ? 60 : timeout_seconds;
+  int t = ClampedWait(timeout_seconds);
   bool waiting = false;
   uint32_t start = 0;
   const uint32_t limit = static_cast<uint32_t>(t) * 1000;

@@ -34,6 +34,7 @@ class SerialLine {
   // A byte 0..255, or -1 on a time-out (t seconds, clamped to 1..60), an
   // abort or a line error.
   int ReadByte(int timeout_seconds);
+  static int ClampedWait(int seconds) { return (seconds < 1 || seconds > 60) ? 60 : seconds; }
   // Bytes up to and including the terminator, at most max; -1 on failure.
   int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator);
   // The count written, 0 for an empty block, -1 on failure.
@@ -46,6 +47,7 @@ class SerialLine {
   void SendBreak();
   void PauseSeconds(int seconds);
 
+  uint32_t NowMs() const { return clock_.NowMs(); }
   bool line_error_latched() const { return line_error_latch_; }
   int timeout_seconds_sum() const { return timeout_seconds_; }
 

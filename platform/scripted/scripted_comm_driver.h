@@ -25,6 +25,8 @@ class ScriptedCommDriver final : public CommDriver {
   void Arrive(std::string bytes, uint32_t at_ms = 0) {
     arrivals.push_back({at_ms, std::move(bytes)});
   }
+  // Forgets what was to arrive (a test's next case).
+  void DropArrivals() { arrivals.clear(); }
   // Called at every idle wait, after the clock moved (a peer that answers).
   std::function<void()> on_idle;
 

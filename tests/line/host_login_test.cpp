@@ -123,6 +123,20 @@ TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
   }
 }
 
+// A host that sends a line every second but never its prompts: each step
+// gives up after its own wait, and the login fails in bounded time.
+TEST_F(HostLoginTest, AHostThatNeverPromptsEndsTheLoginInTime) {
+  settings_.offset_delay = 10;
+  AnswerLines([](const std::string&) { return std::string(); });
+  for (uint32_t second = 1; second <= 3000; ++second)
+    driver_.Arrive("System news: all is well\r\n", clock_.NowMs() + second * 1000);
+  uint32_t start = clock_.NowMs();
+  EXPECT_FALSE(login_.LogIn(settings_));
+  // Four wake-ups of 2B+O = 12 s each, with the scripts' pauses of 5 s.
+  EXPECT_LE(clock_.NowMs() - start, 4 * (12 + 5 + 1) * 1000u);
+  EXPECT_FALSE(login_.ServerStarted);
+}
+
 TEST_F(HostLoginTest, APromptWithoutALineEndIsTakenAfterFiveSecondsOfSilence) {
   // The default host prints "Username: " and nothing after it.
   uint32_t start = clock_.NowMs();

@@ -116,6 +116,37 @@ TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
   }
 }
 
+// A modem that never stops talking (a RING every second after the dial, or a
+// console that prints a line every second from the start) ends the call as
+// silence would, within the step's wait.
+TEST_F(ModemScriptTest, AModemThatKeepsTalkingEndsTheCallInTime) {
+  struct Case {
+    const char* name;
+    bool from_start;
+    double at_most;  // seconds: the scripts' pauses, waits of 60 s, the hang-up
+  };
+  for (const Case& c : {Case{"RING after the dial", false, 5 + 60 + 15},
+                        Case{"a console from the start", true, 5 + 60 + 60 + 15}}) {
+    log_.BeginLog();
+    modem_.CallPlaced = false;
+    lines_scanned_ = 0;
+    driver_.written.clear();
+    driver_.DropArrivals();
+    auto chatter = [this](const char* text) {
+      for (uint32_t second = 1; second <= 600; ++second)
+        driver_.Arrive(text, clock_.NowMs() + second * 1000);
+    };
+    if (c.from_start) chatter("Console ready\r\n");
+    AnswerLines([&](const std::string& command) -> std::string {
+      if (!c.from_start && command.find("5551234") != std::string::npos) chatter("RING\r\n");
+      return command.empty() || c.from_start ? "" : "OK\r\n";
+    });
+    double seconds = Timed([&] { EXPECT_FALSE(modem_.InitializeAndDial(comm_, "5551234")); });
+    EXPECT_LE(seconds, c.at_most) << c.name;
+    EXPECT_NE(log_.summary().find("\t"), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(ModemScriptTest, TheDefaultHangUpKeepsItsTiming) {
   double seconds = Timed([&] { modem_.HangUp(comm_); });
   EXPECT_EQ(driver_.written, "+++\rATH0\r");
