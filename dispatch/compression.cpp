@@ -18,8 +18,6 @@ using resources::kCompressionPath;
 using resources::kUseCompression;
 constexpr int kProbeEveryMs = 100;
 
-std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 std::string TemporaryName(const std::string& directory, int k) {
   char name[16];
   std::snprintf(name, sizeof name, "TOZUK%03d.CMP", k % 1000);
@@ -59,15 +57,9 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
     }
     status.CloseSendStatus();
   }
-  if (abort.Cancelled && !found) {
-    // Left running, tozukzip would still publish an archive into the
-    // customer's directory after the Send: it ends with the wait.
-    helper.Stop();
-    std::string directory = DirectoryOf(session.archive_path);
-    if (auto entries = platform::ListDirectory(directory))
-      for (const platform::DirectoryEntry& entry : *entries)
-        if (entry.name.rfind("TOZUK.$$$", 0) == 0) platform::DeleteFile(directory + entry.name);
-  }
+  // Left running, tozukzip would still write into the staging directory
+  // after the Send removed it: it ends with the wait.
+  if (abort.Cancelled && !found) helper.Stop();
   if (!done)
     context.messenger.ShowWarning(context.desktop.main_window,
                                   abort.Cancelled && !found ? 3430 : 3420);
@@ -76,29 +68,31 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
 
 }  // namespace
 
-std::string ArchivePathFor(const std::string& first_file) {
-  return DirectoryOf(first_file) + "TOZUK.ZIP";
-}
-
 bool RunCompression(DispatchContext& context, SendSession& session) {
   std::vector<std::string> files;
   for (auto file = context.files.FirstMarkedFile(); file; file = context.files.NextMarkedFile())
     files.push_back(file->path);
   if (files.empty()) return false;
-  session.archive_path = ArchivePathFor(files.front());
-  std::string directory = DirectoryOf(files.front());
-  platform::DeleteFile(session.archive_path);
-  if (auto entries = platform::ListDirectory(directory))
-    for (const platform::DirectoryEntry& entry : *entries)
-      if (entry.is_regular_file && platform::MatchesPattern(entry.name, "TOZUK???.CMP"))
-        platform::DeleteFile(directory + entry.name);
-
+  // The archiver works in a directory of the program's own, so that nothing
+  // in the customer's directory (a TOZUK.ZIP of theirs, a name planted by
+  // another user) is deleted, followed or packed. The Send removes it.
+  auto staging = platform::CreatePrivateDirectory("tozuk-stage-");
+  if (!staging) {
+    context.messenger.ShowWarning(0, resources::kTextCannotStage,
+                                  platform::EnvironmentValue("TMPDIR").value_or("/tmp"));
+    return false;
+  }
+  session.staging_directory = *staging;
+  session.archive_path = *staging + "TOZUK.ZIP";
   // The customer's files keep their names: the archiver gets second names
-  // for them, which alone are removed afterwards.
+  // for them (links, or copies across file systems).
   std::vector<std::string> links;
   for (const std::string& file : files) {
-    links.push_back(TemporaryName(DirectoryOf(file), static_cast<int>(links.size()) + 1));
-    platform::LinkOrCopyFile(file, links.back());
+    links.push_back(TemporaryName(*staging, static_cast<int>(links.size()) + 1));
+    if (!platform::LinkOrCopyFile(file, links.back())) {
+      context.messenger.ShowWarning(0, resources::kTextCannotStage, file);
+      return false;
+    }
   }
   std::vector<std::string> argv = {context.settings.program_directory + "tozukzip",
                                    session.archive_path};
@@ -112,7 +106,6 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
     context.messenger.ShowWarning(0, 3410);
   else
     result = WaitForArchive(context, session, *helper);
-  for (const std::string& link : links) platform::DeleteFile(link);
   if (result && log != "/dev/null") platform::DeleteFile(log);
   return result;
 }

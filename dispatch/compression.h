@@ -17,9 +17,6 @@ namespace dispatch {
 // at session.archive_path (its size in session.archive_size).
 bool RunCompression(DispatchContext& context, SendSession& session);
 
-// The archive's path for the first order file.
-std::string ArchivePathFor(const std::string& first_file);
-
 intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
                           const platform::Message& message);
 // Menu command 103.

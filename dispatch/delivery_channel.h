@@ -25,6 +25,8 @@ struct SendSession {
   HeaderWriter header;
   bool compressed = false;  // the order goes as one archive
   std::string archive_path;
+  // Where the archive is made; the Send removes it with all it holds.
+  std::string staging_directory;
   uint64_t archive_size = 0;
   // Set by the channel's finish when every file of the order arrived.
   bool delivered = false;

@@ -111,8 +111,8 @@ SendResult Send(DispatchContext& context) {
 
   session.header.DiscardHeaderFile();
   channel->FinishOrder();
-  if (session.compressed && !session.archive_path.empty())
-    platform::DeleteFile(session.archive_path);
+  if (!session.staging_directory.empty())
+    platform::RemovePrivateDirectory(session.staging_directory);
   result.delivered = session.delivered;
   return result;
 }

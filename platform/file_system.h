@@ -62,6 +62,13 @@ bool ProbeWritableDirectory(const std::string& directory);
 // name starts with prefix; returns its path.
 std::optional<std::string> CreateTempFile(std::string_view prefix);
 
+// A new directory in $TMPDIR (default /tmp) that only this user can enter
+// (mode 0700), whose name starts with prefix; its path ends in "/".
+std::optional<std::string> CreatePrivateDirectory(std::string_view prefix);
+// Removes such a directory with the files in it (never following a link);
+// true when nothing of it is left.
+bool RemovePrivateDirectory(const std::string& directory);
+
 // The working directory, ending in "/"; empty when it cannot be determined.
 std::string CurrentWorkingDirectory();
 // The path of the running executable; empty when unknown.

@@ -35,6 +35,7 @@ enum TextId : unsigned {
   kTextReplaceEarlierOrder = 1811,
   kTextEarlierOrderKept = 1812,
   kTextEarlierFileStays = 1813,
+  kTextCannotStage = 1814,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

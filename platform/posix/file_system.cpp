@@ -162,7 +162,9 @@ bool CreateFileIfMissing(const std::string& path) {
 }
 
 bool LinkOrCopyFile(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  // The second name is of the file itself, wherever a symbolic link the
+  // customer chose points.
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno == EEXIST) return false;
   auto source = OpenInputFile(from);
   auto copy = source ? OpenStagedOutputFile(to) : nullptr;
@@ -221,6 +223,32 @@ std::optional<std::string> CreateTempFile(std::string_view prefix) {
   if (fd < 0) return std::nullopt;
   ::close(fd);
   return path;
+}
+
+std::optional<std::string> CreatePrivateDirectory(std::string_view prefix) {
+  std::string directory = EnvironmentValue("TMPDIR").value_or("/tmp");
+  if (directory.empty()) directory = "/tmp";
+  std::string name = WithTrailingSlash(directory) + std::string(prefix) + "XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) return std::nullopt;  // mode 0700
+  return WithTrailingSlash(name);
+}
+
+bool RemovePrivateDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool removed = true;
+  while (dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::unlinkat(fd, entry->d_name, 0) != 0) removed = false;
+  }
+  ::closedir(listing);
+  return ::rmdir(directory.c_str()) == 0 && removed;
 }
 
 std::string CurrentWorkingDirectory() {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "resources/control_ids.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
+#include "tests/support/scoped_environment.h"
 
 namespace dispatch {
 namespace {
@@ -28,6 +30,7 @@ class FakeHelper final : public platform::ChildProgram {
 
 class CompressionTest : public testing_support::AppFixture {
  protected:
+  CompressionTest() { fs::create_directories(root_.File("tmp")); }
   void StartWithOrder() {
     for (const char* name : {"a.cps", "b.cps", "c.cps"}) AddFile(name, 100);
     Start();
@@ -42,14 +45,22 @@ class CompressionTest : public testing_support::AppFixture {
                                           const std::string& title, const std::string&) {
       started_argv_ = argv;
       EXPECT_EQ(title, "tozukzip");
-      listing_while_running_ = Listing();
-      if (archive_bytes_) root_.Write("slides/TOZUK.ZIP", *archive_bytes_);
+      std::string staging = argv.at(1).substr(0, argv.at(1).rfind('/') + 1);
+      staged_while_running_ = Listing(staging);
+      staged_mode_ = fs::status(staging).permissions() & fs::perms::all;
+      for (const std::string& name : staged_while_running_)
+        staged_contents_.push_back(ReadPath(staging + name));
+      if (archive_bytes_) std::ofstream(argv[1], std::ios::binary) << *archive_bytes_;
       return fails_to_start_ ? nullptr : std::make_unique<FakeHelper>(&helper_ended_);
     };
   }
-  std::vector<std::string> Listing() {
+  static std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Listing(const std::string& directory = {}) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Slides()))
+    for (const auto& entry : fs::directory_iterator(directory.empty() ? Slides() : directory))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -58,6 +69,11 @@ class CompressionTest : public testing_support::AppFixture {
     SendSession session(app_->messenger, platform::OpenOutputFile);
     bool result = RunCompression(app_->dispatch, session);
     archive_path_ = session.archive_path;
+    if (result) archive_read_ = ReadPath(archive_path_);
+    staging_ = session.staging_directory;
+    if (!staging_.empty()) {
+      EXPECT_TRUE(platform::RemovePrivateDirectory(staging_));
+    }
     return result;
   }
 
@@ -65,25 +81,52 @@ class CompressionTest : public testing_support::AppFixture {
   bool fails_to_start_ = false;
   bool helper_ended_ = false;
   std::vector<std::string> started_argv_;
-  std::vector<std::string> listing_while_running_;
-  std::string archive_path_;
+  std::vector<std::string> staged_while_running_;
+  std::vector<std::string> staged_contents_;
+  fs::perms staged_mode_ = fs::perms::none;
+  std::string archive_path_, archive_read_, staging_;
+  testing_support::ScopedEnvironment tmpdir_{"TMPDIR", root_.File("tmp")};
 };
 
-TEST_F(CompressionTest, TheArchiverGetsLinksAndTheCustomersFilesStayAsTheyAre) {
+// The customer's own TOZUK.ZIP, and names of the archiver's planted in a
+// shared directory (a folder, a link to a secret, another user's file), are
+// neither deleted, followed nor packed: the archiver works in a directory of
+// the program's own.
+TEST_F(CompressionTest, TheArchiverGetsLinksInAPrivateDirectory) {
   StartWithOrder();
-  root_.Write("slides/TOZUK.ZIP", "stale archive");
-  root_.Write("slides/TOZUK007.CMP", "stale link");
-  std::string content = root_.Read("slides/b.cps");
+  root_.Write("slides/TOZUK.ZIP", "the customer's archive");
+  root_.Write("slides/TOZUK003.CMP", "another user's file");
+  fs::create_directories(Slides() + "TOZUK001.CMP");
+  root_.Write("host.ini", "[Host]\nPassword=SECRET^M\n");
+  fs::create_symlink(root_.File("host.ini"), Slides() + "TOZUK002.CMP");
+  std::vector<std::string> before = Listing();
   EXPECT_TRUE(Run());
-  EXPECT_EQ(started_argv_, (std::vector<std::string>{app_->settings.program_directory + "tozukzip",
-                                                     Slides() + "TOZUK.ZIP", "/tmp/zip space"}));
-  EXPECT_EQ(listing_while_running_,
-            (std::vector<std::string>{"TOZUK001.CMP", "TOZUK002.CMP", "TOZUK003.CMP", "a.cps",
-                                      "b.cps", "c.cps"}));
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"TOZUK.ZIP", "a.cps", "b.cps", "c.cps"}));
-  EXPECT_EQ(root_.Read("slides/b.cps"), content);
-  EXPECT_EQ(archive_path_, Slides() + "TOZUK.ZIP");
+  ASSERT_EQ(started_argv_.size(), 3u);
+  EXPECT_EQ(started_argv_[0], app_->settings.program_directory + "tozukzip");
+  EXPECT_EQ(started_argv_[2], "/tmp/zip space");
+  EXPECT_EQ(archive_path_, started_argv_[1]);
+  EXPECT_EQ(archive_path_.rfind(root_.File("tmp/tozuk-stage-"), 0), 0u) << archive_path_;
+  EXPECT_EQ(staged_mode_, fs::perms::owner_all);
+  EXPECT_EQ(staged_while_running_,
+            (std::vector<std::string>{"TOZUK001.CMP", "TOZUK002.CMP", "TOZUK003.CMP"}));
+  EXPECT_EQ(staged_contents_,
+            (std::vector<std::string>{root_.Read("slides/a.cps"), root_.Read("slides/b.cps"),
+                                      root_.Read("slides/c.cps")}));
+  EXPECT_EQ(archive_read_, "PK\x03\x04 archive");
+  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(root_.Read("slides/TOZUK.ZIP"), "the customer's archive");
+  EXPECT_EQ(root_.Read("slides/TOZUK003.CMP"), "another user's file");
   EXPECT_TRUE(ui_.shown.empty());
+}
+
+// A file of the order that cannot be given to the archiver fails the order
+// before the archiver starts.
+TEST_F(CompressionTest, AFileThatCannotBeStagedFailsTheOrder) {
+  StartWithOrder();
+  fs::remove(Slides() + "b.cps");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(started_argv_.empty());
+  EXPECT_EQ(Shown(), std::vector<unsigned>{resources::kTextCannotStage});
 }
 
 TEST_F(CompressionTest, AnEmptyTemporarySpaceGivesTheArchiveAlone) {
@@ -131,8 +174,7 @@ TEST_F(CompressionTest, EveryWayTheWaitEnds) {
     EXPECT_FALSE(Run()) << c.name;
     EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.name;
     EXPECT_EQ(app_->desktop.status_window, nullptr) << c.name;
-    for (const std::string& name : Listing())
-      EXPECT_EQ(name.find(".CMP"), std::string::npos) << c.name << ": a link was left";
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.cps", "b.cps", "c.cps"})) << c.name;
   }
 }
 
@@ -152,7 +194,9 @@ TEST_F(CompressionTest, ACompressedSendDeliversTheArchiveAndDeletesIt) {
     ++records;
   EXPECT_EQ(records, 3u);      // every file is listed
   EXPECT_EQ(header[49], '1');  // the compression mark of HD01
-  EXPECT_FALSE(fs::exists(Slides() + "TOZUK.ZIP"));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.cps", "b.cps", "c.cps"}));
+  for (const std::string& name : Listing(root_.File("tmp")))
+    EXPECT_NE(name.rfind("tozuk-stage-", 0), 0u) << "the staging directory was left";
 }
 
 TEST_F(CompressionTest, TheDialogSwitchesAndStoresItCancelKeepsIt) {

@@ -12,6 +12,7 @@
 #include "shell/app/main_window.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
+#include "tests/support/scoped_environment.h"
 
 namespace dispatch {
 namespace {
@@ -19,24 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::HeadlessWindow;
 
-// Sets an environment variable for one test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedEnvironment;
 
 // What the pipeline drove a channel through.
 struct ChannelRecord {
@@ -195,9 +179,11 @@ TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
   StartWithOrder();
   UseModemChannel();
   app_->settings.use_compression = true;
-  std::string archive = root_.File("tmp/TOZUK.ZIP");
+  std::string archive = root_.File("tmp/stage/TOZUK.ZIP");
   app_->dispatch.compression = [&](SendSession& session) {
-    root_.Write("tmp/TOZUK.ZIP", "PK archive");
+    fs::create_directories(root_.File("tmp/stage"));
+    root_.Write("tmp/stage/TOZUK.ZIP", "PK archive");
+    session.staging_directory = root_.File("tmp/stage/");
     session.archive_path = archive;
     session.archive_size = 10;
     return true;
@@ -206,7 +192,7 @@ TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
   EXPECT_EQ(record_.steps, "BPPPOSF");
   ASSERT_EQ(record_.sent, std::vector<std::string>{archive});
   EXPECT_FALSE(record_.sent_mixes[0].Any());
-  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_FALSE(fs::exists(root_.File("tmp/stage")));
 }
 
 TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # tozukzip with the archiver beside it: a real ZIP archive that unzip
 # accepts, holding the order files byte for byte, and no temporary file left;
-# a failure leaves an empty archive.
+# a failure leaves an empty archive. pkzip packs regular files only and
+# writes through no link.
 set -euo pipefail
 tozukzip=$1
+pkzip=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/pres" "$work/space dir"
@@ -26,4 +28,29 @@ rm "$work/pres/"TOZUK00?.CMP
 [ -e "$work/pres/TOZUK.ZIP" ] && [ ! -s "$work/pres/TOZUK.ZIP" ] ||
   { echo "a failed run must leave an empty archive"; exit 1; }
 grep -q "PKZIP has failed" "$work/console.txt"
+
+# A link or a folder among the inputs fails the archive; so does an archive
+# name that is a link (to a file of the customer's, say), which stays as it was.
+printf 'SECRET\n' >"$work/secret"
+printf '%%!PS\n' >"$work/pres/TOZUK001.CMP"
+ln -s "$work/secret" "$work/pres/TOZUK002.CMP"
+if "$pkzip" "" -aex "$work/pres/out.zip" "$work/pres/TOZUK???.CMP" 2>"$work/err.txt"; then
+  echo "pkzip packed a link"; exit 1
+fi
+grep -q "not a regular file" "$work/err.txt"
+rm "$work/pres/TOZUK002.CMP" && mkdir "$work/pres/TOZUK002.CMP"
+if "$pkzip" "" -aex "$work/pres/out.zip" "$work/pres/TOZUK???.CMP" 2>/dev/null; then
+  echo "pkzip left out a folder's name"; exit 1
+fi
+rmdir "$work/pres/TOZUK002.CMP"
+ln -s "$work/secret" "$work/pres/linked.zip"
+for space in "" "-b$work/space dir"; do
+  if "$pkzip" "$space" -aex "$work/pres/linked.zip" "$work/pres/TOZUK???.CMP" 2>/dev/null; then
+    echo "pkzip wrote through a link ($space)"; exit 1
+  fi
+done
+[ "$(cat "$work/secret")" = SECRET ] || { echo "the link's target was changed"; exit 1; }
+"$pkzip" "-b$work/space dir" -aex "$work/pres/good.zip" "$work/pres/TOZUK???.CMP"
+unzip -tq "$work/pres/good.zip" >/dev/null
+[ -z "$(ls -A "$work/space dir")" ] || { echo "the work directory was left"; exit 1; }
 echo "tozukzip ok"
