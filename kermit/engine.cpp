@@ -99,7 +99,10 @@ bool Engine::Run(Action action) {
       state_ = kParamExchange;
       return true;
     case 7:  // cancelled
-      SendError("User cancelled transaction");
+      if (abort_.Cancelled && (state_ == kFileHeaderWait || state_ == kDataWait))
+        DiscardCancelledFile();
+      else
+        SendError("User cancelled transaction");
       CloseInput();
       CloseOutput();
       return false;
@@ -220,6 +223,34 @@ void Engine::SendDataOrEnd() {
 void Engine::SendEof(std::string_view text) {
   packets_.NextSequence();
   packets_.SendPacket('Z', packets_.link().sequence, text.substr(0, text.empty() ? 0 : 1));
+}
+
+void Engine::DiscardCancelledFile() {
+  // Cancel aborted the line so that the wait ended at once; for this one
+  // exchange it works again, then is given back as Cancel left it.
+  const session::AbortState cancelled = abort_;
+  abort_.ReadAbort = abort_.WriteAbort = false;
+  abort_.EngineCommand = 0;
+  packets_.NextSequence();
+  const int sequence = packets_.link().sequence;
+  bool acknowledged = false;
+  for (int tries = 0; tries < kDiscardTries && !acknowledged; ++tries) {
+    if (packets_.SendPacket('Z', sequence, "D") < 0) break;
+    // The reply to the data packet in flight may come first.
+    for (int replies = 0; replies < 4; ++replies) {
+      char type = packets_.ReceivePacket();
+      if (type == 'T' || type == 'E' || abort_.ReadAbort) break;
+      if (type == 'Y' && packets_.received_sequence() == sequence) acknowledged = true;
+      if (acknowledged || (type == 'N' && packets_.received_sequence() == sequence)) break;
+    }
+    if (abort_.ReadAbort || abort_.WriteAbort) break;  // the line itself failed
+  }
+  // The error packet ends the transaction, and stops the file where the
+  // discard was not acknowledged.
+  SendError("User cancelled transaction");
+  abort_.ReadAbort = cancelled.ReadAbort;
+  abort_.WriteAbort = cancelled.WriteAbort;
+  abort_.EngineCommand = 0;
 }
 
 void Engine::SendEot() {

@@ -34,6 +34,9 @@ inline constexpr int kFileSent = 0;
 inline constexpr int kFileDiscarded = 1;
 inline constexpr int kFileSkipped = 3;
 
+// Tries of the discarding end-of-file packet after a Cancel.
+inline constexpr int kDiscardTries = 2;
+
 // Event kinds passed to the hook.
 inline constexpr int kEventFileStatus = 5;
 inline constexpr int kEventPacket = 7;
@@ -71,6 +74,9 @@ class Engine {
   void SendDataOrEnd();
   void SendEof(std::string_view text);
   void SendEot();
+  // Cancel in the middle of a file: the end-of-file packet with the discard
+  // mark, so that the receiver keeps nothing of it.
+  void DiscardCancelledFile();
   void SendError(std::string_view text);
   void CloseInput();
   void CloseOutput();

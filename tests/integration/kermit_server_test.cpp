@@ -124,6 +124,33 @@ TEST_F(KermitServerTest, CorruptedBytesAreMendedOrTheFileFails) {
   EXPECT_GT(line_model_.bytes_corrupted(), 0u);
 }
 
+// Cancel pressed in the middle of a file, as the status window presses it:
+// the server is told to discard what it got, and keeps no partial file.
+TEST_F(KermitServerTest, ACancelInTheMiddleOfAFileLeavesNoPartialFile) {
+  StartLine({19200});
+  dir_.Write("big", RandomBytes(200000, 5));
+  int data_packets = 0;
+  engine_.SetEventHook([&](int kind, int code, long, std::string_view) {
+    if (kind == kermit::kEventFileStatus) result_ = code;
+    if (kind == kermit::kEventPacket && code == 'D' && ++data_packets == 10) {
+      abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
+      abort_.CancelFile = abort_.CancelBatch = true;
+      abort_.EngineCommand = 'a';
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Send(dir_.File("big"), "HALF.SLI"), kermit::kFileDiscarded);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_GE(data_packets, 10);
+  // The line is given back aborted, as Cancel left it.
+  EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort);
+  // The server answers again once it has dealt with the file.
+  abort_ = session::AbortState{};
+  dir_.Write("small", "%!PS\n");
+  EXPECT_EQ(Send(dir_.File("small"), "NEXT.SLI"), kermit::kFileSent);
+  EXPECT_FALSE(fs::exists(dir_.File("host/HALF.SLI")));
+}
+
 TEST_F(KermitServerTest, ACutLineEndsTheTransferWithinTheSilenceBudget) {
   StartLine({19200});
   dir_.Write("big", RandomBytes(200000, 3));

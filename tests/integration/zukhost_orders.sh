@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|faults|cut|compressed|tcp|noisy
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|faults|cut|compressed|tcp|noisy
 set -euo pipefail
 tozuk=$1 zukhost=$2 scenario=$3
 home=$(mktemp -d)
@@ -85,6 +85,26 @@ case $scenario in
     contains "1 file(s) not sent"
     grep -q "modem: ATH0" "$home/zukhost.out" || fail "no hang-up"
     [ ! -e "$order" ] || fail "an order was made"
+    ;;
+  cancelfile)  # Ctrl+C in the middle of a file: the bureau keeps nothing of it
+    head -c 400000 /dev/urandom >"$home/slides/big.cps"
+    start_bureau --speed 19200
+    "$tozuk" send --no-compress --via modem "$home/slides/big.cps" \
+      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+    sender=$!
+    partial="$order/12345001.SLI"
+    for _ in $(seq 1800); do
+      [ "$(stat -c %s "$partial" 2>/dev/null || echo 0)" -gt 30000 ] && break
+      sleep 0.1
+    done
+    [ "$(stat -c %s "$partial" 2>/dev/null || echo 0)" -gt 30000 ] || fail "the file never moved"
+    kill -INT "$sender"
+    status=0
+    wait "$sender" || status=$?
+    [ "$status" = 1 ] || fail "exit status $status after Ctrl+C"
+    contains "Send was cancelled"
+    [ ! -e "$partial" ] || fail "the bureau kept $(stat -c %s "$partial") bytes of the file"
+    [ ! -e "$order/12345.END" ] || fail "a trailer for a cancelled order"
     ;;
   faults)  # calls that fail: each its summary line and the diagnostic record
     postscript "$home/slides/one.cps" 3000

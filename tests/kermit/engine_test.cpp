@@ -13,6 +13,8 @@ using testing_support::SeenPacket;
 
 // The peer's Send-Init: short packets of 94, time-out 15, repeat counts, check 1.
 const std::string kPeerInit = "~/ @-#Y1~";
+// What a special answer returns for a packet the peer leaves unanswered.
+const std::string kSilent = "(silent)";
 
 class EngineTest : public testing_support::LineFixture {
  protected:
@@ -24,7 +26,7 @@ class EngineTest : public testing_support::LineFixture {
     // A peer that acknowledges everything, the Send-Init with its parameters.
     peer_ = [this](const SeenPacket& packet) -> std::string {
       if (packet.type == 'E' || packet.type == 'Y') return "";
-      if (auto reply = special_(packet); !reply.empty()) return reply;
+      if (auto reply = special_(packet); !reply.empty()) return reply == kSilent ? "" : reply;
       if (packet.type == 'S' || packet.type == 'I') return Reply(packet, 'Y', kPeerInit);
       if (packet.type == 'D') received_ += Decode(packet.data);
       return Reply(packet, 'Y', "");
@@ -139,6 +141,44 @@ TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
     EXPECT_EQ(Decode(seen_.back().data), "User cancelled transaction") << during;
     EXPECT_EQ(results_.back(), kFileDiscarded) << during;
     EXPECT_LT(clock_.NowMs() - start, 1000u + 1500u) << during;  // no closing pause
+  }
+}
+
+// Cancel as the status window presses it, in the middle of a file: the
+// receiver is asked to discard what it got before the error packet ends the
+// transaction; a receiver that does not answer gets two tries.
+TEST_F(EngineTest, ACancelInTheMiddleOfAFileAsksTheReceiverToDiscardIt) {
+  dir_.Write("f", std::string(5000, 'x'));
+  struct Case {
+    char during;
+    bool peer_answers;
+    const char* types_after;  // what follows the packet during whose wait Cancel came
+  };
+  for (const Case& c : {Case{'D', true, "ZE"}, Case{'F', true, "ZE"}, Case{'D', false, "ZZE"}}) {
+    seen_.clear();
+    results_.clear();
+    bool pressed = false;
+    special_ = [&](const SeenPacket& packet) -> std::string {
+      if (packet.type == 'Z' && !c.peer_answers) return kSilent;
+      if (packet.type != c.during || pressed) return std::string();
+      pressed = true;
+      abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
+      abort_.CancelFile = abort_.CancelBatch = true;
+      abort_.EngineCommand = 'a';
+      return kSilent;
+    };
+    uint32_t start = clock_.NowMs();
+    Send(dir_.File("f"), "F.SLI");
+    std::string types = SeenTypes();
+    size_t at = types.find(c.during);
+    ASSERT_NE(at, std::string::npos) << c.during;
+    EXPECT_EQ(types.substr(at + 1), c.types_after) << c.during << " " << types;
+    EXPECT_EQ(seen_[at + 1].data, "D") << c.during;
+    EXPECT_EQ(seen_[at + 1].sequence, seen_[at].sequence + 1) << c.during;
+    EXPECT_EQ(results_.back(), kFileDiscarded) << c.during;
+    EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort) << "the line is given back aborted";
+    EXPECT_LT(clock_.NowMs() - start, 1000u + 2 * 16000u) << c.during;
+    abort_ = session::AbortState{};
   }
 }
 

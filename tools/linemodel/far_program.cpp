@@ -13,6 +13,8 @@ extern char** environ;
 
 namespace linemodel {
 
+// A bureau that wants no partial files: the Kermit program keeps an
+// incomplete binary file by default, even when the sender asks to discard it.
 std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed) {
   return {"kermit",
           "-Y",
@@ -27,7 +29,8 @@ std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t
           device,
           "-b",
           std::to_string(speed),
-          "-x"};
+          "-C",
+          "set file incomplete discard, server"};
 }
 
 bool FarProgram::Start(const std::vector<std::string>& argv, const std::string& directory,
