@@ -3,9 +3,10 @@
 // its settings over a local socket beside it; every other copy is a second
 // and takes them from there. The lock goes with the process, so a crashed
 // first copy blocks no one, and its socket is replaced by the next first.
+// The first copy answers from a thread of its own, whatever its own thread
+// is doing; the socket appears with the first block it publishes.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,9 +20,9 @@ class InstanceLink {
   // A second copy: the bytes the first copy served, all of them or fewer
   // when it went away or was silent for timeout_ms.
   virtual std::string Fetch(int timeout_ms) = 0;
-  // The first copy: answers the copies that are waiting with block(), which
-  // is called on this thread; returns at once when none waits.
-  virtual void ServeWaiting(const std::function<std::string()>& block) = 0;
+  // The first copy: from now on every copy that asks gets block, until the
+  // next Publish replaces it.
+  virtual void Publish(std::string block) = 0;
 };
 
 // Joins the copies that share directory (made, for the user only, when

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -50,6 +51,13 @@ class UnixInstanceLink final : public InstanceLink {
   UnixInstanceLink(int lock, std::string socket_path)
       : lock_(lock), socket_path_(std::move(socket_path)) {}
   ~UnixInstanceLink() override {
+    if (server_.joinable()) {
+      char stop = 0;
+      (void)!::write(wake_[1], &stop, 1);
+      server_.join();
+    }
+    for (int fd : wake_)
+      if (fd >= 0) ::close(fd);
     if (listener_ >= 0) {
       ::close(listener_);
       ::unlink(socket_path_.c_str());
@@ -59,19 +67,23 @@ class UnixInstanceLink final : public InstanceLink {
 
   bool first() const override { return first_; }
 
-  // The lock decides; a first copy then replaces what a crashed one left.
+  // The lock decides; a first copy then removes what a crashed one left.
   bool Decide() {
     first_ = ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
     if (!first_) return true;
     sockaddr_un address;
     if (!SocketAddress(socket_path_, address)) return false;
     ::unlink(socket_path_.c_str());
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    mode_t mask = ::umask(077);
-    bool bound = listener_ >= 0 &&
-                 ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::umask(mask);
-    return bound && ::listen(listener_, 8) == 0;
+    return true;
+  }
+
+  void Publish(std::string block) override {
+    if (!first_) return;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      block_ = std::move(block);
+    }
+    if (!server_.joinable() && Listen()) server_ = std::thread([this] { Serve(); });
   }
 
   std::string Fetch(int timeout_ms) override {
@@ -103,17 +115,36 @@ class UnixInstanceLink final : public InstanceLink {
     return block;
   }
 
-  void ServeWaiting(const std::function<std::string()>& block) override {
-    if (listener_ < 0) return;
+ private:
+  bool Listen() {
+    sockaddr_un address;
+    if (!SocketAddress(socket_path_, address) || ::pipe2(wake_, O_CLOEXEC) != 0) return false;
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    mode_t mask = ::umask(077);
+    bool bound = listener_ >= 0 &&
+                 ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::umask(mask);
+    return bound && ::listen(listener_, 8) == 0;
+  }
+
+  // The serving thread: each copy that connects gets the block as it is.
+  void Serve() {
     for (;;) {
+      pollfd waits[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(waits, 2, -1) < 0 && errno != EINTR) return;
+      if (waits[1].revents != 0) return;
+      if (waits[0].revents == 0) continue;
       int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) return;
+      if (connection < 0) continue;
       if (PeerIsThisUser(connection)) {
-        // The block is small: a local socket's queue takes it whole, and a
-        // reader that stalls costs at most a second.
+        // A reader that stalls costs at most a second.
         timeval limit{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        std::string bytes = block();
+        std::string bytes;
+        {
+          std::lock_guard<std::mutex> hold(mutex_);
+          bytes = block_;
+        }
         for (size_t sent = 0; sent < bytes.size();) {
           ssize_t put = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
           if (put <= 0) break;
@@ -124,11 +155,14 @@ class UnixInstanceLink final : public InstanceLink {
     }
   }
 
- private:
   int lock_ = -1;
   int listener_ = -1;
+  int wake_[2] = {-1, -1};
   bool first_ = true;
   std::string socket_path_;
+  std::mutex mutex_;
+  std::string block_;
+  std::thread server_;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // ToZUK, passed to the code that needs them.
 #pragma once
 
+#include <functional>
+
 #include "comms/comm_dialogs.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
@@ -70,6 +72,12 @@ struct AppContext {
                                     comm,      destinations, [this] { RecomputeMinutes(); }};
   dispatch::DispatchContext dispatch{messenger, desktop, settings,    customer,
                                      files,     comm,    destinations};
+
+  // Set by a first copy: brings the block it serves up to date.
+  std::function<void()> publish_settings;
+  void SettingsChanged() {
+    if (publish_settings) publish_settings();
+  }
 
   // The file list's minutes follow the line speed; the selection stays.
   void RecomputeMinutes() {

@@ -1,6 +1,7 @@
 #include "shell/app/instance_data.h"
 
 #include <charconv>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -114,8 +115,16 @@ std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& en
 }
 
 void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app) {
-  app.ui.AddBackgroundTask(
-      [&link, &app] { link.ServeWaiting([&app] { return EncodeSettingsBlock(app); }); });
+  auto published = std::make_shared<std::string>(EncodeSettingsBlock(app));
+  link.Publish(*published);
+  app.publish_settings = [&link, &app, published] {
+    std::string block = EncodeSettingsBlock(app);
+    if (block == *published) return;
+    *published = block;
+    link.Publish(std::move(block));
+  };
+  // Whatever changed the settings, the snapshot follows within a tick.
+  app.ui.AddBackgroundTask([&app] { app.SettingsChanged(); });
 }
 
 }  // namespace shell

@@ -25,8 +25,9 @@ bool DecodeSettingsBlock(std::string_view block, AppContext& app);
 // it) is put into environment. The link lives as long as the program.
 std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& environment);
 
-// A first copy serves its block from the user interface's background from
-// now on, as its settings are at each request.
+// A first copy serves a snapshot of its block from now on, at once whatever
+// the program is doing; the snapshot follows the settings at each
+// SettingsChanged and at every tick of the user interface's background.
 void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app);
 
 }  // namespace shell

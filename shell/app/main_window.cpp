@@ -135,6 +135,7 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
       return app.desktop.status_window != nullptr ? 0 : 1;
     case MessageKind::kCommand:
       RunMenuCommand(app, message.id);
+      app.SettingsChanged();
       return 1;
     case MessageKind::kDefaultIdQuery:
       if (dialog != nullptr && dialog->IsEnabled(kSendButton))
@@ -171,7 +172,11 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
       SetSendAsDefault(app, kBillingButton);
       return 1;
     case kSendButton:
+      // A long copy pumps no messages: a second copy started meanwhile gets
+      // the settings as they are now.
+      app.SettingsChanged();
       dispatch::Send(app.dispatch);
+      app.SettingsChanged();
       UpdateCommandStates(app);
       return 1;
     default:

@@ -350,6 +350,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (options.compress) app.settings.use_compression = *options.compress;
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
+  app.SettingsChanged();
   app.dispatch.progress = [](unsigned seconds) {
     platform::ShowStatusLine("tozuk send: compressing, " + std::to_string(seconds) +
                              " s (Ctrl+C cancels)");

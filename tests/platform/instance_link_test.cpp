@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -19,20 +18,6 @@ namespace {
 class InstanceLinkTest : public ::testing::Test {
  protected:
   std::string Directory() const { return root_.File("run"); }
-  // The second copy's fetch while the first serves as its message loop would.
-  std::string FetchWhileServing(InstanceLink& first, InstanceLink& second, std::string block) {
-    std::atomic<bool> done{false};
-    std::thread loop([&] {
-      while (!done) {
-        first.ServeWaiting([&block] { return block; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-    std::string fetched = second.Fetch(5000);
-    done = true;
-    loop.join();
-    return fetched;
-  }
   testing_support::TempDirectory root_;
 };
 
@@ -42,7 +27,12 @@ TEST_F(InstanceLinkTest, TheFirstCopyServesTheSecondAndTheNextAfterItEndsIsFirst
   auto second = JoinInstances(Directory());
   ASSERT_TRUE(second && !second->first());
   std::string block(100000, 'b');  // more than a socket takes in one piece
-  EXPECT_EQ(FetchWhileServing(*first, *second, block), block);
+  first->Publish(block);
+  // The first copy's own thread is busy here (in this very call): its
+  // server thread answers all the same, and with the newest block.
+  EXPECT_EQ(second->Fetch(5000), block);
+  first->Publish("newer");
+  EXPECT_EQ(JoinInstances(Directory())->Fetch(5000), "newer");
   // Closed to other users.
   struct stat status {};
   ASSERT_EQ(::stat(Directory().c_str(), &status), 0);
@@ -53,6 +43,8 @@ TEST_F(InstanceLinkTest, TheFirstCopyServesTheSecondAndTheNextAfterItEndsIsFirst
   EXPECT_TRUE(next && next->first());
 }
 
+// Until the first copy has its settings it publishes nothing: a second copy
+// finds no socket to wait on, and gets nothing in time.
 TEST_F(InstanceLinkTest, AFirstCopyThatDoesNotAnswerGivesNothingInTime) {
   auto first = JoinInstances(Directory());
   auto second = JoinInstances(Directory());
@@ -76,7 +68,8 @@ TEST_F(InstanceLinkTest, TheSocketOfACrashedCopyIsTakenOver) {
   ASSERT_TRUE(first && first->first());
   auto second = JoinInstances(Directory());
   ASSERT_TRUE(second);
-  EXPECT_EQ(FetchWhileServing(*first, *second, "settings"), "settings");
+  first->Publish("settings");
+  EXPECT_EQ(second->Fetch(5000), "settings");
 }
 
 TEST_F(InstanceLinkTest, CopiesStartedAtTheSameMomentEndWithOneFirst) {

@@ -53,4 +53,24 @@ sed -i 's/^IDChars=.*/IDChars=ZZZ/' "$profile"
 "$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" >"$home/out.txt" 2>&1 </dev/null ||
   { cat "$home/out.txt"; fail "the copy after the first"; }
 compgen -G "$home/net/ZZZ*.HDR" >/dev/null || fail "the profile was not read: $(ls "$home/net")"
+
+# A first copy busy with something else (tozuk send waiting for the card on
+# standard input) answers at once all the same.
+sed -i 's|^BillInfo=.*|BillInfo=VISA|' "$profile"
+printf '4111111111111111\n1230\n' >"$home/card.txt"
+mkfifo "$home/card"
+"$tozuk" send --no-compress --via diskette --to "$home/net" --replace --card-stdin "$home/slides/a.cps" \
+  <"$home/card" >"$home/first.out" 2>&1 &
+pid=$!
+exec 3>"$home/card"  # the first copy now waits for the card
+for _ in $(seq 300); do compgen -G "$home/run/tozuk-*/instance.socket" >/dev/null && break; sleep 0.1; done
+mkdir -p "$home/other"
+started=$SECONDS
+"$tozuk" send --no-compress --via diskette --to "$home/other" --card-stdin "$home/slides/a.cps" \
+  <"$home/card.txt" >"$home/out.txt" 2>&1 || { cat "$home/out.txt"; fail "beside a busy first copy"; }
+[ $((SECONDS - started)) -lt 8 ] || fail "the busy first copy answered late"
+cat "$home/card.txt" >&3
+exec 3>&-
+wait "$pid" || { cat "$home/first.out"; fail "the busy first copy"; }
+pid=
 echo "second copy ok"
