@@ -76,7 +76,7 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   // The archiver works in a directory of the program's own, so that nothing
   // in the customer's directory (a TOZUK.ZIP of theirs, a name planted by
   // another user) is deleted, followed or packed. The Send removes it.
-  auto staging = platform::CreatePrivateDirectory("tozuk-stage-");
+  auto staging = platform::CreatePrivateDirectory("tozuk-stage-", files.front());
   if (!staging) {
     context.messenger.ShowWarning(0, resources::kTextCannotStage,
                                   platform::EnvironmentValue("TMPDIR").value_or("/tmp"));

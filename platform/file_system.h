@@ -62,9 +62,12 @@ bool ProbeWritableDirectory(const std::string& directory);
 // name starts with prefix; returns its path.
 std::optional<std::string> CreateTempFile(std::string_view prefix);
 
-// A new directory in $TMPDIR (default /tmp) that only this user can enter
-// (mode 0700), whose name starts with prefix; its path ends in "/".
-std::optional<std::string> CreatePrivateDirectory(std::string_view prefix);
+// A new directory that only this user can enter (mode 0700), whose name
+// starts with prefix; its path ends in "/". It lies in $TMPDIR (default
+// /tmp), or in the user's cache ($XDG_CACHE_HOME/tozuk) where that, unlike
+// $TMPDIR, is on the file system of near.
+std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
+                                                  const std::string& near = {});
 // Removes such a directory with the files in it (never following a link);
 // true when nothing of it is left.
 bool RemovePrivateDirectory(const std::string& directory);

@@ -225,10 +225,26 @@ std::optional<std::string> CreateTempFile(std::string_view prefix) {
   return path;
 }
 
-std::optional<std::string> CreatePrivateDirectory(std::string_view prefix) {
-  std::string directory = EnvironmentValue("TMPDIR").value_or("/tmp");
-  if (directory.empty()) directory = "/tmp";
-  std::string name = WithTrailingSlash(directory) + std::string(prefix) + "XXXXXX";
+std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
+                                                  const std::string& near) {
+  std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
+  if (temporary.empty()) temporary = "/tmp";
+  std::string parent = temporary;
+  // The user's cache lies in the home directory, where the customer's files
+  // usually are too: there a file gets a second name instead of a copy.
+  struct stat target {
+  }, place{};
+  if (!near.empty() && ::stat(near.c_str(), &target) == 0 &&
+      (::stat(temporary.c_str(), &place) != 0 || place.st_dev != target.st_dev)) {
+    auto cache = EnvironmentValue("XDG_CACHE_HOME");
+    std::string cache_home = cache && !cache->empty() && cache->front() == '/'
+                                 ? WithTrailingSlash(*cache)
+                                 : HomeDirectory() + ".cache/";
+    std::string own = cache_home + "tozuk";
+    if (MakeDirectories(own) && ::stat(own.c_str(), &place) == 0 && place.st_dev == target.st_dev)
+      parent = own;
+  }
+  std::string name = WithTrailingSlash(parent) + std::string(prefix) + "XXXXXX";
   if (::mkdtemp(name.data()) == nullptr) return std::nullopt;  // mode 0700
   return WithTrailingSlash(name);
 }

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/locale_intl.h"
 #include "platform/port_names.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_directory.h"
 
 namespace platform {
@@ -83,6 +84,34 @@ TEST(TempFileTest, CreatesAPrivateFileWithThePrefix) {
   namespace fs = std::filesystem;
   EXPECT_EQ(fs::status(*first).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::file_size(*first), 0u);
+}
+
+// The private directory lies where a second name of the file can be made:
+// in $TMPDIR on the file's file system, in the user's cache otherwise.
+TEST(TempFileTest, APrivateDirectoryLiesOnTheFileSystemOfTheFile) {
+  namespace fs = std::filesystem;
+  testing_support::TempDirectory dir;
+  fs::create_directories(dir.File("tmp"));
+  dir.Write("slide.cps", "%!PS");
+  testing_support::ScopedEnvironment cache("XDG_CACHE_HOME", dir.File("cache"));
+  struct Case {
+    std::string tmpdir;
+    std::string expected_parent;
+  };
+  std::string other_device = "/dev/shm";  // a tmpfs of its own where there is one
+  std::vector<Case> cases = {{dir.File("tmp"), dir.File("tmp/")}};
+  if (fs::is_directory(other_device) && fs::status(other_device).permissions() != fs::perms::none)
+    cases.push_back({other_device, dir.File("cache/tozuk/")});
+  for (const Case& c : cases) {
+    testing_support::ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+    auto made = CreatePrivateDirectory("stage-", dir.File("slide.cps"));
+    ASSERT_TRUE(made) << c.tmpdir;
+    EXPECT_EQ(made->rfind(c.expected_parent + "stage-", 0), 0u) << *made;
+    EXPECT_EQ(fs::status(*made).permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(LinkOrCopyFile(dir.File("slide.cps"), *made + "A.CMP"));
+    EXPECT_TRUE(RemovePrivateDirectory(*made));
+    EXPECT_FALSE(fs::exists(*made));
+  }
 }
 
 TEST(DirectoryTest, ProbesWritableDirectoriesWithoutLeavingAFile) {
