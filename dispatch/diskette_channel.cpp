@@ -174,6 +174,7 @@ bool DisketteChannel::OpenChannel() {
     session_.state.totals.SlideFilesSent = 0;
     return false;
   }
+  platform::RemoveStaleCopies(delivery_directory_);
   std::string name = Names().Header();
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
   if (!network_target_ && !ClearEarlierOrder()) {

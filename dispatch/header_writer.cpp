@@ -153,9 +153,9 @@ bool HeaderWriter::Append(std::string_view record) {
 bool HeaderWriter::WriteOrderRecords(const order::CustomerData& data,
                                      const HeaderConstants& constants) {
   failed_ = false;
-  auto path = platform::CreateTempFile("ZUK");
-  if (path) {
-    temp_path_ = *path;
+  secret_ = platform::CreateSecretFile();
+  if (secret_) {
+    temp_path_ = secret_->path();
     file_ = open_(temp_path_);
   }
   if (file_ != nullptr) {
@@ -168,7 +168,7 @@ bool HeaderWriter::WriteOrderRecords(const order::CustomerData& data,
     file_->Close();
     file_.reset();
   }
-  if (path) platform::DeleteFile(*path);
+  secret_.reset();
   messenger_.ShowWarning(0, 3367);
   return false;
 }
@@ -188,14 +188,14 @@ bool HeaderWriter::CloseHeaderFile(uint64_t& size) {
   file_.reset();
   if (!failed_) return true;
   size = 0;
-  platform::DeleteFile(temp_path_);
+  secret_.reset();
   return false;
 }
 
 void HeaderWriter::DiscardHeaderFile() {
   if (file_ != nullptr) file_->Close();
   file_.reset();
-  if (created_) platform::DeleteFile(temp_path_);
+  secret_.reset();
   created_ = false;
   temp_path_.clear();
 }

@@ -34,7 +34,7 @@ class HeaderWriter {
       : messenger_(messenger), open_(std::move(opener)) {}
   ~HeaderWriter() { DiscardHeaderFile(); }
 
-  // Creates the temporary file (mode 0600: it can hold a card number) and
+  // Creates the temporary file (a secret file: it can hold a card number) and
   // writes HD01 to HD10; false after reporting 3367 and removing the file.
   bool WriteOrderRecords(const order::CustomerData& data, const HeaderConstants& constants);
   // One HD19 record; a short write marks the header failed.
@@ -54,6 +54,7 @@ class HeaderWriter {
   shell::Messenger& messenger_;
   Opener open_;
   std::unique_ptr<platform::OutputFile> file_;
+  std::unique_ptr<platform::SecretFile> secret_;  // where the header is written
   bool created_ = false;
   bool failed_ = false;
   std::string temp_path_;

@@ -62,6 +62,33 @@ bool ProbeWritableDirectory(const std::string& directory);
 // name starts with prefix; returns its path.
 std::optional<std::string> CreateTempFile(std::string_view prefix);
 
+// A temporary file for what must not outlive the program (an order header
+// with a card number): unnamed where the file system allows, so that even a
+// killed program leaves nothing; otherwise named and locked, and removed by
+// RemoveStaleSecretFiles at a later start. It lies in $XDG_RUNTIME_DIR/tozuk
+// (mode 0700) when there is one, else in $TMPDIR. path() opens it while the
+// object lives.
+class SecretFile {
+ public:
+  ~SecretFile();
+  SecretFile(const SecretFile&) = delete;
+  SecretFile& operator=(const SecretFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  SecretFile() = default;
+  friend std::unique_ptr<SecretFile> CreateSecretFile();
+  int fd_ = -1;
+  std::string path_;
+  std::string named_;  // the name of the fallback, empty for an unnamed file
+};
+std::unique_ptr<SecretFile> CreateSecretFile();
+void RemoveStaleSecretFiles();
+
+// Makes directory (mode 0700) when missing; true when it is a directory of
+// this user's, closed to others (its mode is tightened when it was not).
+bool PreparePrivateDirectory(const std::string& directory);
+
 // A new directory that only this user can enter (mode 0700), whose name
 // starts with prefix; its path ends in "/". It lies in $TMPDIR (default
 // /tmp), or in the user's cache ($XDG_CACHE_HOME/tozuk) where that, unlike
@@ -102,8 +129,12 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
 
 // A new file that appears under path, replacing what is there, only when
 // Close succeeds after every byte was written; a failed or abandoned file
-// leaves nothing behind. Mode as a copy made by cp.
+// leaves nothing behind, and where the file system has unnamed files, nor
+// does a killed program. Mode 0600: an order's files can hold a card number.
 std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path);
+// Removes the partial copies that killed programs left in directory (those
+// whose writer is gone).
+void RemoveStaleCopies(const std::string& directory);
 
 }  // namespace platform
 

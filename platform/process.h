@@ -21,6 +21,10 @@ struct RunResult {
   int status = -1;
 };
 
+// A program that holds secrets (the host password, a card number) writes no
+// core file and cannot be read by a debugger of the same user.
+void ForbidCoreDumps();
+
 // The first file named program in a directory of PATH, or empty; with
 // absolute_only, relative entries (the current directory among them) are
 // passed over.

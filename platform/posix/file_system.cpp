@@ -45,6 +45,44 @@ int MakeUniqueFile(const std::string& prefix, std::string& path) {
   return fd;
 }
 
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file without a name in directory (O_TMPFILE), locked as ours; -1 where
+// the file system cannot make one.
+int OpenUnnamedFile(const std::string& directory, int flags) {
+  int fd = ::open(directory.c_str(), O_TMPFILE | flags | O_CLOEXEC, 0600);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+// A named file of prefix + six characters, locked while it is written, so
+// that a cleaner tells a live writer's file from a dead one's.
+int OpenLockedNamedFile(const std::string& prefix, std::string& path) {
+  int fd = MakeUniqueFile(prefix, path);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+// Removes the regular files of directory whose names are prefix and six
+// characters and whose lock nobody holds: what a killed writer left.
+void RemoveUnlockedFiles(const std::string& directory, std::string_view prefix) {
+  DIR* handle = ::opendir(directory.c_str());
+  if (handle == nullptr) return;
+  int dir_fd = ::dirfd(handle);
+  while (const dirent* found = ::readdir(handle)) {
+    std::string_view name = found->d_name;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    int fd = ::openat(dir_fd, found->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dir_fd, found->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(handle);
+}
+
 }  // namespace
 
 std::string WithTrailingSlash(std::string path) {
@@ -225,6 +263,50 @@ std::optional<std::string> CreateTempFile(std::string_view prefix) {
   return path;
 }
 
+bool PreparePrivateDirectory(const std::string& directory) {
+  ::mkdir(directory.c_str(), 0700);
+  struct stat status {};
+  if (::lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::getuid())
+    return false;
+  return (status.st_mode & 077) == 0 || ::chmod(directory.c_str(), 0700) == 0;
+}
+
+namespace {
+
+constexpr std::string_view kSecretPrefix = "tozuk-secret-";
+
+// $XDG_RUNTIME_DIR/tozuk when it can be the user's own, else $TMPDIR.
+std::string SecretDirectory() {
+  auto runtime = EnvironmentValue("XDG_RUNTIME_DIR");
+  if (runtime && !runtime->empty() && runtime->front() == '/') {
+    std::string own = WithTrailingSlash(*runtime) + "tozuk";
+    if (PreparePrivateDirectory(own)) return WithTrailingSlash(own);
+  }
+  std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
+  return WithTrailingSlash(temporary.empty() ? "/tmp" : temporary);
+}
+
+}  // namespace
+
+SecretFile::~SecretFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!named_.empty()) ::unlink(named_.c_str());
+}
+
+std::unique_ptr<SecretFile> CreateSecretFile() {
+  std::string directory = SecretDirectory();
+  auto file = std::unique_ptr<SecretFile>(new SecretFile);
+  file->fd_ = OpenUnnamedFile(directory, O_RDWR);
+  if (file->fd_ < 0)
+    file->fd_ = OpenLockedNamedFile(directory + std::string(kSecretPrefix), file->named_);
+  if (file->fd_ < 0) return nullptr;
+  file->path_ = file->named_.empty() ? DescriptorPath(file->fd_) : file->named_;
+  return file;
+}
+
+void RemoveStaleSecretFiles() { RemoveUnlockedFiles(SecretDirectory(), kSecretPrefix); }
+
 std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
                                                   const std::string& near) {
   std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
@@ -344,16 +426,41 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path) {
 
 namespace {
 
-// Written under a hidden name beside the target, moved into place only when
+constexpr std::string_view kCopyPrefix = ".tozuk-copy-";
+
+// Gives the unnamed file fd the name target (replacing what is there):
+// linked under a hidden name first, then moved.
+bool NameUnnamedFile(int fd, const std::string& target) {
+  std::string hidden;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int probe = MakeUniqueFile(DirectoryOf(target) + std::string(kCopyPrefix), hidden);
+    if (probe < 0) return false;
+    ::close(probe);
+    ::unlink(hidden.c_str());
+    if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, hidden.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0)
+      break;
+    if (errno != EEXIST) return false;
+    hidden.clear();
+  }
+  if (hidden.empty()) return false;
+  if (::rename(hidden.c_str(), target.c_str()) == 0) return true;
+  ::unlink(hidden.c_str());
+  return false;
+}
+
+// Written without a name (or under a hidden, locked one where the file
+// system has no unnamed files) beside the target, moved into place only when
 // complete: the target is the whole new file or what it was before.
 class StagedOutputFile final : public OutputFile {
  public:
+  // staged: the hidden name, empty for an unnamed file.
   StagedOutputFile(int fd, std::string staged, std::string target)
       : file_(fd), fd_(fd), staged_(std::move(staged)), target_(std::move(target)) {}
   ~StagedOutputFile() override {
     if (!placed_) {
       file_.Close();
-      ::unlink(staged_.c_str());
+      if (!staged_.empty()) ::unlink(staged_.c_str());
     }
   }
   size_t Write(std::string_view bytes) override {
@@ -365,10 +472,11 @@ class StagedOutputFile final : public OutputFile {
   bool Close() override {
     if (placed_) return true;
     bool ok = !failed_ && ::fsync(fd_) == 0;
+    if (staged_.empty()) ok = ok && NameUnnamedFile(fd_, target_);
     ok = file_.Close() && ok;
-    ok = ok && ::rename(staged_.c_str(), target_.c_str()) == 0;
+    if (!staged_.empty()) ok = ok && ::rename(staged_.c_str(), target_.c_str()) == 0;
     if (!ok) {
-      ::unlink(staged_.c_str());
+      if (!staged_.empty()) ::unlink(staged_.c_str());
       failed_ = true;
       return false;
     }
@@ -393,13 +501,14 @@ class StagedOutputFile final : public OutputFile {
 
 std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path) {
   std::string staged;
-  int fd = MakeUniqueFile(DirectoryOf(path) + ".tozuk-copy-", staged);
+  int fd = OpenUnnamedFile(DirectoryOf(path), O_WRONLY);
+  if (fd < 0) fd = OpenLockedNamedFile(DirectoryOf(path) + std::string(kCopyPrefix), staged);
   if (fd < 0) return nullptr;
-  // Readable as a copy made by cp would be: the bureau collects the files.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   return std::make_unique<StagedOutputFile>(fd, std::move(staged), path);
+}
+
+void RemoveStaleCopies(const std::string& directory) {
+  RemoveUnlockedFiles(directory, kCopyPrefix);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/instance_link.h"
 
+#include "platform/file_system.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -19,17 +21,6 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The directory holds the lock and the socket: it must be ours and closed to
-// others, or another user could stand in for the first copy.
-bool PrepareDirectory(const std::string& directory) {
-  ::mkdir(directory.c_str(), 0700);
-  struct stat status {};
-  if (::lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-      status.st_uid != ::getuid())
-    return false;
-  return (status.st_mode & 077) == 0 || ::chmod(directory.c_str(), 0700) == 0;
-}
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
   address = sockaddr_un{};
@@ -168,7 +159,9 @@ class UnixInstanceLink final : public InstanceLink {
 }  // namespace
 
 std::unique_ptr<InstanceLink> JoinInstances(const std::string& directory) {
-  if (!PrepareDirectory(directory)) return nullptr;
+  // The directory holds the lock and the socket: it must be ours and closed
+  // to others, or another user could stand in for the first copy.
+  if (!PreparePrivateDirectory(directory)) return nullptr;
   int lock = ::open((directory + "/instance.lock").c_str(),
                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return nullptr;

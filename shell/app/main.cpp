@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/qt/qt_windowing.h"
 #include "platform/string_table.h"
 #include "resources/string_table.h"
@@ -11,6 +12,8 @@
 #include "shell/app/startup.h"
 
 int main(int argc, char** argv) {
+  // The host password and card numbers live in this process's memory.
+  platform::ForbidCoreDumps();
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::MonotonicClock clock;
   auto driver = platform::MakeSystemCommDriver();

@@ -33,6 +33,8 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
   const std::string& path = app.settings.profile_path;
   // Copies of the profile that a write killed half-way left behind.
   platform::RemoveStaleReplacements(directory, 10);
+  // Order headers of killed runs, where no unnamed file could be made.
+  platform::RemoveStaleSecretFiles();
   platform::FileStatus status = platform::StatFile(path);
   if (status.exists && !status.regular) {
     // A FIFO would block the start, a device would be read without end: the

@@ -1,12 +1,18 @@
 #include "dispatch/header_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <filesystem>
 
 #include "resources/string_table.h"
 #include "shell/core/text_helpers.h"
 #include "tests/support/customers.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
 
@@ -54,10 +60,17 @@ std::string Hd19(const std::string& name, std::array<uint16_t, 7> record_counts)
 
 class HeaderWriterTest : public ::testing::Test {
  protected:
-  HeaderWriterTest() { ::setenv("TMPDIR", tmp_.path().c_str(), 1); }
-  ~HeaderWriterTest() override { ::unsetenv("TMPDIR"); }
+  // What lies in the temporary and runtime directories.
+  std::vector<std::string> Left() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp_.path()))
+      if (!entry.is_directory()) names.push_back(entry.path().filename().string());
+    return names;
+  }
 
   testing_support::TempDirectory tmp_;
+  testing_support::ScopedEnvironment tmpdir_{"TMPDIR", tmp_.path()};
+  testing_support::ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", tmp_.File("run")};
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
@@ -67,9 +80,10 @@ TEST_F(HeaderWriterTest, TwoFileDirectAccountOrderByteForByte) {
   HeaderWriter writer(messenger_);
   ASSERT_TRUE(writer.WriteOrderRecords(DirectCustomer(), kConstants));
   std::string path = writer.HeaderTempPath();
-  EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("ZUK", 0), 0u);
   EXPECT_EQ(std::filesystem::status(path).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // The file has no name that a kill could leave behind.
+  EXPECT_TRUE(Left().empty()) << ::testing::PrintToString(Left());
   filelist::ProductMix first, second;
   first.counts = {1, 0, 0, 2, 0, 0, 0};  // 1 slide, 2 lasers
   second.counts = {0, 3, 4, 5, 6, 7, 8};
@@ -85,10 +99,28 @@ TEST_F(HeaderWriterTest, TwoFileDirectAccountOrderByteForByte) {
                          F("315 555 0100", 25) + kEnd + Hd19("REVIEW.CPS", {1, 0, 0, 0, 2, 0, 0}) +
                          Hd19("budget-2027-", {0, 3, 4, 6, 5, 7, 8}) + Tag(99) + kEnd;
   EXPECT_EQ(expected.size(), 666u);
-  EXPECT_EQ(tmp_.Read(std::filesystem::path(path).filename().string()), expected);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 
   writer.DiscardHeaderFile();
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(writer.HeaderTempPath().empty());
+}
+
+// Where no unnamed file could be made, a header of a killed run is a named
+// file nobody holds a lock on: the next start removes it, and only it.
+TEST_F(HeaderWriterTest, TheNextStartRemovesTheHeadersOfKilledRuns) {
+  std::string dir = tmp_.File("run/tozuk/");
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"tozuk-secret-dead01", "tozuk-secret-live01", "notes.txt"})
+    tmp_.Write("run/tozuk/" + std::string(name), "4111111111111111");
+  int live = ::open((dir + "tozuk-secret-live01").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  platform::RemoveStaleSecretFiles();
+  ::close(live);
+  EXPECT_FALSE(std::filesystem::exists(dir + "tozuk-secret-dead01"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "tozuk-secret-live01"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "notes.txt"));
 }
 
 TEST_F(HeaderWriterTest, CardOrderWithAllItsOptionalRecords) {

@@ -197,12 +197,18 @@ TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
 
 TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {
   StartWithOrder({"a.cps", "b.cps"});
+  root_.Write("out/.tozuk-copy-dead01", "a partial copy of a killed run");
   SendTo(Out());
   EXPECT_EQ(Listing(Out()),
             (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI", "TOZUK002.SLI"}));
   EXPECT_EQ(Delivered("TOZUK001.SLI"), Slide("a.cps"));
   EXPECT_EQ(Delivered("TOZUK002.SLI"), Slide("b.cps"));
   EXPECT_EQ(Delivered("CUSTOMER.HDR").substr(0, 4), "HD01");
+  // The header can hold a card number: the order's files are the user's alone.
+  for (const char* name : {"CUSTOMER.HDR", "TOZUK001.SLI"})
+    EXPECT_EQ(fs::status(Out() + name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
   ASSERT_EQ(Shown(), std::vector<unsigned>{4600});
   EXPECT_NE(ui_.shown[0].text.find(Out()), std::string::npos);
   EXPECT_EQ(ui_.shown[0].caption, "ToZUK-Windows 1.10");
