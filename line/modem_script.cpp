@@ -89,7 +89,7 @@ bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_w
     log_.AddDiagnosticLine(kTimedOut);
     return false;
   }
-  log_.AddDiagnosticLine(kLineReceived, line);
+  log_.AddResponseLine(kLineReceived, line, line.size() == kLineSize - 1 && line.back() != '\r');
   return true;
 }
 

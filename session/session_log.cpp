@@ -80,9 +80,30 @@ void SessionLog::FlushReceived() {
   received_line_.clear();
 }
 
+void SessionLog::AddResponseLine(unsigned text_id, std::string_view line, bool cut) {
+  std::string text = held_back_ + std::string(line);
+  held_back_.clear();
+  if (cut) {
+    // The longest end of the text that begins a secret.
+    size_t keep = 0;
+    for (const auto& secret : secrets_)
+      for (size_t length = std::min(secret.first.size() - 1, text.size()); length > keep;
+           --length)
+        if (std::string_view(text).substr(text.size() - length) ==
+            std::string_view(secret.first).substr(0, length)) {
+          keep = length;
+          break;
+        }
+    held_back_ = text.substr(text.size() - keep);
+    text.resize(text.size() - keep);
+  }
+  if (!text.empty()) AddDiagnosticLine(text_id, text);
+}
+
 bool SessionLog::BeginLog() {
   summary_.clear();
   diagnostic_.clear();
+  held_back_.clear();
   active_ = true;
   return true;
 }

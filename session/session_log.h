@@ -40,6 +40,10 @@ class SessionLog {
   // what is left without a line end.
   void AddReceivedText(unsigned text_id, std::string_view piece);
   void FlushReceived();
+  // One response line as the modem script reads it; cut when it ended for
+  // its length, not at its line end. A secret the cut splits is masked
+  // whole: the bytes that may begin one wait for the next line.
+  void AddResponseLine(unsigned text_id, std::string_view line, bool cut);
   // The credentials replaced by USERNAME and PASSWORD, control characters as
   // ^X and bytes from 0x7F as \xNN; at most size - 5 characters.
   std::string MaskCredentials(std::string_view source, size_t size) const;
@@ -70,6 +74,7 @@ class SessionLog {
   std::vector<std::pair<std::string, std::string_view>> secrets_;
   unsigned received_text_id_ = 0;
   std::string received_line_;
+  std::string held_back_;  // the end of a cut response line
   bool active_ = false;
   std::string summary_;
   std::string diagnostic_;

@@ -81,6 +81,23 @@ TEST_F(HostLoginTest, ACardOrderAsksForTheCardAccount) {
   EXPECT_EQ(Sent("1234567"), 0);
 }
 
+// A host that echoes the password where the record's lines are cut: no
+// three characters of it reach the record.
+TEST_F(HostLoginTest, APasswordSplitByALineCutIsMaskedWhole) {
+  for (size_t before : {74u, 75u, 76u, 78u}) {
+    log_.BeginLog();
+    lines_answered_.clear();
+    lines_scanned_ = 0;
+    overrides_.clear();
+    overrides_["SECRET"] = {"\r\n" + std::string(before, 'x') + "SECRET\r\n$ "};
+    EXPECT_TRUE(login_.LogIn(settings_)) << before;
+    for (size_t at = 0; at + 3 <= 6; ++at)
+      EXPECT_EQ(log_.diagnostic().find(std::string("SECRET").substr(at, 3)), std::string::npos)
+          << before << ": " << log_.diagnostic();
+    EXPECT_NE(log_.diagnostic().find("PASSWORD"), std::string::npos) << before;
+  }
+}
+
 TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
   struct Case {
     const char* name;
