@@ -1,5 +1,7 @@
 #include "line/host_login.h"
 
+#include <algorithm>
+
 namespace line {
 namespace {
 
@@ -9,6 +11,12 @@ constexpr unsigned kExpecting = 4523;
 constexpr unsigned kExpectingEither = 4524;
 constexpr int kNextByteWait = 5;
 constexpr std::string_view kAuthorizationFailure = "authorization failure";
+
+bool IsOrderNumber(std::string_view text) {
+  return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
 
 // A counter that reaches 0 ends the login.
 bool Counted(int& counter) { return --counter > 0; }
@@ -142,7 +150,9 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
           continue;  // STAT again
         }
         size_t star = line.rfind('*');
-        if (star < 6) {
+        // The order number names the files on the host and is shown: five
+        // letters or digits, nothing a terminal or a path would act on.
+        if (star < 6 || !IsOrderNumber(std::string_view(line).substr(star - 5, 5))) {
           if (!Counted(order)) return false;
           step = 8;  // a new order number
           continue;

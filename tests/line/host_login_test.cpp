@@ -125,6 +125,18 @@ TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
        2},
       {"four BADACC", "STAT", std::deque<std::string>(4, "\r\nBADACC\r\n$ "), false, "GTACC", 4},
       {"a short order line", "STAT", {"\r\nACCTOK\r\n$ ", "\r\nX1*\r\n$ "}, true, "GTORD", 2},
+      {"an escape sequence in the order number",
+       "STAT",
+       {"\r\nACCTOK\r\n$ ", "\r\nORD:\x1b[31m*\r\n$ "},
+       true,
+       "GTORD",
+       2},
+      {"a path in the order number",
+       "STAT",
+       {"\r\nACCTOK\r\n$ ", "\r\nORD:9/../*\r\n$ "},
+       true,
+       "GTORD",
+       2},
       {"three $ to GTKER", "GTKER", std::deque<std::string>(3, "\r\n$ "), false, "GTKER", 3},
   };
   for (const Case& c : cases) {
