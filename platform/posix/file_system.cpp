@@ -331,9 +331,11 @@ std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
   return WithTrailingSlash(name);
 }
 
-bool RemovePrivateDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
+namespace {
+
+// Empties the directory fd (closed here), the directories in it too; links
+// are removed, never followed.
+bool EmptyDirectory(int fd) {
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {
     ::close(fd);
@@ -343,10 +345,24 @@ bool RemovePrivateDirectory(const std::string& directory) {
   while (dirent* entry = ::readdir(listing)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (::unlinkat(fd, entry->d_name, 0) != 0) removed = false;
+    if (::unlinkat(fd, entry->d_name, 0) == 0) continue;
+    int inner = errno == EISDIR
+                    ? ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                    : -1;
+    if (inner < 0 || !EmptyDirectory(inner) || ::unlinkat(fd, entry->d_name, AT_REMOVEDIR) != 0)
+      removed = false;
   }
   ::closedir(listing);
-  return ::rmdir(directory.c_str()) == 0 && removed;
+  return removed;
+}
+
+}  // namespace
+
+bool RemovePrivateDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  bool emptied = EmptyDirectory(fd);
+  return ::rmdir(directory.c_str()) == 0 && emptied;
 }
 
 std::string CurrentWorkingDirectory() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
@@ -109,7 +110,12 @@ TEST(TempFileTest, APrivateDirectoryLiesOnTheFileSystemOfTheFile) {
     EXPECT_EQ(made->rfind(c.expected_parent + "stage-", 0), 0u) << *made;
     EXPECT_EQ(fs::status(*made).permissions(), fs::perms::owner_all);
     EXPECT_TRUE(LinkOrCopyFile(dir.File("slide.cps"), *made + "A.CMP"));
+    // What a killed helper left: a directory of its own, a link out.
+    fs::create_directories(*made + ".work");
+    std::ofstream(*made + ".work/archive.zip") << "PK";
+    fs::create_symlink(dir.File("slide.cps"), *made + ".work/out");
     EXPECT_TRUE(RemovePrivateDirectory(*made));
+    EXPECT_EQ(dir.Read("slide.cps"), "%!PS");
     EXPECT_FALSE(fs::exists(*made));
   }
 }

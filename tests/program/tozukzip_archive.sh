@@ -53,4 +53,18 @@ done
 "$pkzip" "-b$work/space dir" -aex "$work/pres/good.zip" "$work/pres/TOZUK???.CMP"
 unzip -tq "$work/pres/good.zip" >/dev/null
 [ -z "$(ls -A "$work/space dir")" ] || { echo "the work directory was left"; exit 1; }
+[ -z "$(ls -A "$work/pres" | grep pkzip)" ] || { echo "the work directory was left"; exit 1; }
+
+# Stopped while it packs (the Cancel of the compression stage), pkzip
+# leaves no work file: not beside the archive, not in the temporary space.
+mkdir "$work/big"
+head -c 150000000 /dev/urandom >"$work/big/TOZUK001.CMP"
+"$pkzip" "-b$work/space dir" -aex "$work/big/TOZUK.\$\$\$" "$work/big/TOZUK???.CMP" 2>/dev/null &
+packer=$!
+for _ in $(seq 600); do compgen -G "$work/big/.pkzip-*/*" >/dev/null && break; sleep 0.05; done
+compgen -G "$work/big/.pkzip-*/*" >/dev/null || { echo "pkzip never wrote its work file"; exit 1; }
+kill -TERM "$packer"
+wait "$packer" 2>/dev/null || true
+[ "$(ls -A "$work/big")" = TOZUK001.CMP ] || { echo "a stopped pkzip left $(ls -A "$work/big")"; exit 1; }
+[ -z "$(ls -A "$work/space dir")" ] || { echo "a stopped pkzip left its work file"; exit 1; }
 echo "tozukzip ok"

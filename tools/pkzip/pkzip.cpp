@@ -3,18 +3,25 @@
 //   pkzip -bTEMP|"" -aex ARCHIVE PATTERN
 // and writes a ZIP archive (deflate, best compression) of the files that
 // match PATTERN (a directory and a name with * and ?, matched without regard
-// to case), building it in TEMP when one is given. Exit status 0 on success,
-// 1 with a one-line reason on standard error otherwise. It packs regular
-// files only, opens none through a symbolic link, and writes over nothing
-// but a regular file of the archive's name.
+// to case). Exit status 0 on success, 1 with a one-line reason on standard
+// error otherwise. It packs regular files only, opens none through a
+// symbolic link, and writes over nothing but a regular file of the
+// archive's name. The archive is built in a directory of its own beside
+// ARCHIVE (TEMP, when given, must exist, but a shared temporary space is no
+// place for an order's data), readable by the user alone, and removed when
+// pkzip fails or is stopped by SIGTERM or SIGINT.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,6 +30,37 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The work directory, for the signal handler.
+char g_work_directory[4096];
+
+// Empties and removes the work directory with calls that are safe in a
+// signal handler.
+void RemoveWorkDirectory() {
+  if (g_work_directory[0] == '\0') return;
+  int fd = ::open(g_work_directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+      long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        auto* entry = reinterpret_cast<dirent64*>(buffer + at);
+        const char* name = entry->d_name;
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+          ::unlinkat(fd, name, 0);
+        at += entry->d_reclen;
+      }
+    }
+    ::close(fd);
+  }
+  ::rmdir(g_work_directory);
+}
+
+void OnStop(int) {
+  RemoveWorkDirectory();
+  ::_exit(1);
+}
 
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "pkzip: %s\n", reason.c_str());
@@ -143,18 +181,21 @@ int main(int argc, char** argv) {
   std::sort(inputs.begin(), inputs.end());
 
   if (!WritableName(archive)) return Fail("will not write over " + archive.string());
-  fs::path work = archive;
-  fs::path work_directory;  // in the temporary space, of this run alone
-  if (!temporary.empty()) {
-    if (!fs::is_directory(temporary)) return Fail("no temporary space " + temporary);
-    std::string name = (fs::path(temporary) / "pkzip-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) return Fail("cannot use temporary space " + temporary);
-    work_directory = name;
-    work = work_directory / "archive.zip";
-  }
+  if (!temporary.empty() && !fs::is_directory(temporary))
+    return Fail("no temporary space " + temporary);
+  ::umask(077);
+  fs::path parent = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+  std::string name = (parent / ".pkzip-XXXXXX").string();
+  if (name.size() >= sizeof g_work_directory || ::mkdtemp(name.data()) == nullptr)
+    return Fail("cannot write beside " + archive.string());
+  std::memcpy(g_work_directory, name.c_str(), name.size() + 1);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  ::sigaction(SIGTERM, &stop, nullptr);
+  ::sigaction(SIGINT, &stop, nullptr);
+  fs::path work = fs::path(name) / "archive.zip";
   int result = Pack(inputs, work);
-  if (result == 0 && work != archive && !Place(work, archive))
-    result = Fail("cannot write " + archive.string());
-  if (!work_directory.empty()) fs::remove_all(work_directory, error);
+  if (result == 0 && !Place(work, archive)) result = Fail("cannot write " + archive.string());
+  RemoveWorkDirectory();
   return result;
 }
