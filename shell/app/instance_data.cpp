@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace shell {
 namespace {
 
@@ -110,6 +112,12 @@ std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& en
   constexpr int kFetchTimeoutMs = 10000;
   if (environment.runtime_directory.empty()) return nullptr;
   auto link = platform::JoinInstances(environment.runtime_directory);
+  // Another user's directory there (made before ours) stops the sharing,
+  // never silently.
+  if (!link)
+    platform::WriteStandardError(
+        "tozuk: running copies cannot share their settings: " + environment.runtime_directory +
+        " is not a directory of yours closed to others\n");
   if (link && !link->first()) environment.first_copy_block = link->Fetch(kFetchTimeoutMs);
   return link;
 }

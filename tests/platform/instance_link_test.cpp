@@ -1,9 +1,11 @@
 #include "platform/instance_link.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -87,6 +89,36 @@ TEST_F(InstanceLinkTest, CopiesStartedAtTheSameMomentEndWithOneFirst) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->first(), second->first()) << round;
   }
+}
+
+// Another user who reaches the socket (a directory opened up by mistake)
+// gets nothing: the first copy answers its own user only.
+TEST_F(InstanceLinkTest, AnotherUserGetsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  auto first = JoinInstances(Directory());
+  ASSERT_TRUE(first && first->first());
+  first->Publish("the settings block");
+  std::string socket_path = Directory() + "/instance.socket";
+  ::chmod(root_.path().c_str(), 0755);
+  ::chmod(Directory().c_str(), 0755);
+  ::chmod(socket_path.c_str(), 0777);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    int connection = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket_path.c_str());
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      ::_exit(3);
+    char byte;
+    ::_exit(::read(connection, &byte, 1) > 0 ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the block was served; 2, 3: the test could not connect";
 }
 
 TEST_F(InstanceLinkTest, ADirectoryOfAnotherKindIsNotUsed) {

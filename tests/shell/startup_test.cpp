@@ -291,6 +291,17 @@ TEST_F(SecondCopyTest, AChangeOfTheFirstCopyIsNoLongerLostWhenBothClose) {
   EXPECT_NE(Profile().find("IDChars=QRS\n"), std::string::npos) << Profile();
 }
 
+TEST_F(SecondCopyTest, AMeetingPlaceThatCannotBeUsedIsToldOnStandardError) {
+  StartupEnvironment environment = environment_;
+  environment.runtime_directory = root_.File("meeting");
+  root_.Write("meeting", "not a directory of the user's");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(JoinRunningCopies(environment), nullptr);
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("cannot share their settings: " + root_.File("meeting")), std::string::npos)
+      << told;
+}
+
 TEST_F(SecondCopyTest, FewerBytesThanTheBlockHoldsEndTheStart) {
   ASSERT_TRUE(Start());
   std::string block = EncodeSettingsBlock(*app_);
