@@ -29,6 +29,7 @@ bool Is(std::string_view field, std::string_view word) {
 CommSettings ApplyCommSettings(const shell::Settings& settings,
                                const platform::StringTable& strings) {
   CommSettings comm;
+  comm.TlsCaFile = settings.host.ca_file;
   shell::FieldReader standard(settings.standard_text);
   comm.LineSpeed = Is(standard.Next(kFieldSize), "1200") ? 1200 : 2400;
   comm.DialLetter = Is(standard.Next(kFieldSize), "T") ? 'T' : 'P';

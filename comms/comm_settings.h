@@ -25,7 +25,8 @@ struct CommSettings {
   std::string HangupString;
   std::string ConnectResponses;  // FieldLists of modem answers
   std::string FailureResponses;
-  bool Special = false;  // the special parameter set is in force
+  bool Special = false;   // the special parameter set is in force
+  std::string TlsCaFile;  // host.ini's CAFile: what a tls: port's host is verified against
 };
 
 // Derives the active values from settings.standard_text and special_text; in

@@ -68,6 +68,11 @@ class CommDriver {
   virtual void WaitReadable(int ms) = 0;
   // Sleeps at most ms, less when the device can take bytes again.
   virtual void WaitWritable(int ms) = 0;
+  // The CA certificates that a TLS connection's host is verified against;
+  // empty for the system's trust store.
+  virtual void SetCaFile(const std::string& /*path*/) {}
+  // Why the last Open failed, when the driver knows; empty otherwise.
+  virtual std::string OpenFailure() const { return {}; }
 };
 
 // The driver on termios.

@@ -20,8 +20,9 @@ std::optional<std::string> PortDevicePath(std::string_view port_name) {
 }
 
 std::optional<NetworkAddress> PortNetworkAddress(std::string_view port_name) {
-  if (port_name.size() < 4 || !EqualsIgnoringCase(port_name.substr(0, 4), "tcp:"))
-    return std::nullopt;
+  if (port_name.size() < 4) return std::nullopt;
+  bool tls = EqualsIgnoringCase(port_name.substr(0, 4), "tls:");
+  if (!tls && !EqualsIgnoringCase(port_name.substr(0, 4), "tcp:")) return std::nullopt;
   std::string_view rest = port_name.substr(4);
   size_t colon = rest.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
@@ -39,7 +40,7 @@ std::optional<NetworkAddress> PortNetworkAddress(std::string_view port_name) {
     number = number * 10 + static_cast<unsigned>(c - '0');
   }
   if (number > 65535) return std::nullopt;
-  return NetworkAddress{std::string(host), std::string(port)};
+  return NetworkAddress{std::string(host), std::string(port), tls};
 }
 
 }  // namespace platform

@@ -14,10 +14,11 @@ std::optional<std::string> PortDevicePath(std::string_view port_name);
 struct NetworkAddress {
   std::string host;
   std::string port;  // a number from 1 to 65535
+  bool tls = false;  // a private connection, the host's certificate verified
 };
-// "tcp:HOST:PORT" (the prefix in any case) names a connection to a host
-// instead of a serial device; HOST may be a name, an IPv4 address or an IPv6
-// address in brackets.
+// "tcp:HOST:PORT" or "tls:HOST:PORT" (the prefix in any case) names a
+// connection to a host instead of a serial device, in the clear or over TLS;
+// HOST may be a name, an IPv4 address or an IPv6 address in brackets.
 std::optional<NetworkAddress> PortNetworkAddress(std::string_view port_name);
 
 }  // namespace platform

@@ -36,6 +36,8 @@ enum TextId : unsigned {
   kTextEarlierOrderKept = 1812,
   kTextEarlierFileStays = 1813,
   kTextCannotStage = 1814,
+  kTextPortFailure = 1815,
+  kTextPortCannotOpen = 1816,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -4,7 +4,8 @@
 # program without a desktop takes (xvfb-run).
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev zip unzip
-          fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev)
+          fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
+          libssl-dev openssl)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

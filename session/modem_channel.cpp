@@ -23,6 +23,7 @@ ModemChannel::ModemChannel(dispatch::DispatchContext& context, dispatch::SendSes
                            platform::CommDriver& driver, platform::Clock& clock)
     : context_(context),
       session_(session),
+      driver_(driver),
       abort_(session.state.abort),
       totals_(session.state.totals),
       log_(context.messenger, context.settings.intl),
@@ -85,6 +86,9 @@ bool ModemChannel::OpenChannel() {
   status_.ShowStatus(3930);
   if (line_.OpenPort(context_.comm) != 0) {
     log_.AddSummaryLine(4460, log_.NowText(0));
+    if (std::string why = driver_.OpenFailure(); !why.empty())
+      context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextPortCannotOpen,
+                                     context_.comm.PortName, why);
     return false;
   }
   Field(kBytesSentLabel, 3850, "", 0);

@@ -43,6 +43,7 @@ class ModemChannel final : public dispatch::DeliveryChannel {
 
   dispatch::DispatchContext& context_;
   dispatch::SendSession& session_;
+  platform::CommDriver& driver_;
   AbortState& abort_;
   SendTotals& totals_;
   ProgressState progress_;

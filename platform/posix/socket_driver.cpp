@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/comm_driver.h"
 #include "platform/port_names.h"
 #include "platform/posix/descriptor_driver.h"
+#include "platform/posix/tls_session.h"
 
 namespace platform {
 namespace {
@@ -20,12 +22,17 @@ namespace {
 // that cannot be opened.
 constexpr int kConnectTimeoutMs = 10000;
 
-int ConnectTo(const NetworkAddress& address) {
+int ConnectTo(const NetworkAddress& address, std::string& reason) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found) != 0) return -1;
+  if (int error = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
+      error != 0) {
+    reason = ::gai_strerror(error);
+    return -1;
+  }
+  int last_error = 0;
   int fd = -1;
   for (addrinfo* candidate = found; candidate != nullptr && fd < 0;
        candidate = candidate->ai_next) {
@@ -40,13 +47,16 @@ int ConnectTo(const NetworkAddress& address) {
       if (::poll(&wait, 1, kConnectTimeoutMs) == 1)
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
       result = error == 0 ? 0 : -1;
+      if (error != 0) errno = error;
     }
     if (result != 0) {
+      last_error = errno;
       ::close(fd);
       fd = -1;
     }
   }
   ::freeaddrinfo(found);
+  if (fd < 0) reason = std::strerror(last_error != 0 ? last_error : ECONNREFUSED);
   if (fd >= 0) {
     int yes = 1;  // a modem line has no Nagle delay either
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -64,10 +74,27 @@ class SocketDriver final : public DescriptorDriver {
 
   int Open(const std::string& port_name) override {
     Close();
+    failure_.clear();
     auto address = PortNetworkAddress(port_name);
     if (!address) return -1;
-    Adopt(ConnectTo(*address));
+    int fd = ConnectTo(*address, failure_);
+    if (fd >= 0 && address->tls) {
+      // Never a silent fallback to the clear: a connection that is not
+      // private and verified is no connection.
+      tls_ = TlsSession::Connect(fd, address->host, ca_file_, kConnectTimeoutMs, failure_);
+      if (!tls_) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    Adopt(fd);
     return fd_;
+  }
+  void SetCaFile(const std::string& path) override { ca_file_ = path; }
+  std::string OpenFailure() const override { return failure_; }
+  void WaitReadable(int ms) override {
+    if (tls_ && tls_->Pending() > 0) return;
+    DescriptorDriver::WaitReadable(ms);
   }
 
   // The speed is the network's business.
@@ -77,12 +104,20 @@ class SocketDriver final : public DescriptorDriver {
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
     ProbeHangUp(POLLRDHUP);
-    if (status != nullptr) CountQueues(*status);
+    if (status != nullptr) {
+      CountQueues(*status);
+      if (tls_) status->in_queue += static_cast<uint32_t>(tls_->Pending());
+    }
     return TakeError();
   }
 
   int Read(uint8_t* buffer, size_t max) override {
     if (fd_ < 0) return 0;
+    if (tls_) {
+      int got = tls_->Read(buffer, max);
+      if (got < 0) NoteHangUp();
+      return got > 0 ? got : 0;
+    }
     ssize_t got = ::recv(fd_, buffer, max, MSG_DONTWAIT);
     if (got > 0) return static_cast<int>(got);
     // Unlike a terminal, an empty read is the peer's end of the connection.
@@ -92,6 +127,11 @@ class SocketDriver final : public DescriptorDriver {
 
   int Write(const uint8_t* data, size_t count) override {
     if (fd_ < 0) return -1;
+    if (tls_) {
+      int put = tls_->Write(data, count);
+      if (put < 0) NoteHangUp();
+      return put;
+    }
     ssize_t written = ::send(fd_, data, count, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (written >= 0) return static_cast<int>(written);
     if (errno == EAGAIN || errno == EINTR) return 0;
@@ -103,6 +143,11 @@ class SocketDriver final : public DescriptorDriver {
   void Flush(bool transmit_queue) override {
     uint8_t discard[512];
     if (fd_ < 0 || transmit_queue) return;
+    if (tls_) {
+      while (tls_->Read(discard, sizeof discard) > 0) {
+      }
+      return;
+    }
     while (::recv(fd_, discard, sizeof discard, MSG_DONTWAIT) > 0) {
     }
   }
@@ -110,10 +155,16 @@ class SocketDriver final : public DescriptorDriver {
   void SetBreak(bool) override {}
 
   void Close() override {
+    tls_.reset();
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
   }
+
+ private:
+  std::unique_ptr<TlsSession> tls_;
+  std::string ca_file_;
+  std::string failure_;
 };
 
 // Hands each call to the driver that the port name of the last Open chose.
@@ -132,6 +183,8 @@ class SystemCommDriver final : public CommDriver {
   void Flush(bool transmit_queue) override { active_->Flush(transmit_queue); }
   void SetBreak(bool on) override { active_->SetBreak(on); }
   void Close() override { active_->Close(); }
+  void SetCaFile(const std::string& path) override { socket_->SetCaFile(path); }
+  std::string OpenFailure() const override { return active_->OpenFailure(); }
   void Idle(int ms) override { active_->Idle(ms); }
   void WaitReadable(int ms) override { active_->WaitReadable(ms); }
   void WaitWritable(int ms) override { active_->WaitWritable(ms); }

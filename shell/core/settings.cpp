@@ -110,6 +110,10 @@ HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
   host.user_name =
       first_value("UserName").value_or(strings.Load(resources::kTextHostUserName).value_or(""));
   host.password = first_value("Password");
+  // No secret: where it is read does not count for the warning.
+  for (const std::string& file : files)
+    if (host.ca_file.empty())
+      host.ca_file = platform::GetPrivateProfileString("Host", "CAFile", "", 4096, file);
   return host;
 }
 

@@ -68,12 +68,13 @@ class StartupTexts {
 struct HostCredentials {
   std::string user_name;
   std::optional<std::string> password;
+  std::string ca_file;  // CAFile: the CA certificates of a tls: port's host
   // The files that hold a value and that other users can read.
   std::vector<std::string> readable_by_others;
 };
 
 // Looked up key by key in <user config>/tozuk/host.ini, then in
-// /etc/tozuk/host.ini (section [Host], keys UserName and Password). The user
+// /etc/tozuk/host.ini (section [Host], keys UserName, Password and CAFile). The user
 // name defaults to text 1704; the password has no default.
 HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
                                     const platform::StringTable& strings);

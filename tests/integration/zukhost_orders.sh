@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|faults|cut|compressed|tcp|noisy
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|faults|cut|compressed|tcp|tls|noisy
 set -euo pipefail
 tozuk=$1 zukhost=$2 scenario=$3
 home=$(mktemp -d)
@@ -173,6 +173,54 @@ CASES
     stop_bureau
     send_order 1 --no-compress "$home/slides/one.cps"
     contains "The communications port cannot be opened"
+    ;;
+  tls)  # the same order over TLS; an untrusted certificate or another name is refused
+    postscript "$home/slides/one.cps" 3000
+    certs="$home/certs"
+    mkdir -p "$certs"
+    certificate() {  # certificate NAME SUBJECT-ALT-NAME [self]: a key and certificate
+      local name=$1 san=$2
+      openssl req -new -newkey rsa:2048 -nodes -subj "/CN=$name" -keyout "$certs/$name.key" \
+        -out "$certs/$name.csr" 2>/dev/null
+      if [ "${3:-}" = self ]; then
+        openssl x509 -req -in "$certs/$name.csr" -signkey "$certs/$name.key" -days 2 \
+          -extfile <(echo "subjectAltName=$san") -out "$certs/$name.pem" 2>/dev/null
+      else
+        openssl x509 -req -in "$certs/$name.csr" -CA "$certs/ca.pem" -CAkey "$certs/ca.key" \
+          -CAcreateserial -days 2 -extfile <(echo "subjectAltName=$san") \
+          -out "$certs/$name.pem" 2>/dev/null
+      fi
+    }
+    openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=Test Bureau CA" -days 2 \
+      -keyout "$certs/ca.key" -out "$certs/ca.pem" 2>/dev/null
+    certificate bureau "IP:127.0.0.1"
+    certificate other "DNS:other.example"
+    certificate rogue "IP:127.0.0.1" self
+    serve_tls() {  # serve_tls NAME: zukhost over TLS with that certificate, the profile at it
+      stop_bureau
+      "$zukhost" --tcp 0 --tls "$certs/$1.pem" "$certs/$1.key" --orders "$home/orders" \
+        --user "$user" --password "$password" >"$home/zukhost.out" 2>&1 &
+      bureau=$!
+      for _ in $(seq 50); do grep -q '^tls:' "$home/zukhost.out" && break; sleep 0.1; done
+      port=$(head -n 1 "$home/zukhost.out")
+      "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$port" 19200 \
+        "$password" "$user"
+      echo "CAFile=$certs/ca.pem" >>"$home/config/tozuk/host.ini"
+    }
+    serve_tls bureau
+    send_order 0 --no-compress "$home/slides/one.cps"
+    cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
+    contains "1 file(s) sent successfully as order number 12345"
+    rm -rf "${home:?}/orders"/*
+    for case in "rogue|not trusted" "other|not trusted"; do
+      serve_tls "${case%%|*}"
+      send_order 1 --no-compress "$home/slides/one.cps"
+      contains "The communications port cannot be opened"
+      contains "${case#*|}"
+      grep -qF "${case#*|}" "$home/err.txt" || fail "the reason is not on standard error"
+      grep -q "handshake refused" "$home/zukhost.out" || fail "the bureau saw more than a handshake"
+      [ -z "$(ls "$home/orders")" ] || fail "an order reached the bureau"
+    done
     ;;
   noisy)  # 1 byte in 2000 corrupted both ways: nothing reported sent with other content
     for name in one two three; do postscript "$home/slides/$name.cps" 20000; done

@@ -34,9 +34,13 @@ TEST(PortNamesTest, TakesNetworkAddressesApartFromDevices) {
     const char* name;
     const char* host;  // nullptr: no network address
     const char* port;
+    bool tls = false;
   };
   for (const Case& c :
        {Case{"tcp:127.0.0.1:2300", "127.0.0.1", "2300"},
+        Case{"tls:bureau.example.com:2300", "bureau.example.com", "2300", true},
+        Case{"TLS:[::1]:992", "::1", "992", true}, Case{"tls:host", nullptr, nullptr},
+        Case{"ssl:host:23", nullptr, nullptr},
         Case{"TCP:bureau.example.com:23", "bureau.example.com", "23"},
         Case{"tcp:[::1]:65535", "::1", "65535"}, Case{"tcp:host:65536", nullptr, nullptr},
         Case{"tcp:host:0", nullptr, nullptr}, Case{"tcp:host:", nullptr, nullptr},
@@ -48,6 +52,7 @@ TEST(PortNamesTest, TakesNetworkAddressesApartFromDevices) {
     if (!address) continue;
     EXPECT_EQ(address->host, c.host) << c.name;
     EXPECT_EQ(address->port, c.port) << c.name;
+    EXPECT_EQ(address->tls, c.tls) << c.name;
   }
   EXPECT_EQ(PortDevicePath("tcp:127.0.0.1:2300"), std::nullopt);
 }
@@ -56,6 +61,7 @@ TEST(SocketDriverTest, AHostThatRefusesIsAPortThatCannotBeOpened) {
   // Port 1 (tcpmux) is served nowhere these days.
   auto driver = MakeSystemCommDriver();
   EXPECT_LT(driver->Open("tcp:127.0.0.1:1"), 0);
+  EXPECT_EQ(driver->OpenFailure(), "Connection refused");
   EXPECT_LT(driver->Open("tcp:no-such-host.invalid:23"), 0);
 }
 

@@ -6,7 +6,8 @@
 // On a pseudo-terminal (the default) it prints the device that tozuk opens as
 // its port, and links PATH to it on request; the line between can be held to
 // a speed, corrupt or drop bytes and be cut. With --tcp it listens on a
-// loopback port instead and prints the port name tcp:127.0.0.1:PORT.
+// loopback port instead and prints the port name tcp:127.0.0.1:PORT; with
+// --tls CERT KEY as well, over TLS with that certificate (tls:127.0.0.1:PORT).
 // Each event of a call is printed (the modem commands among them, never the
 // host's lines, so the login stays out of the output).
 #include <arpa/inet.h>
@@ -25,6 +26,7 @@
 
 #include "tools/linemodel/line_model.h"
 #include "tools/zukhost/bureau.h"
+#include "tools/zukhost/tls_relay.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zukhost [--link PATH] [--orders DIR] [--speed BPS] [--corrupt RATE] [--drop RATE]\n"
-    "               [--cut-after BYTES] [--tcp PORT] [--user NAME] [--password WORD]\n"
+    "               [--cut-after BYTES] [--tcp PORT] [--tls CERT KEY] [--user NAME]\n"
+    "               [--password WORD]\n"
     "               [--accounts A,B,...] [--first-order N] [--trace]\n"
     "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit]\n";
 
@@ -41,6 +44,7 @@ struct Options {
   std::string link;
   linemodel::LineOptions line{19200, 0, 0, 1};
   int tcp_port = -1;
+  std::string tls_certificate, tls_key;  // both set: the port speaks TLS
 };
 
 std::vector<std::string> Split(const std::string& list) {
@@ -75,6 +79,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  {"drop", required_argument, nullptr, 'd'},
                                  {"cut-after", required_argument, nullptr, 'x'},
                                  {"tcp", required_argument, nullptr, 't'},
+                                 {"tls", required_argument, nullptr, 'S'},
                                  {"user", required_argument, nullptr, 'u'},
                                  {"password", required_argument, nullptr, 'p'},
                                  {"accounts", required_argument, nullptr, 'a'},
@@ -106,6 +111,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         break;
       case 't':
         options.tcp_port = std::atoi(optarg);
+        break;
+      case 'S':  // --tls CERT KEY: the key is the next word
+        if (optind >= argc) return false;
+        options.tls_certificate = optarg;
+        options.tls_key = argv[optind++];
+        if (options.tcp_port < 0) options.tcp_port = 0;
         break;
       case 'u':
         bureau.user = optarg;
@@ -149,14 +160,29 @@ int ServeTcp(const Options& options) {
     std::perror("zukhost: the port cannot be opened");
     return 1;
   }
-  std::printf("tcp:127.0.0.1:%u\n", ntohs(address.sin_port));
+  std::unique_ptr<zukhost::TlsRelay> tls;
+  if (!options.tls_certificate.empty()) {
+    std::string reason;
+    tls = zukhost::TlsRelay::Create(options.tls_certificate, options.tls_key, reason);
+    if (!tls) {
+      std::fprintf(stderr, "zukhost: the certificate cannot be used: %s\n", reason.c_str());
+      return 1;
+    }
+  }
+  std::printf("%s:127.0.0.1:%u\n", tls ? "tls" : "tcp", ntohs(address.sin_port));
   std::fflush(stdout);
   zukhost::Bureau bureau(options.bureau);
   for (;;) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    bureau.Serve(connection);
+    std::string reason;
+    if (!tls)
+      bureau.Serve(connection);
+    else if (!tls->Serve(
+                 connection, [&bureau](int line) { bureau.Serve(line); }, reason))
+      std::printf("tls: handshake refused: %s\n", reason.c_str());
+    std::fflush(stdout);
     ::close(connection);
   }
 }
