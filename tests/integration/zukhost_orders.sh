@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|faults|cut|compressed|tcp|tls|noisy
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy
 set -euo pipefail
 tozuk=$1 zukhost=$2 scenario=$3
 home=$(mktemp -d)
@@ -105,6 +105,33 @@ case $scenario in
     contains "Send was cancelled"
     [ ! -e "$partial" ] || fail "the bureau kept $(stat -c %s "$partial") bytes of the file"
     [ ! -e "$order/12345.END" ] || fail "a trailer for a cancelled order"
+    ;;
+  killed)  # card-billed orders killed while they dial: the card number stays nowhere
+    postscript "$home/slides/one.cps" 3000
+    export XDG_RUNTIME_DIR="$home/run"
+    mkdir -m 700 "$home/run"
+    sed -i 's|^BillInfo=.*|BillInfo=VISA|' "$home/config/tozuk/TOZUK.INI"
+    card=4111111111111111
+    printf '%s\n1230\n' "$card" >"$home/card.txt"
+    start_bureau --fault noanswer
+    for round in 1 2 3 4 5; do
+      : >"$home/zukhost.out"
+      "$tozuk" send --no-compress --via modem --card-stdin "$home/slides/one.cps" \
+        <"$home/card.txt" >"$home/out.txt" 2>"$home/err.txt" &
+      sender=$!
+      for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
+      grep -q "modem: ATDT" "$home/zukhost.out" || fail "no dial in round $round"
+      # A program that holds the password and the card writes no core file.
+      grep -Eq '^Max core file size +0 +0 ' "/proc/$sender/limits" ||
+        fail "core files allowed: $(grep 'core' "/proc/$sender/limits")"
+      kill -KILL "$sender"
+      wait "$sender" 2>/dev/null || true
+      start_bureau --fault noanswer  # the call of the killed sender is over
+    done
+    # One ordinary start, then nothing anywhere holds the card number.
+    "$tozuk" send --help >/dev/null
+    found=$(grep -rl "$card" "$home/tmp" "$home/run" "$home/config" 2>/dev/null || true)
+    [ -z "$found" ] || fail "the card number is kept in $found"
     ;;
   faults)  # calls that fail: each its summary line and the diagnostic record
     postscript "$home/slides/one.cps" 3000

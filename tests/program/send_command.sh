@@ -155,6 +155,8 @@ sleep 1
 [ "$(ls -A slides | tr '\n' ' ')" = "a.cps b.cps big.cps " ] ||
   { echo "FAIL: Ctrl+C left $(ls -A slides)"; failures=$((failures + 1)); }
 [ -z "$(ls zipped2)" ] || { echo "FAIL: Ctrl+C delivered $(ls zipped2)"; failures=$((failures + 1)); }
+left=$(find "$home/tmp" "$home/slides" "$home/config" "$home/zipped2" -name '*pkzip*' -o -name 'tozuk-stage-*' -o -name 'TOZUK???.CMP')
+[ -z "$left" ] || { echo "FAIL: Ctrl+C left $left"; failures=$((failures + 1)); }
 rm slides/big.cps
 
 # Card billing: the number and expiration are read, checked and never stored.
