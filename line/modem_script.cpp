@@ -76,7 +76,8 @@ bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_w
   if (next_wait > first_wait) first_wait = next_wait;
   while (line.size() < kLineSize - 1 && (line.empty() || line.back() != '\r')) {
     int wait = SerialLine::ClampedWait(line.empty() ? first_wait : next_wait);
-    if (deadline) {
+    // A line begun before the deadline is read to its end.
+    if (deadline && line.empty()) {
       if (Passed(*deadline)) break;
       int left_ms = static_cast<int32_t>(*deadline - line_.NowMs());
       wait = std::min(wait, (left_ms + 999) / 1000);

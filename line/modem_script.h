@@ -36,8 +36,8 @@ class ModemScript {
   // two pauses; unwritten bytes go out ahead of the next script's.
   bool SendScript(std::string_view script);
   // A line up to its CR (stored), at most 79 bytes; false when nothing came.
-  // With a deadline (a time of the line's clock) no wait goes past it: what
-  // came until then is the line.
+  // With a deadline (a time of the line's clock) no wait for a line's first
+  // byte goes past it; a line begun by then is read to its end.
   bool ReadResponseLine(std::string& line, int first_wait, int next_wait,
                         std::optional<uint32_t> deadline = std::nullopt);
   // The end of a step that waits wait seconds for its answer: the wait, as

@@ -166,11 +166,34 @@ TEST_F(HostLoginTest, AHostThatNeverPromptsEndsTheLoginInTime) {
   EXPECT_FALSE(login_.ServerStarted);
 }
 
+// Outside the USA every wait that adds the offset delay takes a prompt that
+// comes 6 s late at the first try: no step sends its command twice.
+TEST_F(HostLoginTest, TheOffsetDelayLengthensTheWaits) {
+  line_reply_delay_ms_ = 6000;
+  settings_.offset_delay = 10;
+  EXPECT_TRUE(login_.LogIn(settings_));
+  for (const char* command : {"ZUK", "SECRET", "GTACC", "1234567", "GTORD", "GTKER"})
+    EXPECT_EQ(Sent(command), 1) << command;
+  EXPECT_EQ(Sent("STAT"), 2);  // the account's, then the order's
+}
+
 TEST_F(HostLoginTest, APromptWithoutALineEndIsTakenAfterFiveSecondsOfSilence) {
   // The default host prints "Username: " and nothing after it.
   uint32_t start = clock_.NowMs();
   EXPECT_TRUE(login_.LogIn(settings_));
   EXPECT_GE(clock_.NowMs() - start, 5000u);
+}
+
+// The host's Kermit program may take more than one EXIT: three tries.
+TEST_F(HostLoginTest, AKermitProgramThatTakesThreeExitsIsLeft) {
+  overrides_["EXIT"] = {"\r\n> ", "\r\n> ", "\r\n$ "};
+  driver_.Arrive("\r\n> ", clock_.NowMs() + 10);  // after the finish command
+  modem_.LoggedIn = true;
+  EXPECT_TRUE(login_.LogOut(nullptr));
+  AnswerWrittenLines([this](const std::string& command) { return Reply(command); });
+  EXPECT_EQ(Sent("EXIT"), 3);
+  EXPECT_EQ(Sent("LOGOUT"), 1);
+  EXPECT_FALSE(modem_.LoggedIn);
 }
 
 TEST_F(HostLoginTest, LogOutEndsTheServerAndTheLoginViaExitAndLogout) {

@@ -100,16 +100,27 @@ TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
     const char* answer;
     bool connected;
   };
-  for (const Case& c : {Case{"CONNECT 2400\r\n", true}, Case{"BUSY\r\n", false}}) {
+  struct Timed {
+    const char* answer;
+    bool connected;
+    uint32_t after_ms;  // after the dial command
+  };
+  // The Part's 120 s, clamped to the line's 60: an answer at 60 s still counts.
+  for (const Timed& c : {Timed{"CONNECT 2400\r\n", true, 10}, Timed{"BUSY\r\n", false, 10},
+                         Timed{"CONNECT 2400\r\n", true, 60000}}) {
     log_.BeginLog();
     modem_.CallPlaced = false;
     lines_scanned_ = 0;
     driver_.written.clear();
+    driver_.DropArrivals();
     AnswerLines([&](const std::string& command) -> std::string {
-      if (command.find("5551234") != std::string::npos) return c.answer;
+      if (command.find("5551234") != std::string::npos) {
+        driver_.Arrive(c.answer, clock_.NowMs() + c.after_ms);
+        return "";
+      }
       return command.empty() ? "" : "OK\r\n";
     });
-    EXPECT_EQ(modem_.InitializeAndDial(comm_, "5551234"), c.connected) << c.answer;
+    EXPECT_EQ(modem_.InitializeAndDial(comm_, "5551234"), c.connected) << c.answer << c.after_ms;
     EXPECT_NE(driver_.written.find("ATDT5551234\r"), std::string::npos);
     EXPECT_TRUE(modem_.CallPlaced);  // a failed call is hung up by the finish
     EXPECT_EQ(log_.summary().empty(), c.connected) << log_.summary();
@@ -144,6 +155,11 @@ TEST_F(ModemScriptTest, AModemThatKeepsTalkingEndsTheCallInTime) {
     double seconds = Timed([&] { EXPECT_FALSE(modem_.InitializeAndDial(comm_, "5551234")); });
     EXPECT_LE(seconds, c.at_most) << c.name;
     EXPECT_NE(log_.summary().find("\t"), std::string::npos) << c.name;
+    // The first byte after the dial command is the CR that ends the dialling.
+    size_t dialled = driver_.written.find("ATDT5551234\r");
+    ASSERT_NE(dialled, std::string::npos) << c.name;
+    EXPECT_EQ(driver_.written.substr(dialled + 12, 1), "\r") << c.name;
+    EXPECT_LT(dialled + 12, driver_.written.find("ATH0")) << c.name;
   }
 }
 

@@ -40,6 +40,7 @@ class FakeBureau {
   std::string failing_file;                  // refused with an error packet
   std::string refused_trailer;               // its header refused with an error packet
   bool no_kermit = false;                    // GTKER gets the shell's prompt
+  bool refuse_password = false;              // every login is refused
 
  private:
   void Reply(const std::string& text) {
@@ -55,7 +56,7 @@ class FakeBureau {
     }
     if (line.empty()) return "\r\nUsername: ";
     if (line == "ZUK") return "\r\nPassword: ";
-    if (line == "SECRET") return "\r\n$ ";
+    if (line == "SECRET") return refuse_password ? "\r\nUser authorization failure\r\n" : "\r\n$ ";
     if (line == "GTACC") return "\r\nACCOUNT: ";
     if (line == "1234567" || line == "CREDITC" || line == "GTORD") {
       order_ = line == "GTORD";
@@ -277,6 +278,33 @@ TEST_F(ModemChannelTest, AHostWithoutKermitServerEndsTheCallPromptly) {
   ASSERT_NE(logout, std::string::npos);
   EXPECT_NE(driver_.written.find("ATH0", logout), std::string::npos);
   EXPECT_LT(clock_.NowMs() - started, 90'000u);
+}
+
+// A refused login: the summary says the server did not respond and the
+// diagnostic record follows, the login in it masked.
+TEST_F(ModemChannelTest, AFailedLoginShowsTheDiagnosticRecord) {
+  StartWithOrder();
+  bureau_.refuse_password = true;
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_NE(summary_.find("The server is not responding"), std::string::npos) << summary_;
+  size_t record = summary_.find("** DIAGNOSTIC INFORMATION **");
+  ASSERT_NE(record, std::string::npos) << summary_;
+  EXPECT_NE(summary_.find(">> PASSWORD", record), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("User authorization failure", record), std::string::npos);
+  EXPECT_EQ(summary_.find("SECRET"), std::string::npos);
+}
+
+// Cancel pressed before the channel reaches the port: no port is opened.
+TEST_F(ModemChannelTest, ACancelBeforeThePortOpensOpensNoPort) {
+  StartWithOrder();
+  app_->dispatch.modem_channel = [this](dispatch::SendSession& session) {
+    session.state.abort.Cancelled = true;
+    return std::make_unique<ModemChannel>(app_->dispatch, session, driver_, clock_);
+  };
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(driver_.is_open);
+  EXPECT_TRUE(driver_.written.empty());
+  EXPECT_TRUE(app_->files.HasMix(0));
 }
 
 TEST_F(ModemChannelTest, WithoutAHostPasswordNoCallIsMade) {

@@ -78,7 +78,7 @@ class LineFixture : public ::testing::Test {
       lines_scanned_ = end + 1;
       lines_answered_.push_back(line);
       std::string reply = answer(line);
-      if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + 10);
+      if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + line_reply_delay_ms_);
     }
   }
   std::string SeenTypes() const {
@@ -109,6 +109,7 @@ class LineFixture : public ::testing::Test {
   size_t scanned_ = 0;
   int check_in_use_ = 1;
   uint32_t reply_delay_ms_ = 5;
+  uint32_t line_reply_delay_ms_ = 10;  // how long the far end of AnswerLines takes
 };
 
 }  // namespace testing_support
