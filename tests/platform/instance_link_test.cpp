@@ -28,6 +28,9 @@ TEST_F(InstanceLinkTest, TheFirstCopyServesTheSecondAndTheNextAfterItEndsIsFirst
   ASSERT_TRUE(first && first->first());
   auto second = JoinInstances(Directory());
   ASSERT_TRUE(second && !second->first());
+  // A meeting place left open to others is closed before use.
+  ::chmod(Directory().c_str(), 0777);
+  ASSERT_TRUE(JoinInstances(Directory()));
   std::string block(100000, 'b');  // more than a socket takes in one piece
   first->Publish(block);
   // The first copy's own thread is busy here (in this very call): its
@@ -43,6 +46,20 @@ TEST_F(InstanceLinkTest, TheFirstCopyServesTheSecondAndTheNextAfterItEndsIsFirst
   second.reset();
   auto next = JoinInstances(Directory());
   EXPECT_TRUE(next && next->first());
+}
+
+// A first copy still reading its settings when the second asks: the second
+// waits its whole time for the answer.
+TEST_F(InstanceLinkTest, AFirstCopyThatAnswersLateIsStillRead) {
+  auto first = JoinInstances(Directory());
+  auto second = JoinInstances(Directory());
+  ASSERT_TRUE(first && second);
+  std::thread late([&first] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    first->Publish("late settings");
+  });
+  EXPECT_EQ(second->Fetch(5000), "late settings");
+  late.join();
 }
 
 // Until the first copy has its settings it publishes nothing: a second copy

@@ -1,7 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
@@ -55,6 +61,36 @@ TEST(PortNamesTest, TakesNetworkAddressesApartFromDevices) {
     EXPECT_EQ(address->tls, c.tls) << c.name;
   }
   EXPECT_EQ(PortDevicePath("tcp:127.0.0.1:2300"), std::nullopt);
+}
+
+// A host whose listener is busy (its queue full) and takes connections a
+// second late is connected all the same: the connect wait is 10 s.
+TEST(SocketDriverTest, AHostThatAcceptsLateIsConnected) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  // The queue's one place is taken: the next connection's SYN waits.
+  int earlier = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(earlier, reinterpret_cast<sockaddr*>(&address), length), 0);
+  std::thread host([listener] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int queued = 0; queued < 2; ++queued) {
+      pollfd wait{listener, POLLIN, 0};
+      if (::poll(&wait, 1, 15000) == 1) ::close(::accept(listener, nullptr, nullptr));
+    }
+  });
+  auto driver = MakeSystemCommDriver();
+  EXPECT_GE(driver->Open("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port))), 0)
+      << driver->OpenFailure();
+  host.join();
+  driver->Close();
+  ::close(earlier);
+  ::close(listener);
 }
 
 TEST(SocketDriverTest, AHostThatRefusesIsAPortThatCannotBeOpened) {
