@@ -213,6 +213,32 @@ TEST_F(SpecialSettingsTest, TheChecksRefuseAndCorrectInTheirOrder) {
   }
 }
 
+// The stored text holds 79 characters: one more is refused.
+TEST_F(SpecialSettingsTest, TheSpecialTextFitsItsFieldToTheLastCharacter) {
+  // "USA/1/10/1200/COM1:/" + the command + "/ATDT/ATH0/0": 32 characters and the command.
+  for (size_t command : {size_t{47}, size_t{48}}) {
+    Start();
+    ui_.shown.clear();
+    bool ended = false;
+    Special([&](HeadlessWindow& special) {
+      special.Type(kSpecialPort, "COM1:");
+      special.Type(kSpecialInit, std::string(command, 'I'));
+      special.Type(kSpecialDialPrefix, "ATDT");
+      special.Type(kSpecialDisconnect, "ATH0");
+      special.Press(platform::kIdOk);
+      ended = special.ended();
+      if (!ended) special.Press(platform::kIdCancel);
+    });
+    EXPECT_EQ(ended, command == 47) << command;
+    if (command == 47) {
+      EXPECT_EQ(Key("S").size(), 79u) << Key("S");
+      EXPECT_TRUE(Shown().empty());
+    } else {
+      EXPECT_EQ(Shown(), std::vector<unsigned>{1808});
+    }
+  }
+}
+
 TEST_F(SpecialSettingsTest, ADevicePathIsKeptAndWrittenOnOk) {
   Start();
   Special([](HeadlessWindow& special) {

@@ -292,6 +292,7 @@ TEST_F(PipelineTest, ARemovableMediumMustBeBlank) {
   const Case cases[] = {
       {"empty", [] {}, stick, true},
       {"only COMMAND.COM", [&] { root_.Write("stick/command.com", "MZ"); }, stick, true},
+      {"freshly formatted", [&] { fs::create_directories(stick + "lost+found"); }, stick, true},
       {"hidden entries", [&] { fs::create_directories(stick + ".Trash-0"); }, stick, true},
       {"another file", [&] { root_.Write("stick/notes.txt", "x"); }, stick, false},
       {"a subdirectory of it", [&] { fs::create_directories(stick + "sub"); }, stick + "sub/",

@@ -54,6 +54,10 @@ TEST_F(SessionLogTest, CredentialsAreMaskedHoweverTheSiteWroteThem) {
            Case{"ZUK^M", "PA^JSS^M", "PA\nSS\r", "PASSWORD^M"},
            Case{"ZUK^M", "PA^JSS^M", "sent PA^JSS^M", "sent PASSWORD^M"},
            Case{"ZUK", "x^M", "ZUK", "USERNAME"},
+           // The line end written in lower case ends the password all the same.
+           Case{"ZUK^M", "SECRET^m", "Password: SECRET\r\n", "Password: PASSWORD^M^J"},
+           Case{"ZUK^M", "SECRET^m", "SECRET", "PASSWORD"},
+           Case{"ZUK^M", "SECRET^m", "sent SECRET^m", "sent PASSWORD^M"},
        }) {
     log_.SetCredentials(c.user, c.password);
     EXPECT_EQ(log_.MaskCredentials(c.logged, 128), c.masked) << c.user << " " << c.password;
