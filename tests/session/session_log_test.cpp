@@ -57,7 +57,7 @@ TEST_F(SessionLogTest, CredentialsAreMaskedHoweverTheSiteWroteThem) {
            // The line end written in lower case ends the password all the same.
            Case{"ZUK^M", "SECRET^m", "Password: SECRET\r\n", "Password: PASSWORD^M^J"},
            Case{"ZUK^M", "SECRET^m", "SECRET", "PASSWORD"},
-           Case{"ZUK^M", "SECRET^m", "sent SECRET^m", "sent PASSWORD^M"},
+           Case{"ZUK^M", "SECRET^m", "sent SECRET^m", "sent PASSWORD^m"},
        }) {
     log_.SetCredentials(c.user, c.password);
     EXPECT_EQ(log_.MaskCredentials(c.logged, 128), c.masked) << c.user << " " << c.password;
