@@ -98,7 +98,7 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
                                    session.archive_path};
   if (!context.settings.compression_path.empty()) argv.push_back(context.settings.compression_path);
   // Without a terminal window tozukzip's console goes to a log in the
-  // temporary directory (never into the customer's); kept when it failed.
+  // temporary directory (never into the customer's).
   std::string log = platform::CreateTempFile("ZUKZIP").value_or("/dev/null");
   auto helper = context.start_program(argv, "tozukzip", log);
   bool result = false;
@@ -106,7 +106,14 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
     context.messenger.ShowWarning(0, 3410);
   else
     result = WaitForArchive(context, session, *helper);
-  if (result && log != "/dev/null") platform::DeleteFile(log);
+  // A failure's messages are for the customer to read; nothing else is kept.
+  bool failed = helper != nullptr && !result && !session.state.abort.Cancelled;
+  if (log != "/dev/null") {
+    if (failed)
+      context.messenger.ShowWarning(0, resources::kTextCompressionLog, log);
+    else
+      platform::DeleteFile(log);
+  }
   return result;
 }
 

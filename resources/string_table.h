@@ -38,6 +38,7 @@ enum TextId : unsigned {
   kTextCannotStage = 1814,
   kTextPortFailure = 1815,
   kTextPortCannotOpen = 1816,
+  kTextCompressionLog = 1817,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

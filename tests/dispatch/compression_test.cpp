@@ -114,6 +114,8 @@ TEST_F(CompressionTest, TheArchiverGetsLinksInAPrivateDirectory) {
                                       root_.Read("slides/c.cps")}));
   EXPECT_EQ(archive_read_, "PK\x03\x04 archive");
   EXPECT_EQ(Listing(), before);
+  for (const std::string& name : Listing(root_.File("tmp")))
+    EXPECT_NE(name.rfind("ZUKZIP", 0), 0u) << "a successful archiver's console was kept";
   EXPECT_EQ(root_.Read("slides/TOZUK.ZIP"), "the customer's archive");
   EXPECT_EQ(root_.Read("slides/TOZUK003.CMP"), "another user's file");
   EXPECT_TRUE(ui_.shown.empty());
@@ -171,8 +173,21 @@ TEST_F(CompressionTest, EveryWayTheWaitEnds) {
     ui_.wait_hook = nullptr;
     StartWithOrder();
     c.set_up();
+    ui_.shown.clear();
     EXPECT_FALSE(Run()) << c.name;
-    EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.name;
+    // A failed archiver's console stays, and the customer is told where.
+    std::vector<std::string> logs;
+    for (const std::string& name : Listing(root_.File("tmp")))
+      if (name.rfind("ZUKZIP", 0) == 0) logs.push_back(name);
+    if (c.message == 3420) {
+      EXPECT_EQ(Shown(), (std::vector<unsigned>{3420, resources::kTextCompressionLog})) << c.name;
+      ASSERT_EQ(logs.size(), 1u) << c.name;
+      EXPECT_NE(ui_.shown.back().text.find(logs[0]), std::string::npos) << c.name;
+      fs::remove(root_.File("tmp/" + logs[0]));
+    } else {
+      EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.name;
+      EXPECT_TRUE(logs.empty()) << c.name;
+    }
     EXPECT_EQ(app_->desktop.status_window, nullptr) << c.name;
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.cps", "b.cps", "c.cps"})) << c.name;
   }

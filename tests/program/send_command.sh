@@ -145,18 +145,24 @@ head -c 40000000 /dev/urandom >slides/big.cps
 mkdir -p zipped2
 "$tozuk" send --compress --via diskette --to zipped2 slides/big.cps >out.txt 2>err.txt </dev/null &
 pid=$!
-sleep 0.5
+for _ in $(seq 300); do compgen -G "tmp/tozuk-stage-*/.pkzip-*" >/dev/null && break; sleep 0.05; done
+compgen -G "tmp/tozuk-stage-*/.pkzip-*" >/dev/null ||
+  { echo "FAIL: the archiver never ran"; failures=$((failures + 1)); }
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" = 1 ] || { echo "FAIL: Ctrl+C: exit status $status"; failures=$((failures + 1)); }
 contains err.txt "Compression was cancelled." "Ctrl+C"
-sleep 1
 [ "$(ls -A slides | tr '\n' ' ')" = "a.cps b.cps big.cps " ] ||
   { echo "FAIL: Ctrl+C left $(ls -A slides)"; failures=$((failures + 1)); }
 [ -z "$(ls zipped2)" ] || { echo "FAIL: Ctrl+C delivered $(ls zipped2)"; failures=$((failures + 1)); }
-left=$(find "$home/tmp" "$home/slides" "$home/config" "$home/zipped2" -name '*pkzip*' -o -name 'tozuk-stage-*' -o -name 'TOZUK???.CMP')
-[ -z "$left" ] || { echo "FAIL: Ctrl+C left $left"; failures=$((failures + 1)); }
+leftovers() {
+  find "$home/tmp" "$home/slides" "$home/config" "$home/zipped2" -name '*pkzip*' -o \
+    -name 'tozuk-stage-*' -o -name 'TOZUK???.CMP'
+}
+# The archiver, stopped with its helper, may take a moment to clean up.
+for _ in $(seq 100); do [ -z "$(leftovers)" ] && break; sleep 0.05; done
+[ -z "$(leftovers)" ] || { echo "FAIL: Ctrl+C left $(leftovers)"; failures=$((failures + 1)); }
 rm slides/big.cps
 
 # Card billing: the number and expiration are read, checked and never stored.

@@ -19,6 +19,9 @@ unzip -tq "$work/pres/TOZUK.ZIP"
 mkdir "$work/out"
 unzip -q "$work/pres/TOZUK.ZIP" -d "$work/out"
 for f in TOZUK001.CMP TOZUK002.CMP TOZUK003.CMP; do cmp "$work/pres/$f" "$work/out/$f"; done
+# PostScript text is deflated: the archive is smaller than its text alone.
+[ "$(stat -c %s "$work/pres/TOZUK.ZIP")" -lt $((200000 + $(stat -c %s "$work/pres/TOZUK002.CMP") / 2)) ] ||
+  { echo "the archive is not compressed"; exit 1; }
 [ "$(ls "$work/out" | wc -l)" -eq 3 ] || { echo "the archive holds other files"; exit 1; }
 [ ! -e "$work/pres/TOZUK.\$\$\$" ] || { echo "the temporary archive was left"; exit 1; }
 [ -z "$(ls -A "$work/space dir")" ] || { echo "the work file was left in the temporary space"; exit 1; }
