@@ -67,6 +67,16 @@ expect 2 "missing file" "$tozuk" send --no-compress --via diskette --to out slid
 expect 2 "two directories" "$tozuk" send --no-compress --via diskette --to out slides/a.cps other/c.cps
 expect 2 "bad mix" "$tozuk" send --no-compress --via diskette --to out --mix slides=1000 slides/a.cps
 expect 2 "no file" "$tozuk" send --no-compress --via diskette --to out
+expect 2 "a file twice" "$tozuk" send --no-compress --via diskette --to out slides/a.cps slides/a.cps
+expect 2 "a count with a letter" "$tozuk" send --no-compress --via diskette --to out --mix slides=2x slides/a.cps
+expect 2 "a count missing" "$tozuk" send --no-compress --via diskette --to out --mix slides= slides/a.cps
+# The dialogs count a line break as CR LF: 38 characters, a break and one
+# more are 40 as typed but 41 as the dialog counts them.
+expect 2 "a purchase order over its limit" "$tozuk" send --no-compress --via diskette --to out \
+  --po "$(printf '%038d\nx' 0)" slides/a.cps
+contains err.txt "--po holds at most 40 characters" "a purchase order over its limit"
+expect 2 "services over their limit" "$tozuk" send --no-compress --via diskette --to out \
+  --services "$(printf '%0347d\nx' 0)" slides/a.cps
 [ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
 
 # More files than an order can number are refused before anything is written.
@@ -116,6 +126,20 @@ expect 0 "earlier order replaced" "$tozuk" send --no-compress --via diskette --t
 [ "$(ls out | tr '\n' ' ')" = "CUSTOMER.HDR TOZUK001.SLI " ] ||
   { echo "FAIL: replaced order: $(ls out)"; failures=$((failures + 1)); }
 same slides/b.cps out/TOZUK001.SLI "the replacing order"
+
+# The order instructions reach the header: HD06 holds the priority and,
+# three bytes on, the return letter.
+for case in "courier standard C ST" "mail rush M RU" "pickup standard P ST"; do
+  read -r way priority letter code <<<"$case"
+  rm -rf instructed && mkdir instructed
+  expect 0 "--return $way --priority $priority" "$tozuk" send --no-compress --via diskette \
+    --to instructed --return "$way" --priority "$priority" --courier FedEx \
+    --courier-account 12345 slides/a.cps
+  at=$(grep -abo 'HD06' instructed/CUSTOMER.HDR | head -n 1 | cut -d: -f1)
+  got=$(dd if=instructed/CUSTOMER.HDR bs=1 skip=$((at + 9)) count=4 2>/dev/null | tr '\0' '_')
+  [ "$got" = "${code}_$letter" ] ||
+    { echo "FAIL: --return $way --priority $priority: HD06 holds $got"; failures=$((failures + 1)); }
+done
 
 # The stored directory answers the dialog; a network directory advances the sequence.
 TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
