@@ -10,7 +10,7 @@ constexpr int16_t kUnexpected = 38;
 
 }  // namespace
 
-Engine::Engine(line::SerialLine& line, session::AbortState& abort, session::ProgressState& progress,
+Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
                FileAccess::Opener opener)
     : line_(line),
       abort_(abort),
@@ -228,7 +228,7 @@ void Engine::SendEof(std::string_view text) {
 void Engine::DiscardCancelledFile() {
   // Cancel aborted the line so that the wait ended at once; for this one
   // exchange it works again, then is given back as Cancel left it.
-  const session::AbortState cancelled = abort_;
+  const AbortState cancelled = abort_;
   abort_.ReadAbort = abort_.WriteAbort = false;
   abort_.EngineCommand = 0;
   packets_.NextSequence();

@@ -45,7 +45,7 @@ inline constexpr int kEventError = 9;
 
 class Engine {
  public:
-  Engine(line::SerialLine& line, session::AbortState& abort, session::ProgressState& progress,
+  Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
          FileAccess::Opener opener = platform::OpenInputFile);
 
   void SetEventHook(EventHook hook);
@@ -83,9 +83,9 @@ class Engine {
   void Report(int kind, int code, long number, std::string_view text);
   size_t DataLimit() const;
 
-  line::SerialLine& line_;
-  session::AbortState& abort_;
-  session::ProgressState& progress_;
+  ByteLink& line_;
+  AbortState& abort_;
+  ProgressState& progress_;
   FileAccess files_;
   PacketLayer packets_;
   EventHook hook_;

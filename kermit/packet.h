@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kermit/byte_link.h"
 #include "kermit/file_access.h"
-#include "line/serial_line.h"
-#include "session/send_state.h"
+#include "kermit/transfer_state.h"
 
 namespace kermit {
 
@@ -59,8 +59,7 @@ using EventHook = std::function<void(int kind, int code, long number, std::strin
 
 class PacketLayer {
  public:
-  PacketLayer(line::SerialLine& line, FileAccess& files, session::AbortState& abort,
-              session::ProgressState& progress)
+  PacketLayer(ByteLink& line, FileAccess& files, AbortState& abort, ProgressState& progress)
       : line_(line), files_(files), abort_(abort), progress_(progress) {}
 
   void SetEventHook(EventHook hook) { event_ = std::move(hook); }
@@ -122,10 +121,10 @@ class PacketLayer {
   // field grows back towards the agreed length.
   void NoteCleanDataPacket();
 
-  line::SerialLine& line_;
+  ByteLink& line_;
   FileAccess& files_;
-  session::AbortState& abort_;
-  session::ProgressState& progress_;
+  AbortState& abort_;
+  ProgressState& progress_;
   EventHook event_;
   LinkParameters link_;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "comms/comm_settings.h"
+#include "kermit/byte_link.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
 #include "session/send_state.h"
@@ -14,7 +15,7 @@
 
 namespace line {
 
-class SerialLine {
+class SerialLine final : public kermit::ByteLink {
  public:
   static constexpr size_t kReadAheadSize = 200;
   static constexpr int kSilenceBudgetSeconds = 50;
@@ -36,16 +37,16 @@ class SerialLine {
   int ReadByte(int timeout_seconds);
   static int ClampedWait(int seconds) { return (seconds < 1 || seconds > 60) ? 60 : seconds; }
   // Bytes up to and including the terminator, at most max; -1 on failure.
-  int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator);
+  int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator) override;
   // The count written, 0 for an empty block, -1 on failure.
-  int WriteBytes(std::string_view bytes);
+  int WriteBytes(std::string_view bytes) override;
   bool WaitOutputDrained();
   // True when the line failed (the abort state is then raised).
   bool CheckLineError(platform::CommStatus* status = nullptr);
   int SetHandshake(bool on);
-  void FlushInput();
+  void FlushInput() override;
   void SendBreak();
-  void PauseSeconds(int seconds);
+  void PauseSeconds(int seconds) override;
 
   uint32_t NowMs() const { return clock_.NowMs(); }
   bool line_error_latched() const { return line_error_latch_; }

@@ -6,23 +6,13 @@
 #include <string>
 
 #include "kermit/packet.h"
-#include "platform/headless/headless_windowing.h"
-#include "platform/scripted/scripted_comm_driver.h"
-#include "resources/string_table.h"
+#include "tests/support/memory_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static platform::VirtualClock clock;
-  static platform::ScriptedCommDriver driver(clock);
-  static session::AbortState abort;
-  static session::ProgressState progress;
-  static platform::StringTable strings(resources::StringTableEntries());
-  static platform::ConsoleSink sink("packet_fuzzer");
-  static platform::HeadlessWindowing ui(sink);
-  static shell::Messenger messenger(strings, ui);
-  static shell::IntlSettings intl;
-  static session::SessionLog log(messenger, intl);
-  static line::SerialLine line(driver, clock, abort, log, nullptr);
+  static testing_support::MemoryLink line;
+  static kermit::AbortState abort;
+  static kermit::ProgressState progress;
   static kermit::FileAccess files(nullptr);
 
   kermit::PacketLayer packets(line, files, abort, progress);

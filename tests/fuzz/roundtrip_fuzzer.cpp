@@ -7,9 +7,7 @@
 #include <string>
 
 #include "kermit/packet.h"
-#include "platform/headless/headless_windowing.h"
-#include "platform/scripted/scripted_comm_driver.h"
-#include "resources/string_table.h"
+#include "tests/support/memory_link.h"
 
 namespace {
 
@@ -31,17 +29,9 @@ class MemoryFile final : public platform::InputFile {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::VirtualClock clock;
-  static platform::ScriptedCommDriver driver(clock);
-  static session::AbortState abort;
-  static session::ProgressState progress;
-  static platform::StringTable strings(resources::StringTableEntries());
-  static platform::ConsoleSink sink("roundtrip_fuzzer");
-  static platform::HeadlessWindowing ui(sink);
-  static shell::Messenger messenger(strings, ui);
-  static shell::IntlSettings intl;
-  static session::SessionLog log(messenger, intl);
-  static line::SerialLine line(driver, clock, abort, log, nullptr);
+  static testing_support::MemoryLink line;
+  static kermit::AbortState abort;
+  static kermit::ProgressState progress;
 
   // The first byte: how long the Send-Init is; then the Send-Init, then the file.
   if (size == 0) return 0;
