@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace kermit {
-namespace {
-
-constexpr int16_t kNoAction = -1;
-constexpr int16_t kUnexpected = 38;
-
-}  // namespace
 
 Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
                FileAccess::Opener opener)
@@ -19,19 +13,19 @@ Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
       packets_(line, files_, abort, progress) {
   for (auto& row : table_) row.fill(kUnexpected);
   for (auto& row : table_) {
-    row['s'] = 1;
-    row['g'] = 5;
-    row['a'] = 7;
-    row['E'] = 37;
+    row['s'] = kStartSend;
+    row['g'] = kStartCommand;
+    row['a'] = kCancel;
+    row['E'] = kPeerError;
   }
-  table_[kParamExchange]['Y'] = 9;
-  table_[kParamExchange]['E'] = 10;
-  table_[kSendInitWait]['Y'] = 32;
-  table_[kFileHeaderWait]['Y'] = 33;
-  table_[kDataWait]['Y'] = 34;
-  table_[kEofWait]['Y'] = 35;
-  table_[kEotWait]['Y'] = 36;
-  table_[kCommandReplyWait]['Y'] = 26;
+  table_[kParamExchange]['Y'] = kPeerParameters;
+  table_[kParamExchange]['E'] = kParametersRefused;
+  table_[kSendInitWait]['Y'] = kSendInitAcknowledged;
+  table_[kFileHeaderWait]['Y'] = kFileHeaderAcknowledged;
+  table_[kDataWait]['Y'] = kDataAcknowledged;
+  table_[kEofWait]['Y'] = kEndOfFileAcknowledged;
+  table_[kEotWait]['Y'] = kEndOfTransactionAcknowledged;
+  table_[kCommandReplyWait]['Y'] = kCommandAcknowledged;
   // The receiving branch is never asked for: a file or text offered in reply
   // to a command is answered as an unexpected packet.
 }
@@ -65,6 +59,23 @@ void Engine::RunTransaction() {
   Report(kEventComplete, 0, 0, "");
 }
 
+void Engine::SendOneFile(const std::string& path, const std::string& name_as_sent, int line_speed) {
+  FilePath = path;
+  AsName = name_as_sent;
+  LineSpeed = line_speed;
+  line_.FlushInput();
+  abort_.EngineCommand = 's';
+  RunTransaction();
+}
+
+void Engine::FinishServer() {
+  std::string saved = CommandText;
+  CommandText = "F";
+  abort_.EngineCommand = 'g';
+  RunTransaction();
+  CommandText = saved;
+}
+
 void Engine::Resume() { line_.PauseSeconds(2); }
 
 void Engine::ResetTransaction() {
@@ -82,7 +93,7 @@ void Engine::ResetTransaction() {
 bool Engine::Run(Action action) {
   LinkParameters& link = packets_.link();
   switch (action) {
-    case 1:  // send a file
+    case kStartSend:  // send a file
       ResetTransaction();
       if (!StartSend()) {
         Resume();
@@ -90,7 +101,7 @@ bool Engine::Run(Action action) {
       }
       state_ = kSendInitWait;
       return true;
-    case 5:  // a generic server command
+    case kStartCommand:  // a generic server command
       ResetTransaction();
       next_state_ = kCommandReplyWait;
       pending_command_ = 'G';
@@ -98,7 +109,7 @@ bool Engine::Run(Action action) {
       packets_.SendPacket('I', link.sequence, packets_.OurParameters());
       state_ = kParamExchange;
       return true;
-    case 7:  // cancelled
+    case kCancel:
       if (abort_.Cancelled && (state_ == kFileHeaderWait || state_ == kDataWait))
         DiscardCancelledFile();
       else
@@ -106,9 +117,9 @@ bool Engine::Run(Action action) {
       CloseInput();
       CloseOutput();
       return false;
-    case 9:  // the parameters of the peer
-    case 10:
-      if (action == 9) packets_.AcceptPeerParameters(packets_.received_data());
+    case kPeerParameters:
+    case kParametersRefused:
+      if (action == kPeerParameters) packets_.AcceptPeerParameters(packets_.received_data());
       if (pending_command_ != 0) {
         packets_.EncodeString(CommandText, DataLimit());
         packets_.SendPacket(pending_command_, link.sequence, packets_.data_field());
@@ -116,10 +127,10 @@ bool Engine::Run(Action action) {
       }
       state_ = next_state_;
       return true;
-    case 26:  // the reply to the command: nothing shows it here
+    case kCommandAcknowledged:  // nothing shows the reply here
       Resume();
       return false;
-    case 32:  // Send-Init acknowledged
+    case kSendInitAcknowledged:
       packets_.AcceptPeerParameters(packets_.received_data());
       link.check_in_use = link.check_requested;
       if (!SendFileHeader()) {
@@ -130,33 +141,33 @@ bool Engine::Run(Action action) {
       progress_.CurrentFileBytes = 0;
       state_ = kFileHeaderWait;
       return true;
-    case 33: {  // file header acknowledged: the peer's name for the file goes nowhere
+    case kFileHeaderAcknowledged: {  // the peer's name for the file goes nowhere
       packets_.DecodeData(packets_.received_data(), [](uint8_t) { return 0; });
       SendDataOrEnd();
       return true;
     }
-    case 34: {  // data acknowledged
+    case kDataAcknowledged: {
       const std::string& reply = packets_.received_data();
       if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;
       if (!reply.empty() && reply[0] == 'Z') abort_.CancelBatch = true;
       SendDataOrEnd();
       return true;
     }
-    case 35:  // end of file acknowledged: one file a transaction
+    case kEndOfFileAcknowledged:  // one file a transaction
       if (!NextFile()) {
         SendEot();
         state_ = kEotWait;
       }
       return true;
-    case 36:  // end of transaction acknowledged
+    case kEndOfTransactionAcknowledged:
       Resume();
       return false;
-    case 37:  // an error from the peer, or the retries ran out
+    case kPeerError:  // or the retries ran out
       CloseInput();
       CloseOutput();
       Resume();
       return false;
-    default:  // 38
+    default:  // kUnexpected
       SendError("Unknown packet type");
       Resume();
       return false;

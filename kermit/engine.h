@@ -51,6 +51,11 @@ class Engine {
   void SetEventHook(EventHook hook);
   // Runs the transaction that EngineCommand names ('s' send, 'g' command).
   void RunTransaction();
+  // One file to the host's server under name_as_sent; the outcome comes
+  // through the event hook (kEventFileStatus).
+  void SendOneFile(const std::string& path, const std::string& name_as_sent, int line_speed);
+  // The finish command that ends the host's server.
+  void FinishServer();
 
   // What the caller sets before a transaction.
   std::string FilePath;
@@ -62,7 +67,23 @@ class Engine {
   PacketLayer& packets() { return packets_; }
 
  private:
-  using Action = int16_t;
+  // The actions of the transition table, numbered as the protocol's own.
+  enum Action : int16_t {
+    kNoAction = -1,
+    kStartSend = 1,
+    kStartCommand = 5,
+    kCancel = 7,
+    kPeerParameters = 9,
+    kParametersRefused = 10,
+    kCommandAcknowledged = 26,
+    kSendInitAcknowledged = 32,
+    kFileHeaderAcknowledged = 33,
+    kDataAcknowledged = 34,
+    kEndOfFileAcknowledged = 35,
+    kEndOfTransactionAcknowledged = 36,
+    kPeerError = 37,
+    kUnexpected = 38,
+  };
   bool Run(Action action);  // false: the transaction ends
   void Resume();
   void ResetTransaction();

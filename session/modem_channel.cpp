@@ -140,12 +140,7 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
   unsigned shown = status_.status_text_id();
   if (shown != 3980 && shown != 3982 && shown != 3984)
     status_.ShowStatus(!is_slide_file ? (size > 0 ? 3982 : 3984) : 3980);
-  engine_.FilePath = path;
-  engine_.AsName = host_name;
-  engine_.LineSpeed = context_.comm.LineSpeed;
-  line_.FlushInput();
-  abort_.EngineCommand = 's';
-  engine_.RunTransaction();
+  engine_.SendOneFile(path, host_name, context_.comm.LineSpeed);
   if (!is_slide_file && progress_.FileResult == kermit::kFileSent) return true;
   unsigned line = progress_.FileResult == 0   ? 4370
                   : progress_.FileResult == 1 ? 4380
@@ -182,11 +177,7 @@ void ModemChannel::FinishOrder() {
   // Without a server there is nothing to finish or exit: the finish command
   // would only be retried against the shell's prompt for minutes. The
   // hang-up logs out a login still open.
-  if (login_.ServerStarted)
-    login_.LogOut([this] {
-      abort_.EngineCommand = 'g';
-      engine_.RunTransaction();
-    });
+  if (login_.ServerStarted) login_.LogOut([this] { engine_.FinishServer(); });
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
   status_.CloseSendStatus();
