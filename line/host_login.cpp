@@ -59,7 +59,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
   const int b = settings.base_delay, o = settings.offset_delay;
   prompt_wait_ = 4 * b + o;
   int wake = 4, user = 2, prompt = 2, account_prompt = 4, account_check = 4, order = 4, kermit = 3;
-  auto show = [this](unsigned step) { status_.ShowStatus(kStep, "", step); };
+  auto show = [this](unsigned step) { status_.ShowStep(kStep, step); };
   show(1);
   int step = 2;
   for (;;) {
@@ -183,7 +183,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
 }
 
 bool HostLogin::LogOut(const std::function<void()>& finish_server) {
-  status_.ShowStatus(kDisconnecting);
+  status_.ShowStep(kDisconnecting);
   if (finish_server) finish_server();
   if (ExpectPrompt(">") == 0) return false;
   for (int tries = 0; tries < 3; ++tries) {

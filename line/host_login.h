@@ -24,7 +24,7 @@ struct LoginSettings {
 
 class HostLogin {
  public:
-  HostLogin(ModemScript& modem, session::SessionLog& log, session::SendStatus& status)
+  HostLogin(ModemScript& modem, SessionRecord& log, StatusReport& status)
       : modem_(modem), log_(log), status_(status) {}
 
   // True when the host's Kermit server runs.
@@ -45,8 +45,8 @@ class HostLogin {
   void LogExpected(std::string_view primary, std::optional<std::string_view> alternate);
 
   ModemScript& modem_;
-  session::SessionLog& log_;
-  session::SendStatus& status_;
+  SessionRecord& log_;
+  StatusReport& status_;
   int prompt_wait_ = 5;  // 4B + O
 };
 

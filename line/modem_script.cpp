@@ -109,41 +109,41 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
   if (!answered) {
     if (abort_.Cancelled) return false;
     log_.AddSummaryLine(kModemSilent, log_.NowText(0));
-    log_.DiagnosticWanted = true;
+    log_.WantDiagnostic();
     return false;
   }
   if (IsBlank(dial_number)) {
     CallPlaced = true;  // a direct line: nothing to dial
     return true;
   }
-  status_.ShowStatus(kPlacingCall);
+  status_.ShowStep(kPlacingCall);
   CallPlaced = true;
   if (!SendScript(comm.DialPrefix) || !SendScript(dial_number) || !SendScript("^M")) return false;
   const uint32_t dial_deadline = DeadlineAfter(120);
   for (;;) {
     bool silent = abort_.Cancelled || !ReadResponseLine(line, 120, 120, dial_deadline);
     if (!silent && LineMatchesAny(line, comm.ConnectResponses)) {
-      status_.ShowStatus(kLinkEstablished);
+      status_.ShowStep(kLinkEstablished);
       CallPlaced = true;
       return true;
     }
     if (!silent && LineMatchesAny(line, comm.FailureResponses)) {
       log_.AddSummaryLine(kCallFailed, log_.NowText(0));
-      log_.DiagnosticWanted = true;
+      log_.WantDiagnostic();
       return false;  // the finish hangs up: the call was placed
     }
     if (silent || Passed(dial_deadline)) {
       SendScript("^M%");  // a CR ends the modem's dialling
       HangUp(comm);
       log_.AddSummaryLine(kCallFailed, log_.NowText(0));
-      if (!abort_.Cancelled) log_.DiagnosticWanted = true;
+      if (!abort_.Cancelled) log_.WantDiagnostic();
       return false;
     }
   }
 }
 
 void ModemScript::HangUp(const comms::CommSettings& comm) {
-  if (status_.status_text_id() != kTerminating) status_.ShowStatus(kTerminating);
+  if (status_.status_text_id() != kTerminating) status_.ShowStep(kTerminating);
   line_.SetHandshake(false);
   abort_.ReadAbort = abort_.WriteAbort = false;
   abort_.EngineCommand = 0;

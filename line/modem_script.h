@@ -8,9 +8,8 @@
 #include <string_view>
 
 #include "comms/comm_settings.h"
+#include "line/line_reports.h"
 #include "line/serial_line.h"
-#include "session/send_status.h"
-#include "session/session_log.h"
 
 namespace line {
 
@@ -27,8 +26,7 @@ class ModemScript {
   static constexpr size_t kScriptBufferSize = 257;
   static constexpr size_t kLineSize = 80;
 
-  ModemScript(SerialLine& line, session::SessionLog& log, session::SendStatus& status,
-              session::AbortState& abort)
+  ModemScript(SerialLine& line, SessionRecord& log, StatusReport& status, kermit::AbortState& abort)
       : line_(line), log_(log), status_(status), abort_(abort) {}
 
   // "%" pauses a second, "~" holds a break, "^c" is c AND 0x1F, a last "^"
@@ -55,9 +53,9 @@ class ModemScript {
   bool WriteOut();
 
   SerialLine& line_;
-  session::SessionLog& log_;
-  session::SendStatus& status_;
-  session::AbortState& abort_;
+  SessionRecord& log_;
+  StatusReport& status_;
+  kermit::AbortState& abort_;
   std::string buffer_;  // ScriptBuffer
 };
 

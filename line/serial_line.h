@@ -8,10 +8,10 @@
 
 #include "comms/comm_settings.h"
 #include "kermit/byte_link.h"
+#include "kermit/transfer_state.h"
+#include "line/line_reports.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
-#include "session/send_state.h"
-#include "session/session_log.h"
 
 namespace line {
 
@@ -25,8 +25,8 @@ class SerialLine final : public kermit::ByteLink {
   static constexpr size_t kTransmitQueue = 2048;
 
   // pump(yield) serves the status window between polls.
-  SerialLine(platform::CommDriver& driver, platform::Clock& clock, session::AbortState& abort,
-             session::SessionLog& log, std::function<void(bool yield)> pump)
+  SerialLine(platform::CommDriver& driver, platform::Clock& clock, kermit::AbortState& abort,
+             SessionRecord& log, std::function<void(bool yield)> pump)
       : driver_(driver), clock_(clock), abort_(abort), log_(log), pump_(std::move(pump)) {}
 
   // 0 when the port is open and configured.
@@ -62,8 +62,8 @@ class SerialLine final : public kermit::ByteLink {
 
   platform::CommDriver& driver_;
   platform::Clock& clock_;
-  session::AbortState& abort_;
-  session::SessionLog& log_;
+  kermit::AbortState& abort_;
+  SessionRecord& log_;
   std::function<void(bool)> pump_;
 
   int port_handle_ = 0;

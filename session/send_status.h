@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "line/line_reports.h"
 #include "platform/window.h"
 #include "session/send_state.h"
 #include "shell/core/dialog_helpers.h"
@@ -13,7 +14,7 @@
 
 namespace session {
 
-class SendStatus {
+class SendStatus final : public line::StatusReport {
  public:
   SendStatus(shell::Desktop& desktop, shell::Messenger& messenger, AbortState& abort,
              ProgressState& progress, SendTotals& totals)
@@ -29,6 +30,7 @@ class SendStatus {
   void CloseSendStatus();
   // The status line, remembering the text's number.
   void ShowStatus(unsigned text_id, shell::TemplateArg text = {}, uint32_t number = 0);
+  void ShowStep(unsigned text_id, uint32_t number = 0) override { ShowStatus(text_id, "", number); }
   // Fills %1 with text and %2 with number; false when the text does not exist.
   bool SetStatusField(platform::Window& window, int control, unsigned text_id,
                       shell::TemplateArg text, uint32_t number);
@@ -46,7 +48,7 @@ class SendStatus {
   void set_observer(Observer observer) { observer_ = std::move(observer); }
 
   platform::Window* window() const { return window_; }
-  unsigned status_text_id() const { return progress_.status_text_id; }
+  unsigned status_text_id() const override { return progress_.status_text_id; }
   bool mouse_captured() const { return captured_; }
 
  private:

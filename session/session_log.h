@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "line/line_reports.h"
 #include "platform/clock.h"
 #include "shell/core/date_time_format.h"
 #include "shell/core/dialog_helpers.h"
@@ -16,7 +17,7 @@
 
 namespace session {
 
-class SessionLog {
+class SessionLog final : public line::SessionRecord {
  public:
   static constexpr size_t kSummaryCapacity = 1227;
   static constexpr size_t kDiagnosticCapacity = 4915;
@@ -27,14 +28,14 @@ class SessionLog {
   // The texts the login sends as user name and password, in script notation.
   // The diagnostic record never shows them: not in that notation, not as
   // the bytes it sends, with or without the line end.
-  void SetCredentials(const std::string& user_name, const std::string& password);
+  void SetCredentials(const std::string& user_name, const std::string& password) override;
 
   bool BeginLog();
   bool active() const { return active_; }
   void AddSummaryLine(unsigned text_id, shell::TemplateArg text1 = {},
-                      shell::TemplateArg text2 = {});
+                      shell::TemplateArg text2 = {}) override;
   void AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1 = {},
-                         shell::TemplateArg text2 = {});
+                         shell::TemplateArg text2 = {}) override;
   // Received text as it arrives in pieces: logged with text_id line by line,
   // each line masked whole however the reads split it. FlushReceived logs
   // what is left without a line end.
@@ -43,12 +44,13 @@ class SessionLog {
   // One response line as the modem script reads it; cut when it ended for
   // its length, not at its line end. A secret the cut splits is masked
   // whole: the bytes that may begin one wait for the next line.
-  void AddResponseLine(unsigned text_id, std::string_view line, bool cut);
+  void AddResponseLine(unsigned text_id, std::string_view line, bool cut) override;
+  void WantDiagnostic() override { DiagnosticWanted = true; }
   // The credentials replaced by USERNAME and PASSWORD, control characters as
   // ^X and bytes from 0x7F as \xNN; at most size - 5 characters.
   std::string MaskCredentials(std::string_view source, size_t size) const;
   // The date and time offset_minutes from now: short date, two blanks, time.
-  std::string NowText(int offset_minutes) const;
+  std::string NowText(int offset_minutes) const override;
   // Shows the summary (with the diagnostic record when wanted) and ends the log.
   void ShowTransmissionSummary(shell::Desktop& desktop, const std::string& destination_name);
   intptr_t DPROCXMITSUMM(shell::Desktop& desktop, const std::string& destination_name,

@@ -72,8 +72,8 @@ class KermitServerTest : public ::testing::Test {
   linemodel::FarProgram server_;
   std::unique_ptr<platform::CommDriver> driver_ = platform::MakeTermiosDriver();
   platform::MonotonicClock clock_;
-  session::AbortState abort_;
-  session::ProgressState progress_;
+  kermit::AbortState abort_;
+  kermit::ProgressState progress_;
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
@@ -145,7 +145,7 @@ TEST_F(KermitServerTest, ACancelInTheMiddleOfAFileLeavesNoPartialFile) {
   // The line is given back aborted, as Cancel left it.
   EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort);
   // The server answers again once it has dealt with the file.
-  abort_ = session::AbortState{};
+  abort_ = kermit::AbortState{};
   dir_.Write("small", "%!PS\n");
   EXPECT_EQ(Send(dir_.File("small"), "NEXT.SLI"), kermit::kFileSent);
   EXPECT_FALSE(fs::exists(dir_.File("host/HALF.SLI")));

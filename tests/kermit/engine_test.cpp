@@ -178,7 +178,7 @@ TEST_F(EngineTest, ACancelInTheMiddleOfAFileAsksTheReceiverToDiscardIt) {
     EXPECT_EQ(results_.back(), kFileDiscarded) << c.during;
     EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort) << "the line is given back aborted";
     EXPECT_LT(clock_.NowMs() - start, 1000u + 2 * 16000u) << c.during;
-    abort_ = session::AbortState{};
+    abort_ = kermit::AbortState{};
   }
 }
 

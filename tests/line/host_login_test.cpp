@@ -50,9 +50,6 @@ class HostLoginTest : public testing_support::LineFixture {
     return static_cast<int>(std::count(lines_answered_.begin(), lines_answered_.end(), command));
   }
 
-  shell::Desktop desktop_{ui_};
-  session::SendTotals totals_;
-  session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
   ModemScript modem_{line_, log_, status_, abort_};
   HostLogin login_{modem_, log_, status_};
   LoginSettings settings_;
@@ -146,7 +143,7 @@ TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
     overrides_.clear();
     overrides_[c.command] = c.replies;
     order_asked_ = false;
-    abort_ = session::AbortState{};
+    abort_ = kermit::AbortState{};
     EXPECT_EQ(login_.LogIn(settings_), c.logged_in) << c.name;
     EXPECT_EQ(Sent(c.counted), c.tries) << c.name;
   }

@@ -257,12 +257,12 @@ class LineContractTest : public ::testing::TestWithParam<DeviceKind> {
   void CountPumps() {
     pump_ = [this](bool) {
       if (++pumps_ > 5'000'000)
-        abort_ = session::AbortState{.ReadAbort = true, .WriteAbort = true, .EngineCommand = 'a'};
+        abort_ = kermit::AbortState{.ReadAbort = true, .WriteAbort = true, .EngineCommand = 'a'};
     };
   }
 
   std::unique_ptr<Device> device_;
-  session::AbortState abort_;
+  kermit::AbortState abort_;
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};

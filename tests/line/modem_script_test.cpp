@@ -24,9 +24,6 @@ class ModemScriptTest : public testing_support::LineFixture {
     return (clock_.NowMs() - start) / 1000.0;
   }
 
-  shell::Desktop desktop_{ui_};
-  session::SendTotals totals_;
-  session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
   ModemScript modem_{line_, log_, status_, abort_};
 };
 

@@ -24,7 +24,7 @@ TEST_F(SerialLineTest, TimeOutsAreClampedToOneMinute) {
     uint32_t waited_s;
   };
   for (const Case& c : {Case{0, 60}, Case{-5, 60}, Case{120, 60}, Case{1, 1}, Case{60, 60}}) {
-    abort_ = session::AbortState{};
+    abort_ = kermit::AbortState{};
     int byte = 0;
     uint32_t waited = TimedRead(c.timeout, &byte);
     EXPECT_EQ(byte, -1);
@@ -46,11 +46,11 @@ TEST_F(SerialLineTest, TheSilenceBudgetCountsOnlyConsecutiveTimeOuts) {
   EXPECT_EQ(abort_.EngineCommand, 'a');
   EXPECT_EQ(line_.timeout_seconds_sum(), 0);
 
-  abort_ = session::AbortState{};
+  abort_ = kermit::AbortState{};
   TimedRead(60);  // a single clamped minute exhausts it at once
   EXPECT_TRUE(abort_.ReadAbort);
 
-  abort_ = session::AbortState{};
+  abort_ = kermit::AbortState{};
   TimedRead(25);
   TimedRead(25);  // exactly 50 seconds are within the budget
   EXPECT_FALSE(abort_.ReadAbort);
@@ -67,7 +67,7 @@ TEST_F(SerialLineTest, ReadAheadIsHandedOutEvenAfterAnAbort) {
   EXPECT_EQ(line_.ReadByte(5), 'c');
   EXPECT_EQ(line_.ReadByte(5), -1);
   std::string buffer;
-  abort_ = session::AbortState{};
+  abort_ = kermit::AbortState{};
   driver_.Arrive("OK\r\nmore");
   EXPECT_EQ(line_.ReadUntil(buffer, 100, 5, '\n'), 4);
   EXPECT_EQ(buffer, "OK\r\n");
@@ -79,13 +79,13 @@ TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
   driver_.error_word = platform::kCommErrorOverrun;
   EXPECT_EQ(line_.ReadByte(5), -1);
   EXPECT_EQ(log_.summary(), "Modem timed out\r\n");
-  abort_ = session::AbortState{};  // as the hang-up clears the abort state
+  abort_ = kermit::AbortState{};  // as the hang-up clears the abort state
   EXPECT_EQ(line_.WriteBytes("ATH0\r"), -1);
   driver_.Arrive("x");
   EXPECT_EQ(line_.ReadByte(5), -1);
   EXPECT_EQ(line_.WriteBytes(""), 0);  // nothing to write succeeds even now
   line_.ClosePort();
-  abort_ = session::AbortState{};
+  abort_ = kermit::AbortState{};
   ASSERT_EQ(line_.OpenPort(comm_), 0);
   EXPECT_EQ(line_.WriteBytes("ATH0\r"), 5);
 }
@@ -134,7 +134,7 @@ TEST_F(SerialLineTest, AStuckQueueOrAHeldCtsFailsTheWrite) {
   EXPECT_EQ(line_.WriteBytes("x"), -1);
 
   // A device that takes nothing fails the write after the window, in time.
-  abort_ = session::AbortState{};
+  abort_ = kermit::AbortState{};
   driver_.out_queue = 0;
   driver_.write_limit = 0;
   uint32_t start = clock_.NowMs();

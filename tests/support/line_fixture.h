@@ -12,6 +12,7 @@
 #include "line/serial_line.h"
 #include "platform/scripted/scripted_comm_driver.h"
 #include "resources/string_table.h"
+#include "session/send_status.h"
 #include "session/session_log.h"
 #include "tests/support/scripted_windowing.h"
 
@@ -89,8 +90,8 @@ class LineFixture : public ::testing::Test {
 
   platform::VirtualClock clock_{1000};
   platform::ScriptedCommDriver driver_{clock_};
-  session::AbortState abort_;
-  session::ProgressState progress_;
+  kermit::AbortState abort_;
+  kermit::ProgressState progress_;
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
@@ -101,6 +102,10 @@ class LineFixture : public ::testing::Test {
                            if (pump_) pump_(yield);
                          }};
   comms::CommSettings comm_;
+  // The status window the modem scripts and the login report to.
+  shell::Desktop desktop_{ui_};
+  session::SendTotals totals_;
+  session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
 
   std::function<std::string(const SeenPacket&)> peer_;
   size_t lines_scanned_ = 0;

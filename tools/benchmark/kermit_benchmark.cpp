@@ -89,8 +89,8 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line&
   if (!peer.Start(host, options)) return -1;
   auto driver = platform::MakeTermiosDriver();
   platform::MonotonicClock clock;
-  session::AbortState abort;
-  session::ProgressState progress;
+  kermit::AbortState abort;
+  kermit::ProgressState progress;
   platform::StringTable strings(resources::StringTableEntries());
   platform::ConsoleSink sink("kermit_benchmark");
   platform::HeadlessWindowing ui(sink);
