@@ -1,5 +1,7 @@
 #include "session/modem_channel.h"
 
+#include "session/transmission_summary.h"
+
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -26,7 +28,7 @@ ModemChannel::ModemChannel(dispatch::DispatchContext& context, dispatch::SendSes
       driver_(driver),
       abort_(session.state.abort),
       totals_(session.state.totals),
-      log_(context.messenger, context.settings.intl),
+      log_(context.messenger.strings(), context.settings.intl),
       status_(context.desktop, context.messenger, abort_, progress_, totals_),
       line_(driver, clock, abort_, log_, [this](bool yield) { status_.PumpStatusMessages(yield); }),
       modem_(line_, log_, status_, abort_),
@@ -185,7 +187,8 @@ void ModemChannel::FinishOrder() {
     session_.delivered = true;
     context_.files.ClearAllMixes();
   }
-  log_.ShowTransmissionSummary(context_.desktop, context_.destinations.SelectedDestination);
+  ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
+                          context_.destinations.SelectedDestination);
 }
 
 }  // namespace session

@@ -10,10 +10,6 @@
 namespace session {
 namespace {
 
-using resources::kCopyToClipboard;
-using resources::kSummaryText;
-constexpr int kDestinationName = resources::kSummaryDestination;
-
 // A line that does not fit whole (with CR LF and the terminator) is dropped.
 void Append(std::string& area, size_t capacity, const std::string& line) {
   if (line.size() + 2 < capacity - area.size()) area += line + "\r\n";
@@ -87,8 +83,7 @@ void SessionLog::AddResponseLine(unsigned text_id, std::string_view line, bool c
     // The longest end of the text that begins a secret.
     size_t keep = 0;
     for (const auto& secret : secrets_)
-      for (size_t length = std::min(secret.first.size() - 1, text.size()); length > keep;
-           --length)
+      for (size_t length = std::min(secret.first.size() - 1, text.size()); length > keep; --length)
         if (std::string_view(text).substr(text.size() - length) ==
             std::string_view(secret.first).substr(0, length)) {
           keep = length;
@@ -110,7 +105,7 @@ bool SessionLog::BeginLog() {
 
 std::string SessionLog::Line(unsigned text_id, shell::TemplateArg text1, shell::TemplateArg text2,
                              shell::TemplateArg text3) const {
-  auto text = messenger_.strings().Load(text_id, 512);
+  auto text = strings_.Load(text_id, 512);
   if (!text) return "Message #" + std::to_string(text_id);
   return shell::FillTemplate(*text, text1, text2, text3, "");
 }
@@ -183,7 +178,7 @@ std::string SessionLog::NowText(int offset_minutes) const {
 std::string SessionLog::FinalText() const {
   std::string text = summary_;
   if (DiagnosticWanted || SaveLogEnabled) {
-    std::string heading = messenger_.strings().Load(4525, 512).value_or("");
+    std::string heading = strings_.Load(4525, 512).value_or("");
     size_t room = kSummaryCapacity - 1 - text.size();
     text += heading.substr(0, room);
     text += diagnostic_;
@@ -191,39 +186,10 @@ std::string SessionLog::FinalText() const {
   return text;
 }
 
-void SessionLog::ShowTransmissionSummary(shell::Desktop& desktop,
-                                         const std::string& destination_name) {
-  if (!active_) return;
-  shell::RunModalDialog(desktop, "DLG_TRANSSUM",
-                        [&](platform::Window& dialog, const platform::Message& message) {
-                          return DPROCXMITSUMM(desktop, destination_name, dialog, message);
-                        });
+void SessionLog::EndLog() {
   active_ = false;
   summary_.clear();
   diagnostic_.clear();
-}
-
-intptr_t SessionLog::DPROCXMITSUMM(shell::Desktop& desktop, const std::string& destination_name,
-                                   platform::Window& dialog, const platform::Message& message) {
-  if (message.kind == platform::MessageKind::kInitDialog) {
-    shell::CentreDialog(desktop, dialog);
-    dialog.SetText(kDestinationName, destination_name);
-    shell::InstallScrollTextFilter(dialog, kSummaryText);
-    dialog.SetText(kSummaryText, FinalText());
-    dialog.SetTabStops(kSummaryText, {64});
-    dialog.SetFocus(platform::kIdOk);
-    return 0;
-  }
-  if (message.kind != platform::MessageKind::kCommand) return 0;
-  if (message.id == platform::kIdOk || message.id == platform::kIdCancel) {
-    dialog.End(1);
-    return 1;
-  }
-  if (message.id == kCopyToClipboard) {
-    if (!desktop.ui.SetClipboardText(FinalText())) messenger_.ShowWarning(dialog.handle(), 3310);
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace session

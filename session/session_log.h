@@ -11,8 +11,8 @@
 
 #include "line/line_reports.h"
 #include "platform/clock.h"
+#include "platform/string_table.h"
 #include "shell/core/date_time_format.h"
-#include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 
 namespace session {
@@ -22,8 +22,8 @@ class SessionLog final : public line::SessionRecord {
   static constexpr size_t kSummaryCapacity = 1227;
   static constexpr size_t kDiagnosticCapacity = 4915;
 
-  SessionLog(shell::Messenger& messenger, const shell::IntlSettings& intl)
-      : messenger_(messenger), intl_(intl) {}
+  SessionLog(const platform::StringTable& strings, const shell::IntlSettings& intl)
+      : strings_(strings), intl_(intl) {}
 
   // The texts the login sends as user name and password, in script notation.
   // The diagnostic record never shows them: not in that notation, not as
@@ -51,10 +51,8 @@ class SessionLog final : public line::SessionRecord {
   std::string MaskCredentials(std::string_view source, size_t size) const;
   // The date and time offset_minutes from now: short date, two blanks, time.
   std::string NowText(int offset_minutes) const override;
-  // Shows the summary (with the diagnostic record when wanted) and ends the log.
-  void ShowTransmissionSummary(shell::Desktop& desktop, const std::string& destination_name);
-  intptr_t DPROCXMITSUMM(shell::Desktop& desktop, const std::string& destination_name,
-                         platform::Window& dialog, const platform::Message& message);
+  // Ends the log once its summary was shown: nothing more is kept.
+  void EndLog();
 
   // The text the summary dialog shows.
   std::string FinalText() const;
@@ -70,7 +68,7 @@ class SessionLog final : public line::SessionRecord {
   std::string Line(unsigned text_id, shell::TemplateArg text1, shell::TemplateArg text2,
                    shell::TemplateArg text3) const;
 
-  shell::Messenger& messenger_;
+  const platform::StringTable& strings_;
   const shell::IntlSettings& intl_;
   // Every form of a credential with its mask, the longest first.
   std::vector<std::pair<std::string, std::string_view>> secrets_;

@@ -78,7 +78,7 @@ class KermitServerTest : public ::testing::Test {
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
-  session::SessionLog log_{messenger_, intl_};
+  session::SessionLog log_{strings_, intl_};
   line::SerialLine line_{*driver_, clock_, abort_, log_, nullptr};
   comms::CommSettings comm_;
   kermit::Engine engine_{line_, abort_, progress_};

@@ -267,7 +267,7 @@ class LineContractTest : public ::testing::TestWithParam<DeviceKind> {
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
-  session::SessionLog log_{messenger_, intl_};
+  session::SessionLog log_{strings_, intl_};
   comms::CommSettings comm_;
   std::function<void(bool)> pump_;
   long pumps_ = 0;

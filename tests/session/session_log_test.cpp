@@ -1,4 +1,5 @@
 #include "session/session_log.h"
+#include "session/transmission_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class SessionLogTest : public ::testing::Test {
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
-  SessionLog log_{messenger_, intl_};
+  SessionLog log_{strings_, intl_};
 };
 
 TEST_F(SessionLogTest, CredentialsAndControlCharactersAreMasked) {
@@ -148,7 +149,7 @@ TEST_F(SessionLogTest, SummaryDialogShowsTheTextAndCopiesIt) {
     dialog.PressKey(platform::kKeyEscape);
     EXPECT_TRUE(dialog.ended());
   });
-  log_.ShowTransmissionSummary(desktop, "Syracuse");
+  ShowTransmissionSummary(desktop, messenger_, log_, "Syracuse");
   EXPECT_EQ(ui_.clipboard(), "        2 file(s) sent successfully as order number 12345\r\n");
   EXPECT_FALSE(log_.active());
   log_.AddSummaryLine(4450, "1");  // after the end nothing is kept

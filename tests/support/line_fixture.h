@@ -96,7 +96,7 @@ class LineFixture : public ::testing::Test {
   testing_support::ScriptedWindowing ui_;
   shell::Messenger messenger_{strings_, ui_};
   shell::IntlSettings intl_;
-  session::SessionLog log_{messenger_, intl_};
+  session::SessionLog log_{strings_, intl_};
   std::function<void(bool)> pump_;
   line::SerialLine line_{driver_, clock_, abort_, log_, [this](bool yield) {
                            if (pump_) pump_(yield);

@@ -15,7 +15,6 @@
 #include "kermit/engine.h"
 #include "line/serial_line.h"
 #include "platform/comm_driver.h"
-#include "platform/headless/headless_windowing.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
 #include "tools/linemodel/far_program.h"
@@ -92,11 +91,8 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line&
   kermit::AbortState abort;
   kermit::ProgressState progress;
   platform::StringTable strings(resources::StringTableEntries());
-  platform::ConsoleSink sink("kermit_benchmark");
-  platform::HeadlessWindowing ui(sink);
-  shell::Messenger messenger(strings, ui);
   shell::IntlSettings intl;
-  session::SessionLog log(messenger, intl);
+  session::SessionLog log(strings, intl);
   line::SerialLine line(*driver, clock, abort, log, nullptr);
   comms::CommSettings comm;
   comm.PortName = peer.line.near_device();
