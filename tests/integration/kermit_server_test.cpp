@@ -11,7 +11,7 @@
 #include "platform/comm_driver.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
-#include "tests/support/scripted_windowing.h"
+#include "tests/support/line_stack.h"
 #include "tests/support/temp_directory.h"
 #include "tools/linemodel/far_program.h"
 #include "tools/linemodel/line_model.h"
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class KermitServerTest : public ::testing::Test {
+class KermitServerTest : public ::testing::Test, protected testing_support::LineStack {
  protected:
   void StartLine(const linemodel::LineOptions& options = {}) {
     fs::create_directories(dir_.File("host"));
@@ -72,13 +72,6 @@ class KermitServerTest : public ::testing::Test {
   linemodel::FarProgram server_;
   std::unique_ptr<platform::CommDriver> driver_ = platform::MakeTermiosDriver();
   platform::MonotonicClock clock_;
-  kermit::AbortState abort_;
-  kermit::ProgressState progress_;
-  platform::StringTable strings_{resources::StringTableEntries()};
-  testing_support::ScriptedWindowing ui_;
-  shell::Messenger messenger_{strings_, ui_};
-  shell::IntlSettings intl_;
-  session::SessionLog log_{strings_, intl_};
   line::SerialLine line_{*driver_, clock_, abort_, log_, nullptr};
   comms::CommSettings comm_;
   kermit::Engine engine_{line_, abort_, progress_};

@@ -23,7 +23,7 @@
 #include "platform/scripted/scripted_comm_driver.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
-#include "tests/support/scripted_windowing.h"
+#include "tests/support/line_stack.h"
 
 namespace line {
 namespace {
@@ -224,7 +224,8 @@ struct DeviceKind {
 
 void PrintTo(const DeviceKind& kind, std::ostream* out) { *out << kind.name; }
 
-class LineContractTest : public ::testing::TestWithParam<DeviceKind> {
+class LineContractTest : public ::testing::TestWithParam<DeviceKind>,
+                         protected testing_support::LineStack {
  protected:
   void SetUp() override {
     device_ = GetParam().make();
@@ -262,12 +263,6 @@ class LineContractTest : public ::testing::TestWithParam<DeviceKind> {
   }
 
   std::unique_ptr<Device> device_;
-  kermit::AbortState abort_;
-  platform::StringTable strings_{resources::StringTableEntries()};
-  testing_support::ScriptedWindowing ui_;
-  shell::Messenger messenger_{strings_, ui_};
-  shell::IntlSettings intl_;
-  session::SessionLog log_{strings_, intl_};
   comms::CommSettings comm_;
   std::function<void(bool)> pump_;
   long pumps_ = 0;

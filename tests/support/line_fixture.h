@@ -14,6 +14,7 @@
 #include "resources/string_table.h"
 #include "session/send_status.h"
 #include "session/session_log.h"
+#include "tests/support/line_stack.h"
 #include "tests/support/scripted_windowing.h"
 
 namespace testing_support {
@@ -33,7 +34,7 @@ struct SeenPacket {
   std::string data;
 };
 
-class LineFixture : public ::testing::Test {
+class LineFixture : public ::testing::Test, protected LineStack {
  protected:
   LineFixture() {
     comm_.PortName = "COM1:";
@@ -90,13 +91,6 @@ class LineFixture : public ::testing::Test {
 
   platform::VirtualClock clock_{1000};
   platform::ScriptedCommDriver driver_{clock_};
-  kermit::AbortState abort_;
-  kermit::ProgressState progress_;
-  platform::StringTable strings_{resources::StringTableEntries()};
-  testing_support::ScriptedWindowing ui_;
-  shell::Messenger messenger_{strings_, ui_};
-  shell::IntlSettings intl_;
-  session::SessionLog log_{strings_, intl_};
   std::function<void(bool)> pump_;
   line::SerialLine line_{driver_, clock_, abort_, log_, [this](bool yield) {
                            if (pump_) pump_(yield);
