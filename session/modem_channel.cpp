@@ -187,8 +187,13 @@ void ModemChannel::FinishOrder() {
     session_.delivered = true;
     context_.files.ClearAllMixes();
   }
-  ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
-                          context_.destinations.SelectedDestination);
+  if (!context_.transmission_summary) {
+    ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
+                            context_.destinations.SelectedDestination);
+  } else if (log_.active()) {
+    context_.transmission_summary(log_.FinalText());
+    log_.EndLog();
+  }
 }
 
 }  // namespace session

@@ -161,15 +161,6 @@ std::map<std::string, platform::HeadlessWindowing::Answer> DialogAnswers(
     if (options.po) dialog.Paste(resources::kPurchaseOrder, *options.po);
     dialog.Press(platform::kIdOk);
   };
-  // The transmission summary of a modem order goes to standard output.
-  answers["DLG_TRANSSUM"] = [](HeadlessWindow& dialog) {
-    std::string text = dialog.GetText(resources::kSummaryText, 8192);
-    std::string lines;
-    for (char c : text)
-      if (c != '\r') lines += c;
-    platform::WriteStandardOutput(lines + "\n");
-    dialog.Press(platform::kIdOk);
-  };
   answers["DLG_DISKPATH"] = [&options](HeadlessWindow& dialog) {
     if (options.to) dialog.Paste(resources::kDiskPathEdit, *options.to);
     dialog.Press(platform::kIdOk);
@@ -348,6 +339,13 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
+  // The transmission summary of a modem order goes to standard output.
+  app.dispatch.transmission_summary = [](std::string_view summary) {
+    std::string lines;
+    for (char c : summary)
+      if (c != '\r') lines += c;
+    platform::WriteStandardOutput(lines + "\n");
+  };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
   app.SettingsChanged();
