@@ -51,8 +51,9 @@ struct DispatchContext {
   std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>
       transfer_progress;
   // Takes a modem order's transmission summary where no window shows it
-  // (tozuk send prints it); unset, the Transmission Summary window opens.
-  std::function<void(std::string_view summary)> transmission_summary;
+  // (tozuk send prints it): the whole text as the window would show it, and
+  // the summary's lines alone; unset, the Transmission Summary window opens.
+  std::function<void(std::string_view shown, std::string_view summary)> transmission_summary;
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;

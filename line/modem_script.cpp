@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/string_table.h"
 #include "shell/core/field_list.h"
 
 namespace line {
@@ -23,13 +24,17 @@ bool LineEndsWith(std::string_view line, std::string_view text) {
   return line.size() >= text.size() && line.substr(line.size() - text.size()) == text;
 }
 
-bool LineMatchesAny(std::string_view line, std::string_view list) {
+std::optional<std::string> MatchingEntry(std::string_view line, std::string_view list) {
   std::string entry;
   for (size_t position = 0; position < list.size();) {
     position = shell::NextField(list, position, entry, ModemScript::kLineSize);
-    if (LineEndsWith(line, entry)) return true;
+    if (LineEndsWith(line, entry)) return entry;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool LineMatchesAny(std::string_view line, std::string_view list) {
+  return MatchingEntry(line, list).has_value();
 }
 
 bool IsBlank(std::string_view text) {
@@ -127,16 +132,20 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
       CallPlaced = true;
       return true;
     }
-    if (!silent && LineMatchesAny(line, comm.FailureResponses)) {
-      log_.AddSummaryLine(kCallFailed, log_.NowText(0));
+    // The modem's own word (BUSY, NO CARRIER, ...) says why.
+    if (auto word = silent ? std::nullopt : MatchingEntry(line, comm.FailureResponses)) {
+      log_.AddSummaryLine(resources::kTextCallFailedWith, log_.NowText(0), *word);
       log_.WantDiagnostic();
       return false;  // the finish hangs up: the call was placed
     }
     if (silent || Passed(dial_deadline)) {
       SendScript("^M%");  // a CR ends the modem's dialling
       HangUp(comm);
-      log_.AddSummaryLine(kCallFailed, log_.NowText(0));
-      if (!abort_.Cancelled) log_.WantDiagnostic();
+      // After a Cancel the summary says that alone.
+      if (!abort_.Cancelled) {
+        log_.AddSummaryLine(kCallFailed, log_.NowText(0));
+        log_.WantDiagnostic();
+      }
       return false;
     }
   }

@@ -17,7 +17,9 @@ namespace line {
 // as signed: controls, blanks and bytes 128..255), ends with text (case
 // matters); an empty text matches every line.
 bool LineEndsWith(std::string_view line, std::string_view text);
-// The '/'-separated list (with '\' escapes): true when any entry matches.
+// The '/'-separated list (with '\' escapes): the first entry that the line
+// ends with; true when any matches.
+std::optional<std::string> MatchingEntry(std::string_view line, std::string_view list);
 bool LineMatchesAny(std::string_view line, std::string_view list);
 bool IsBlank(std::string_view text);
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "resources/string_table.h"
-
 namespace line {
 namespace {
 
@@ -17,12 +15,8 @@ int SerialLine::OpenPort(const comms::CommSettings& comm) {
   line_error_latch_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
-  if (port_handle_ < 0) {
-    log_.AddSummaryLine(4190);
-    if (std::string why = driver_.OpenFailure(); !why.empty())
-      log_.AddSummaryLine(resources::kTextPortFailure, comm.PortName, why);
-    return port_handle_;
-  }
+  // The caller tells the summary, with the driver's reason.
+  if (port_handle_ < 0) return port_handle_;
   if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
     log_.AddSummaryLine(4160);
     return -1;

@@ -29,7 +29,8 @@ class SerialLine final : public kermit::ByteLink {
              SessionRecord& log, std::function<void(bool yield)> pump)
       : driver_(driver), clock_(clock), abort_(abort), log_(log), pump_(std::move(pump)) {}
 
-  // 0 when the port is open and configured.
+  // 0 when the port is open and configured; the driver's OpenFailure tells
+  // why it could not be opened.
   int OpenPort(const comms::CommSettings& comm);
   int ClosePort();
   // A byte 0..255, or -1 on a time-out (t seconds, clamped to 1..60), an

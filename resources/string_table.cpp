@@ -53,7 +53,7 @@ constexpr platform::StringEntry kEntries[] = {
     {1813, "%1 cannot be deleted.  Nothing was sent, so that the orders do not mix."},
     {1814, "ToZUK cannot prepare %1 for compression.  Nothing was sent."},
     {1815, "        %1: %2"},
-    {1816, "The communications port %1 cannot be opened: %2"},
+    {1816, "%1\tThe call could not be completed: %2"},
     {1817, "The compression program's messages are in %1."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},

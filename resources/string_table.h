@@ -37,7 +37,7 @@ enum TextId : unsigned {
   kTextEarlierFileStays = 1813,
   kTextCannotStage = 1814,
   kTextPortFailure = 1815,
-  kTextPortCannotOpen = 1816,
+  kTextCallFailedWith = 1816,
   kTextCompressionLog = 1817,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,

@@ -89,8 +89,7 @@ bool ModemChannel::OpenChannel() {
   if (line_.OpenPort(context_.comm) != 0) {
     log_.AddSummaryLine(4460, log_.NowText(0));
     if (std::string why = driver_.OpenFailure(); !why.empty())
-      context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextPortCannotOpen,
-                                     context_.comm.PortName, why);
+      log_.AddSummaryLine(resources::kTextPortFailure, context_.comm.PortName, why);
     return false;
   }
   Field(kBytesSentLabel, 3850, "", 0);
@@ -108,8 +107,10 @@ bool ModemChannel::OpenChannel() {
                             billing.Kind == order::kDirectAccount,
                             billing.AccountNumber};
   if (!login_.LogIn(login)) {
-    log_.AddSummaryLine(4470, log_.NowText(0));
-    log_.DiagnosticWanted = true;
+    if (!abort_.Cancelled) {  // after a Cancel the summary says that alone
+      log_.AddSummaryLine(4470, log_.NowText(0));
+      log_.DiagnosticWanted = true;
+    }
     return false;
   }
   bool sent = TransferFile(session_.header.HeaderTempPath(), header_size, false,
@@ -191,7 +192,7 @@ void ModemChannel::FinishOrder() {
     ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
                             context_.destinations.SelectedDestination);
   } else if (log_.active()) {
-    context_.transmission_summary(log_.FinalText());
+    context_.transmission_summary(log_.FinalText(), log_.summary());
     log_.EndLog();
   }
 }

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/comm_driver.h"
 #include "platform/port_names.h"
 #include "platform/posix/descriptor_driver.h"
+#include "platform/posix/port_lock.h"
 
 namespace platform {
 
@@ -73,15 +75,25 @@ class TermiosDriver final : public DescriptorDriver {
 
   int Open(const std::string& port_name) override {
     Close();
+    failure_.clear();
     auto device = PortDevicePath(port_name);
-    if (!device) return -1;
+    if (!device) {
+      failure_ = "not a port name (COM1:, COM2:, ... or a device path)";
+      return -1;
+    }
+    if (!lock_.Take(*device, failure_)) return -1;
     int fd = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) return Refuse(errno);
     // TIOCEXCL keeps other programs out (root passes it); the lock also
     // keeps out a second copy of this program run by root.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &found_) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
-      return -1;
+      return Refuse(EBUSY);
+    }
+    if (::tcgetattr(fd, &found_) != 0) {
+      int error = errno;
+      ::close(fd);
+      return Refuse(error);
     }
     ::ioctl(fd, TIOCEXCL);
     Adopt(fd);
@@ -178,7 +190,10 @@ class TermiosDriver final : public DescriptorDriver {
     if (fd_ >= 0) ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK);
   }
 
+  std::string OpenFailure() const override { return failure_; }
+
   void Close() override {
+    lock_.Release();
     if (fd_ < 0) return;
     // Drop DTR now (a modem that ignored the hang-up ends the call), then
     // give the device back as it was found.
@@ -191,6 +206,36 @@ class TermiosDriver final : public DescriptorDriver {
   }
 
  private:
+  // -1, with the reason the device cannot be used and what helps.
+  int Refuse(int error) {
+    lock_.Release();
+    switch (error) {
+      case EACCES:
+      case EPERM:
+        failure_ =
+            "permission denied: add yourself to the group dialout "
+            "(sudo usermod -aG dialout $USER) and log in again";
+        break;
+      case ENOENT:
+      case ENODEV:
+      case ENXIO:
+        failure_ = "no such device: is the modem plugged in and the port's name right?";
+        break;
+      case EBUSY:
+        failure_ = "in use by another program";
+        break;
+      case ENOTTY:
+      case EINVAL:
+        failure_ = "not a terminal: the path names no serial port";
+        break;
+      default:
+        failure_ = std::strerror(error);
+    }
+    return -1;
+  }
+
+  PortLock lock_;
+  std::string failure_;
   termios found_{};
   bool handshake_ = false;
   bool carrier_seen_ = false;

@@ -127,6 +127,26 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
   return std::nullopt;
 }
 
+// The lines of a transmission summary that tell of a failure: neither its
+// heading nor what was sent successfully; the time before a tab goes.
+std::vector<std::string> SummaryFailures(std::string_view summary) {
+  std::vector<std::string> failures;
+  size_t start = 0;
+  while (start < summary.size()) {
+    size_t end = summary.find('\n', start);
+    if (end == std::string_view::npos) end = summary.size();
+    std::string line(summary.substr(start, end - start));
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.empty() || line.find("sent successfully") != std::string::npos || line.back() == ':')
+      continue;
+    failures.push_back(line);
+  }
+  return failures;
+}
+
 int UsageError(const std::string& reason) {
   platform::WriteStandardError("tozuk send: " + reason + "\nTry 'tozuk send --help'.\n");
   return kSendUsageError;
@@ -339,12 +359,15 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
-  // The transmission summary of a modem order goes to standard output.
-  app.dispatch.transmission_summary = [](std::string_view summary) {
+  // The transmission summary of a modem order goes to standard output, and
+  // what failed in it to standard error too, for a script that logs that.
+  app.dispatch.transmission_summary = [](std::string_view shown, std::string_view summary) {
     std::string lines;
-    for (char c : summary)
+    for (char c : shown)
       if (c != '\r') lines += c;
     platform::WriteStandardOutput(lines + "\n");
+    for (const std::string& line : SummaryFailures(summary))
+      platform::WriteStandardError("tozuk send: " + line + "\n");
   };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;

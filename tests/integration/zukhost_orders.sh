@@ -143,8 +143,8 @@ case $scenario in
       contains "** DIAGNOSTIC INFORMATION **"
       contains "$record"
     done <<'CASES'
-busy|The call could not be completed|<< ^JBUSY^M
-nodialtone|The call could not be completed|<< ^JNO DIALTONE^M
+busy|The call could not be completed: BUSY|<< ^JBUSY^M
+nodialtone|The call could not be completed: NO DIALTONE|<< ^JNO DIALTONE^M
 silent|A failure occurred while connecting to the modem|** TIMED OUT **
 authorization|The server is not responding|>> PASSWORD
 CASES

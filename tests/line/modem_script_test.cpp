@@ -121,6 +121,10 @@ TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
     EXPECT_NE(driver_.written.find("ATDT5551234\r"), std::string::npos);
     EXPECT_TRUE(modem_.CallPlaced);  // a failed call is hung up by the finish
     EXPECT_EQ(log_.summary().empty(), c.connected) << log_.summary();
+    if (!c.connected) {
+      EXPECT_NE(log_.summary().find("could not be completed: BUSY"), std::string::npos)
+          << log_.summary();
+    }
   }
 }
 

@@ -104,8 +104,9 @@ TEST_F(SerialLineTest, CarrierLossAbortsAndOpenFailuresAreReported) {
   broken.open_fails = false;
   broken.configure_fails = true;
   EXPECT_NE(line.OpenPort(comm_), 0);
-  EXPECT_EQ(log_.summary(),
-            "The communications port cannot be opened\r\nThe port initialization failed\r\n");
+  // A port that does not open is the modem channel's to tell (once, with
+  // its time and the driver's reason); a failed configuration the line's.
+  EXPECT_EQ(log_.summary(), "The port initialization failed\r\n");
 }
 
 TEST_F(SerialLineTest, WritesWaitForAnEmptyQueueAndGoOutInPieces) {

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/locale_intl.h"
 #include "platform/port_names.h"
+#include "platform/posix/port_lock.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_directory.h"
 
@@ -91,6 +92,28 @@ TEST(SocketDriverTest, AHostThatAcceptsLateIsConnected) {
   driver->Close();
   ::close(earlier);
   ::close(listener);
+}
+
+// The lock file other serial programs honour: a live process's lock keeps the
+// device busy, a dead one's is replaced, and ours goes with the port.
+TEST(PortLockTest, ALiveProcessKeepsTheDeviceADeadOneDoesNot) {
+  testing_support::TempDirectory dir;
+  testing_support::ScopedEnvironment locks("TOZUK_LOCK_DIR", dir.path());
+  std::string lock_file = dir.File("LCK..null");
+  std::string reason;
+  {
+    std::ofstream(lock_file) << "      " << ::getppid() << "\n";
+    PortLock lock;
+    EXPECT_FALSE(lock.Take("/dev/null", reason));
+    EXPECT_NE(reason.find("in use by another program"), std::string::npos) << reason;
+  }
+  std::ofstream(lock_file) << "   4194303\n";  // above any process number
+  {
+    PortLock lock;
+    EXPECT_TRUE(lock.Take("/dev/null", reason));
+    EXPECT_EQ(std::stol(dir.Read("LCK..null")), static_cast<long>(::getpid()));
+  }
+  EXPECT_FALSE(std::filesystem::exists(lock_file));
 }
 
 TEST(SocketDriverTest, AHostThatRefusesIsAPortThatCannotBeOpened) {

@@ -100,7 +100,10 @@ printf '[Host]\nPassword=SECRET^M\n' >"$home/config/tozuk/host.ini"
 chmod 600 "$home/config/tozuk/host.ini"
 expect 1 "modem on no port" "$tozuk" send --no-compress slides/a.cps
 contains out.txt "The communications port cannot be opened" "modem on no port"
+contains out.txt "/nonexistent/tty: no such device" "modem on no port"
 contains out.txt "1 file(s) not sent" "modem on no port"
+contains err.txt "The communications port cannot be opened" "modem on no port, standard error"
+contains err.txt "no such device" "modem on no port, standard error"
 rm "$home/config/tozuk/host.ini"
 write_profile "ZUK/1234567"
 expect 1 "missing directory" "$tozuk" send --no-compress --via diskette --to nowhere slides/a.cps

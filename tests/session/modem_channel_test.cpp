@@ -262,6 +262,28 @@ TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
   EXPECT_EQ(app_->desktop.status_window, nullptr);
   EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));
+  // The Cancel is no failure of the call.
+  EXPECT_NE(summary_.find("Send was cancelled"), std::string::npos) << summary_;
+  EXPECT_EQ(summary_.find("could not be completed"), std::string::npos) << summary_;
+}
+
+// Cancel pressed during the login: the summary says that alone, no server
+// failure beside it.
+TEST_F(ModemChannelTest, CancelDuringTheLoginIsNoServerFailure) {
+  StartWithOrder();
+  bool pressed = false;
+  driver_.on_idle = [this, &pressed] {
+    if (!pressed && driver_.written.find("ZUK\r") != std::string::npos) {
+      static_cast<HeadlessWindow*>(app_->desktop.status_window)->Press(platform::kIdCancel);
+      pressed = true;
+    }
+    bureau_.Serve();
+  };
+  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  ASSERT_TRUE(pressed);
+  EXPECT_NE(summary_.find("Send was cancelled"), std::string::npos) << summary_;
+  EXPECT_EQ(summary_.find("not responding"), std::string::npos) << summary_;
+  EXPECT_EQ(summary_.find("** DIAGNOSTIC"), std::string::npos) << summary_;
 }
 
 // No Kermit server on the host: the call ends with a logout and the hang-up,
