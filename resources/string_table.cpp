@@ -55,6 +55,7 @@ constexpr platform::StringEntry kEntries[] = {
     {1815, "        %1: %2"},
     {1816, "%1\tThe call could not be completed: %2"},
     {1817, "The compression program's messages are in %1."},
+    {1818, "%1\t    \"%2\" in the archive"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

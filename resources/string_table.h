@@ -39,6 +39,7 @@ enum TextId : unsigned {
   kTextPortFailure = 1815,
   kTextCallFailedWith = 1816,
   kTextCompressionLog = 1817,
+  kTextInTheArchive = 1818,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

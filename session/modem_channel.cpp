@@ -125,6 +125,10 @@ bool ModemChannel::SendFile(const std::string& path, uint64_t size,
   char number[8];
   std::snprintf(number, sizeof number, "%03u", (totals_.SlideFilesSent + 1u) % 1000);
   bool sent = TransferFile(path, size, true, login_.OrderNumber + number + ".SLI");
+  // The archive's line names TOZUK.ZIP: the presentations in it follow.
+  if (session_.compressed)
+    for (auto file = context_.files.FirstMarkedFile(); file; file = context_.files.NextMarkedFile())
+      log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0), NamePart(file->path));
   if (abort_.Cancelled) return false;
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;

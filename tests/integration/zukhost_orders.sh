@@ -180,6 +180,8 @@ CASES
     done
     [ "$(ls "$home/slides")" = "$(printf 'one.cps\nthree.cps\ntwo.cps')" ] ||
       fail "files left beside the customer's"
+    contains '"TOZUK.ZIP" sent successfully'
+    for name in one two three; do contains "\"$name.cps\" in the archive"; done
     ;;
   tcp)  # the same order over a network link to the host instead of a serial device
     postscript "$home/slides/one.cps" 3000

@@ -225,6 +225,25 @@ TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   EXPECT_TRUE(app_->files.HasMix(0));  // the customer can send again
 }
 
+// A compressed order: the archive's line, then the presentations in it.
+TEST_F(ModemChannelTest, ACompressedOrderNamesItsPresentations) {
+  StartWithOrder();
+  app_->settings.use_compression = true;
+  root_.Write("TOZUK.ZIP", "PK archive");
+  app_->dispatch.compression = [this](dispatch::SendSession& session) {
+    session.archive_path = root_.File("TOZUK.ZIP");
+    session.archive_size = 10;
+    return true;
+  };
+  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  size_t archive = summary_.find("\"TOZUK.ZIP\" sent successfully");
+  ASSERT_NE(archive, std::string::npos) << summary_;
+  for (const char* name : {"a.cps", "b.cps", "c.cps"})
+    EXPECT_NE(summary_.find("\"" + std::string(name) + "\" in the archive", archive),
+              std::string::npos)
+        << summary_;
+}
+
 // Every slide file arrives but the trailer does not: the bureau holds an
 // unfinished order, so it is not delivered and the marks stay.
 TEST_F(ModemChannelTest, AnOrderIsCompleteOnlyWithItsTrailer) {
