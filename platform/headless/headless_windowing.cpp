@@ -367,8 +367,12 @@ bool HeadlessWindowing::AnswerDialog(HeadlessWindow& dialog) {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t ever_interrupted = 0;
 
-extern "C" void NoteInterrupt(int) { interrupted = 1; }
+extern "C" void NoteInterrupt(int) {
+  interrupted = 1;
+  ever_interrupted = 1;
+}
 
 }  // namespace
 
@@ -378,6 +382,8 @@ void HeadlessWindowing::CancelOnInterrupt() {
   ::sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
 }
+
+bool HeadlessWindowing::Interrupted() const { return ever_interrupted != 0; }
 
 void HeadlessWindowing::RunBackgroundTasks() {
   if (background_.empty()) return;

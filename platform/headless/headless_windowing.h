@@ -202,6 +202,8 @@ class HeadlessWindowing : public Windowing {
   // Ctrl+C presses Cancel in the newest modeless dialog (a status window)
   // at the next pump; without one it ends the program as usual.
   void CancelOnInterrupt();
+  // Whether Ctrl+C was pressed since then.
+  bool Interrupted() const;
   // Without a display only an interrupt can be pending.
   void PumpMessages() override;
   // Sleeps; a signal (Ctrl+C) ends the sleep early.

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/qt/qt_windowing.h"
 #include "platform/string_table.h"
 #include "resources/string_table.h"
+#include "resources/version.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/send_command.h"
 #include "shell/app/startup.h"
@@ -26,8 +28,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args.front() == "--version") {
-    platform::WriteStandardOutput("tozuk 1.10\n");
+    platform::WriteStandardOutput(std::string("tozuk ") + resources::kProgramVersion + "\n");
     return 0;
+  }
+  // What is not a path that exists is a mistyped command or option, never a
+  // window on the current directory.
+  if (!args.empty()) {
+    const std::string& first = args.front();
+    if (!first.empty() && first[0] == '-')
+      return shell::DesktopUsageError("unknown option " + first);
+    if (!platform::StatFile(first).exists)
+      return shell::DesktopUsageError(first + ": no such file, directory or command");
   }
   // The arguments are the program's own: none of them reaches Qt.
   int qt_argc = 1;

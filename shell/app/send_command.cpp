@@ -43,13 +43,14 @@ const char kSendUsage[] =
     "                             delete that order's files first (without it the order\n"
     "                             is refused)\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
-    "delivered, 2 a usage error.\n";
+    "delivered, 2 a usage error, 130 cancelled by Ctrl+C.\n";
 
 const char kDesktopUsage[] =
     "usage: tozuk [DIRECTORY | FILE]   the desktop program, listing the directory\n"
     "       tozuk send --help          sending an order without windows\n"
     "       tozuk --version\n"
-    "A directory named \"send\" is given as ./send.\n";
+    "A directory named \"send\" is given as ./send. An unknown option or a path\n"
+    "that does not exist is a usage error (exit status 2).\n";
 
 namespace {
 
@@ -151,6 +152,15 @@ int UsageError(const std::string& reason) {
   platform::WriteStandardError("tozuk send: " + reason + "\nTry 'tozuk send --help'.\n");
   return kSendUsageError;
 }
+
+}  // namespace
+
+int DesktopUsageError(const std::string& reason) {
+  platform::WriteStandardError("tozuk: " + reason + "\nTry 'tozuk --help'.\n");
+  return kSendUsageError;
+}
+
+namespace {
 
 // The answers of the dialogs a Send opens, from the options and the card,
 // which must outlive them.
@@ -414,6 +424,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   dispatch::SendResult result = dispatch::Send(app.dispatch);
   platform::EndStatusLine();
   SaveSequence(app);
+  if (ui.Interrupted()) return kSendInterrupted;
   if (sink.errors() > 0) return kSendNotDelivered;
   return result.delivered ? kSendDelivered : kSendNotDelivered;
 }

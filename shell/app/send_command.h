@@ -17,6 +17,7 @@ namespace shell {
 inline constexpr int kSendDelivered = 0;
 inline constexpr int kSendNotDelivered = 1;  // refused, or not every file arrived
 inline constexpr int kSendUsageError = 2;
+inline constexpr int kSendInterrupted = 130;  // Ctrl+C, as shells count SIGINT
 
 extern const char kSendUsage[];
 extern const char kDesktopUsage[];
@@ -46,6 +47,10 @@ std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string&
 
 // The arguments after "send"; the reason when they are not understood.
 std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions& options);
+
+// A mistaken command line of the desktop program: told on standard error,
+// the usage error's exit status.
+int DesktopUsageError(const std::string& reason);
 
 // The whole command; its exit status.
 int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,

@@ -78,7 +78,7 @@ case $scenario in
     cancelled_at=$SECONDS
     status=0
     wait "$sender" || status=$?
-    [ "$status" = 1 ] || fail "exit status $status after Ctrl+C"
+    [ "$status" = 130 ] || fail "exit status $status after Ctrl+C"
     # Given up at once, not after the 120 s the modem is given.
     [ $((SECONDS - cancelled_at)) -lt 60 ] || fail "the cancel took too long"
     contains "Send was cancelled"
@@ -101,7 +101,7 @@ case $scenario in
     kill -INT "$sender"
     status=0
     wait "$sender" || status=$?
-    [ "$status" = 1 ] || fail "exit status $status after Ctrl+C"
+    [ "$status" = 130 ] || fail "exit status $status after Ctrl+C"
     contains "Send was cancelled"
     [ ! -e "$partial" ] || fail "the bureau kept $(stat -c %s "$partial") bytes of the file"
     [ ! -e "$order/12345.END" ] || fail "a trailer for a cancelled order"

@@ -7,6 +7,7 @@ home=$(mktemp -d)
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen
 mkdir -p "$home/slides dir"
+printf '%%!PS\n' >"$home/slides dir/show.cps"
 cd "$home"
 profile="$home/config/tozuk/TOZUK.INI"
 
@@ -42,17 +43,11 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 cmp "$home/first" "$profile"
 
-# The arguments are the program's own: Qt's options are plain directory
-# arguments, so "-platform nosuch" neither aborts nor changes the platform.
+# The arguments are the program's own: a Qt option such as "-platform
+# nosuch" is an unknown option, refused before any window or profile.
 rm -f "$profile"
-"$tozuk" -platform nosuch >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 300); do
-  [ -s "$profile" ] && break
-  sleep 0.1
-done
-sleep 1
-kill -0 "$pid" || { echo "tozuk -platform nosuch ended early"; exit 1; }
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+status=0
+"$tozuk" -platform nosuch >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || { echo "tozuk -platform nosuch: exit status $status"; exit 1; }
+[ ! -e "$profile" ] || { echo "tozuk -platform nosuch wrote a profile"; exit 1; }
 echo "first start ok"

@@ -57,6 +57,10 @@ contains out.txt "usage: tozuk send" "help"
 expect 0 "desktop help without a display" "$tozuk" --help
 expect 0 "version without a display" "$tozuk" --version
 contains out.txt "tozuk 1.10" "version"
+# A mistyped command or option opens no window on the current directory.
+expect 2 "a mistyped command" "$tozuk" sned
+contains err.txt "sned: no such file, directory or command" "a mistyped command"
+expect 2 "an unknown option" "$tozuk" -V
 
 # Usage errors.
 expect 2 "no delivery directory" "$tozuk" send --no-compress --via diskette slides/a.cps
@@ -178,7 +182,7 @@ compgen -G "tmp/tozuk-stage-*/.pkzip-*" >/dev/null ||
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
-[ "$status" = 1 ] || { echo "FAIL: Ctrl+C: exit status $status"; failures=$((failures + 1)); }
+[ "$status" = 130 ] || { echo "FAIL: Ctrl+C: exit status $status"; failures=$((failures + 1)); }
 contains err.txt "Compression was cancelled." "Ctrl+C"
 [ "$(ls -A slides | tr '\n' ' ')" = "a.cps b.cps big.cps " ] ||
   { echo "FAIL: Ctrl+C left $(ls -A slides)"; failures=$((failures + 1)); }

@@ -45,6 +45,7 @@ struct Options {
   linemodel::LineOptions line{19200, 0, 0, 1};
   int tcp_port = -1;
   std::string tls_certificate, tls_key;  // both set: the port speaks TLS
+  bool help = false;
 };
 
 std::vector<std::string> Split(const std::string& list) {
@@ -80,6 +81,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  {"cut-after", required_argument, nullptr, 'x'},
                                  {"tcp", required_argument, nullptr, 't'},
                                  {"tls", required_argument, nullptr, 'S'},
+                                 {"help", no_argument, nullptr, 'h'},
                                  {"user", required_argument, nullptr, 'u'},
                                  {"password", required_argument, nullptr, 'p'},
                                  {"accounts", required_argument, nullptr, 'a'},
@@ -111,6 +113,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         break;
       case 't':
         options.tcp_port = std::atoi(optarg);
+        break;
+      case 'h':
+        options.help = true;
         break;
       case 'S':  // --tls CERT KEY: the key is the next word
         if (optind >= argc) return false;
@@ -217,6 +222,10 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   return options.tcp_port >= 0 ? ServeTcp(options) : ServePseudoTerminal(options);
 }
