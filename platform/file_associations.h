@@ -36,10 +36,13 @@ struct ProgramEntry {
   std::string icon_svg;  // the icon itself, installed as icon when no theme has it
 };
 
-// Offers program for the types: writes what is missing of the desktop entry,
-// each type's definition and its default application (only for a type that
-// has no default anywhere). Nothing that exists is changed. The MIME and
-// desktop databases are brought up to date when something was written there.
+// Offers program for the types: writes what is missing of the desktop entry
+// (none beside an installed one), each type's definition and its default
+// application (only for a type that has no default anywhere and that no
+// installed application opens, and never beside an installed entry). Nothing
+// that exists is changed, except a user entry this program wrote for a
+// program that is gone. The MIME and desktop databases are brought up to
+// date when something was written there.
 void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program,
                         const std::vector<FileType>& types);
 

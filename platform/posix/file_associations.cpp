@@ -87,6 +87,38 @@ bool HasDefault(const DesktopPlaces& places, const std::string& mime_type) {
   return false;
 }
 
+// An installed application that opens the type, as the desktop's cache of
+// the entries' MIME types lists them (this program's own entry aside).
+bool HandledByAnotherApplication(const std::vector<std::string>& data_dirs,
+                                 const std::string& mime_type, const std::string& own_entry) {
+  for (const std::string& directory : data_dirs) {
+    std::string handlers = GetPrivateProfileString("MIME Cache", mime_type, "", 4096,
+                                                   directory + "applications/mimeinfo.cache");
+    std::stringstream list(handlers);
+    for (std::string entry; std::getline(list, entry, ';');)
+      if (!entry.empty() && entry != own_entry) return true;
+  }
+  return false;
+}
+
+constexpr const char* kWrittenMark = "X-ToZUK-Written";
+
+// A user entry this program wrote whose program is gone (a build tree since
+// removed): it is ours to bring up to date.
+bool IsStaleEntryOfOurs(const std::string& path) {
+  if (GetPrivateProfileString("Desktop Entry", kWrittenMark, "", 16, path) != "true") return false;
+  std::string exec = GetPrivateProfileString("Desktop Entry", "Exec", "", 4096, path);
+  exec = exec.substr(0, exec.rfind(" %f"));
+  if (exec.size() >= 2 && exec.front() == '"' && exec.back() == '"')
+    exec = exec.substr(1, exec.size() - 2);
+  std::string program;
+  for (size_t i = 0; i < exec.size(); ++i) {
+    if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+    program += exec[i];
+  }
+  return !FileExists(program);
+}
+
 }  // namespace
 
 DesktopPlaces DesktopPlaces::FromSystem() {
@@ -107,11 +139,16 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
   std::vector<std::string> every_data_dir = {places.data_home};
   every_data_dir.insert(every_data_dir.end(), places.data_dirs.begin(), places.data_dirs.end());
 
-  // The entry: an installed one (the package's) serves as well as the user's.
+  // The entry: an installed one (the package's) serves, and a user's entry
+  // would hide it for good; the user's own is left as it is, unless it is
+  // one this program wrote for a program that is gone.
   const std::string entry_name = "applications/" + program.id + ".desktop";
-  if (!ExistsInAny(every_data_dir, entry_name) &&
+  const std::string user_entry = places.data_home + entry_name;
+  const bool installed = ExistsInAny(places.data_dirs, entry_name);
+  if (!installed && (!FileExists(user_entry) || IsStaleEntryOfOurs(user_entry)) &&
       MakeDirectories(places.data_home + "applications/") &&
-      ReplaceFile(places.data_home + entry_name, DesktopEntryText(program, types)))
+      ReplaceFile(user_entry,
+                  DesktopEntryText(program, types) + std::string(kWrittenMark) + "=true\n"))
     RunDatabaseTool("update-desktop-database", places.data_home + "applications");
 
   // A type the system already knows (.eps usually) keeps its definition.
@@ -129,12 +166,21 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
       MakeDirectories(places.data_home + "icons/hicolor/scalable/apps/"))
     ReplaceFile(places.data_home + icon, program.icon_svg);
 
+  // A default only for a type nothing else opens, and never beside the
+  // package's own entry: the installation decides there.
+  if (installed) return;
+  bool written = false;
   for (const FileType& type : types) {
-    if (HasDefault(places, type.mime_type)) continue;
+    if (HasDefault(places, type.mime_type) ||
+        HandledByAnotherApplication(every_data_dir, type.mime_type, program.id + ".desktop"))
+      continue;
     MakeDirectories(places.config_home);
     WritePrivateProfileString("Default Applications", type.mime_type, program.id + ".desktop",
                               places.config_home + "mimeapps.list");
+    written = true;
   }
+  // The profile writer's lock beside the list is no file of the desktop's.
+  if (written) DeleteFile(places.config_home + ".mimeapps.list.lock");
 }
 
 }  // namespace platform

@@ -79,12 +79,38 @@ TEST_F(FileAssociationsTest, WhatTheUserOrTheSystemHasIsLeftAsItIs) {
   EXPECT_EQ(package.find("*.eps"), std::string::npos) << "the system's definition stays";
 }
 
+// The package's entry: no user entry would hide it, and the installation,
+// not a start, decides the defaults.
 TEST_F(FileAssociationsTest, AnInstalledEntryServesForTheUsersOwn) {
   fs::create_directories(root_.File("usr/share/applications"));
   root_.Write("usr/share/applications/tozuk.desktop", "[Desktop Entry]\nExec=/usr/bin/tozuk %f\n");
   Associate();
   EXPECT_FALSE(fs::exists(root_.File("home/data/applications/tozuk.desktop")));
-  EXPECT_EQ(Default("image/x-eps"), "tozuk.desktop");
+  EXPECT_EQ(Default("image/x-eps"), "");
+  EXPECT_EQ(Default("application/x-zukora-presentation"), "");
+}
+
+// Another viewer installed for .eps stays its default; no lock file is left.
+TEST_F(FileAssociationsTest, ATypeAnInstalledViewerOpensGetsNoDefault) {
+  fs::create_directories(root_.File("usr/share/applications"));
+  root_.Write("usr/share/applications/mimeinfo.cache",
+              "[MIME Cache]\nimage/x-eps=org.gnome.Evince.desktop;tozuk.desktop;\n");
+  Associate();
+  EXPECT_EQ(Default("image/x-eps"), "");
+  EXPECT_EQ(Default("application/x-zukora-presentation"), "tozuk.desktop");
+  EXPECT_FALSE(fs::exists(root_.File("home/config/.mimeapps.list.lock")));
+}
+
+// An entry a start from a build tree wrote, whose program is gone, is ours
+// to bring up to date; the user's own entry never is.
+TEST_F(FileAssociationsTest, AnEntryOfOursForAProgramThatIsGoneIsUpdated) {
+  fs::create_directories(root_.File("home/data/applications"));
+  root_.Write("home/data/applications/tozuk.desktop",
+              "[Desktop Entry]\nExec=/gone/build/tozuk %f\nX-ToZUK-Written=true\n");
+  Associate();
+  EXPECT_NE(UserFile("applications/tozuk.desktop").find("Exec=\"/opt/my apps/tozuk\" %f"),
+            std::string::npos)
+      << UserFile("applications/tozuk.desktop");
 }
 
 }  // namespace
