@@ -269,24 +269,24 @@ bool CheckSpecial(CommsContext& context, Window& dialog) {
 }
 
 // The special text from the controls; nullopt (with the field to shorten
-// named and focused) when it does not fit the 79 characters it is read with.
+// named and focused) when it does not fit the 255 characters it is read with.
 std::optional<std::string> BuildSpecial(CommsContext& context, Window& dialog) {
   std::string text;
-  int room = static_cast<int>(kFieldSize) + 1000;  // measured below, not cut
+  int room = static_cast<int>(shell::kSpecialTextSize) + 1000;  // measured below, not cut
   room = shell::AppendField(text, dialog.IsChecked(kSpecialUsa) ? "USA" : "Intl", room);
   for (int id : {kSpecialBaseDelay, kSpecialOffsetDelay, kSpecialSpeed, kSpecialPort, kSpecialInit,
                  kSpecialDialPrefix, kSpecialDisconnect})
     room = shell::AppendField(text, dialog.GetText(id, kFieldSize), room);
   text += dialog.IsChecked(kSpecialFlowControl) ? "1" : "0";
   size_t length = shell::CharacterCount(text);
-  if (length < kFieldSize) return text;
+  if (length < shell::kSpecialTextSize) return text;
   const TextField* longest = &kTextFields[0];
   for (const TextField& field : kTextFields)
     if (shell::CharacterCount(dialog.GetText(field.id, kFieldSize)) >
         shell::CharacterCount(dialog.GetText(longest->id, kFieldSize)))
       longest = &field;
   context.messenger.ShowWarning(dialog.handle(), resources::kTextSpecialTooLong, longest->name,
-                                std::to_string(length - (kFieldSize - 1)));
+                                std::to_string(length - (shell::kSpecialTextSize - 1)));
   shell::FocusField(dialog, longest->id);
   return std::nullopt;
 }

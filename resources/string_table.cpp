@@ -38,7 +38,7 @@ constexpr platform::StringEntry kEntries[] = {
      "%1 is not a regular file.  ToZUK starts with its default settings and cannot save them "
      "there."},
     {1808,
-     "The special settings do not fit into the 79 characters they are stored in.  Please "
+     "The special settings do not fit into the 255 characters they are stored in.  Please "
      "shorten the %1 by %2 characters."},
     {1809,
      "No host password is set up for delivery by modem.  Please ask Zukora for the host "

@@ -26,7 +26,8 @@ struct DefaultedKey {
 // Compression holds a path, so its value may be as long as a path escaped.
 const DefaultedKey kDefaultedKeys[] = {
     {"R", 80, resources::kTextDefaultStandard, &Settings::standard_text},
-    {"S", 80, resources::kTextDefaultSpecial, &Settings::special_text},
+    // A device path beside the modem commands takes more than 79 characters.
+    {"S", kSpecialTextSize, resources::kTextDefaultSpecial, &Settings::special_text},
     {"SD", 80, resources::kTextDefaultDestination, &Settings::destination_name},
     {"Connect", 128, resources::kTextDefaultConnect, &Settings::connect_responses},
     {"NoCarrier", 128, resources::kTextDefaultNoCarrier, &Settings::failure_responses},

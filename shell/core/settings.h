@@ -15,6 +15,8 @@ namespace shell {
 
 // Paths are native here and hold what the platform allows.
 inline constexpr size_t kPathSize = 4096;
+// The special communications settings (key S) hold at most 255 characters.
+inline constexpr size_t kSpecialTextSize = 256;
 
 // The first write of a session that fails is told (the file, the reason);
 // later ones are not, so one full disk gives one message.

@@ -17,7 +17,8 @@ class CommDialogTest : public testing_support::AppFixture {
  protected:
   std::string Ini() { return root_.Read("config/tozuk/TOZUK.INI"); }
   std::string Key(const std::string& key) {
-    return app_->settings.profile(strings_).ReadSetting("Zukora ToZUK-Windows", key, "<none>", 200);
+    return app_->settings.profile(strings_).ReadSetting("Zukora ToZUK-Windows", key, "<none>",
+                                                        4096);
   }
   void WriteKeys(const std::string& lines) {
     std::filesystem::create_directories(root_.File("config/tozuk"));
@@ -213,30 +214,51 @@ TEST_F(SpecialSettingsTest, TheChecksRefuseAndCorrectInTheirOrder) {
   }
 }
 
-// The stored text holds 79 characters: one more is refused.
+// The stored text holds 255 characters: one more is refused. The fields
+// keep their own limits of 79.
 TEST_F(SpecialSettingsTest, TheSpecialTextFitsItsFieldToTheLastCharacter) {
-  // "USA/1/10/1200/COM1:/" + the command + "/ATDT/ATH0/0": 32 characters and the command.
-  for (size_t command : {size_t{47}, size_t{48}}) {
+  // "USA/1/10/1200/COM1:/" + 79 + "/" + 79 + "/" + the hang-up + "/0": 182 and the hang-up.
+  for (size_t hang_up : {size_t{73}, size_t{74}}) {
     Start();
     ui_.shown.clear();
     bool ended = false;
     Special([&](HeadlessWindow& special) {
       special.Type(kSpecialPort, "COM1:");
-      special.Type(kSpecialInit, std::string(command, 'I'));
-      special.Type(kSpecialDialPrefix, "ATDT");
-      special.Type(kSpecialDisconnect, "ATH0");
+      special.Type(kSpecialInit, std::string(79, 'I'));
+      special.Type(kSpecialDialPrefix, std::string(79, 'D'));
+      special.Type(kSpecialDisconnect, std::string(hang_up, 'H'));
       special.Press(platform::kIdOk);
       ended = special.ended();
       if (!ended) special.Press(platform::kIdCancel);
     });
-    EXPECT_EQ(ended, command == 47) << command;
-    if (command == 47) {
-      EXPECT_EQ(Key("S").size(), 79u) << Key("S");
+    EXPECT_EQ(ended, hang_up == 73) << hang_up;
+    if (hang_up == 73) {
+      EXPECT_EQ(Key("S").size(), 255u) << Key("S");
+      Start();  // read back whole
+      EXPECT_EQ(app_->settings.special_text, Key("S"));
       EXPECT_TRUE(Shown().empty());
     } else {
       EXPECT_EQ(Shown(), std::vector<unsigned>{1808});
     }
   }
+}
+
+// A device path of 64 characters fits beside the default modem commands,
+// and comes back whole: the modem gets its dial prefix and hang-up.
+TEST_F(SpecialSettingsTest, ALongDevicePathFitsBesideTheDefaultCommands) {
+  const std::string path = "/dev/serial/by-id/usb-Zukora_Modem_56k_0123456789abcdef-if00-p00";
+  ASSERT_EQ(path.size(), 64u);
+  Start();
+  Special([&](HeadlessWindow& special) {
+    special.Type(kSpecialPort, path);
+    special.Press(platform::kIdOk);
+    EXPECT_TRUE(special.ended());
+  });
+  std::string stored = Key("S");
+  EXPECT_NE(stored.find("\\/dev\\/serial\\/by-id\\/usb-Zukora"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("/ATDT/%%%+++%%%%^M%ATH0^M/0"), std::string::npos) << stored;
+  Start();
+  EXPECT_EQ(app_->settings.special_text, stored);
 }
 
 TEST_F(SpecialSettingsTest, ADevicePathIsKeptAndWrittenOnOk) {
@@ -281,7 +303,9 @@ TEST_F(SpecialSettingsTest, DefaultsThenCancelChangesNothingAndTooLongIsRefused)
   EXPECT_EQ(Ini(), before);
 
   Special([](HeadlessWindow& special) {
-    special.Type(kSpecialInit, std::string(60, 'I'));
+    special.Type(kSpecialInit, std::string(79, 'I'));
+    special.Type(kSpecialDialPrefix, std::string(78, 'D'));
+    special.Type(kSpecialDisconnect, std::string(78, 'H'));
     special.Press(platform::kIdOk);
     EXPECT_FALSE(special.ended());
     EXPECT_EQ(special.FocusedControl(), kSpecialInit);
