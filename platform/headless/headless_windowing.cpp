@@ -41,9 +41,9 @@ int DefaultAnswer(const MessageBoxRequest& request) {
 
 int ConsoleSink::Show(const MessageBoxRequest& request) {
   std::string line = program_ + ": " + request.text + "\n";
-  if (request.icon == MessageIcon::kNone)
-    WriteStandardOutput(line);
-  else
+  if (request.icon == MessageIcon::kNone) {
+    if (!quiet_) WriteStandardOutput(line);
+  } else
     WriteStandardError(line);
   return DefaultAnswer(request);
 }

@@ -35,13 +35,16 @@ class MessageSink {
 // default button.
 class ConsoleSink final : public MessageSink {
  public:
-  explicit ConsoleSink(std::string program) : program_(std::move(program)) {}
+  // quiet: plain notes are not shown, only warnings and errors.
+  explicit ConsoleSink(std::string program, bool quiet = false)
+      : program_(std::move(program)), quiet_(quiet) {}
   int Show(const MessageBoxRequest& request) override;
   void Error(std::string_view text) override;
   int errors() const { return errors_; }
 
  private:
   std::string program_;
+  bool quiet_ = false;
   int errors_ = 0;
 };
 

@@ -39,6 +39,8 @@ const char kSendUsage[] =
     "  --card-stdin               for card billing: read the card number and the expiration\n"
     "                             (MMYY) as two lines of standard input; without it they are\n"
     "                             asked on the terminal, unechoed\n"
+    "  --verbose                  a line on standard error for each stage and file\n"
+    "  --quiet                    nothing but what failed (no summary, no progress)\n"
     "  --replace                  a local delivery directory that holds an earlier order:\n"
     "                             delete that order's files first (without it the order\n"
     "                             is refused)\n"
@@ -69,6 +71,8 @@ enum Option : int {
   kCompress,
   kNoCompress,
   kCardStdin,
+  kVerbose,
+  kQuiet,
   kReplace,
   kHelp,
 };
@@ -88,6 +92,8 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"compress", false, kCompress},
     {"no-compress", false, kNoCompress},
     {"card-stdin", false, kCardStdin},
+    {"verbose", false, kVerbose},
+    {"quiet", false, kQuiet},
     {"replace", false, kReplace},
     {"help", false, kHelp},
 };
@@ -306,6 +312,12 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kReplace:
         options.replace = true;
         break;
+      case kVerbose:
+        options.verbose = true;
+        break;
+      case kQuiet:
+        options.quiet = true;
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -317,6 +329,7 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       return std::string(limit.option) + " holds at most " + std::to_string(limit.limit) +
              " characters";
   }
+  if (options.verbose && options.quiet) return "--verbose and --quiet exclude each other";
   if (!options.help && options.files.empty()) return "no file to send";
   return {};
 }
@@ -359,7 +372,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
 
   std::optional<std::pair<std::string, std::string>> card;
   auto answers = DialogAnswers(options, card);
-  platform::ConsoleSink sink("tozuk send");
+  platform::ConsoleSink sink("tozuk send", options.quiet);
   platform::HeadlessWindowing ui(sink, answers);
   ui.CancelOnInterrupt();  // Ctrl+C is the status window's Cancel
   platform::StringTable strings(resources::StringTableEntries());
@@ -371,31 +384,43 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (options.compress) app.settings.use_compression = *options.compress;
   // The transmission summary of a modem order goes to standard output, and
   // what failed in it to standard error too, for a script that logs that.
-  app.dispatch.transmission_summary = [](std::string_view shown, std::string_view summary) {
+  app.dispatch.transmission_summary = [&options](std::string_view shown, std::string_view summary) {
     std::string lines;
     for (char c : shown)
       if (c != '\r') lines += c;
-    platform::WriteStandardOutput(lines + "\n");
+    if (!options.quiet) platform::WriteStandardOutput(lines + "\n");
     for (const std::string& line : SummaryFailures(summary))
       platform::WriteStandardError("tozuk send: " + line + "\n");
   };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
   app.SettingsChanged();
-  app.dispatch.progress = [](unsigned seconds) {
-    platform::ShowStatusLine("tozuk send: compressing, " + std::to_string(seconds) +
-                             " s (Ctrl+C cancels)");
+  // On a terminal one line, rewritten; with --verbose a line for each stage.
+  auto tell = [&options](const std::string& line, bool new_stage) {
+    if (options.quiet) return;
+    if (options.verbose) {
+      if (new_stage) platform::WriteStandardError(line + "\n");
+      return;
+    }
+    platform::ShowStatusLine(line + " (Ctrl+C cancels)");
+  };
+  app.dispatch.progress = [tell](unsigned seconds) {
+    tell("tozuk send: compressing, " + std::to_string(seconds) + " s", seconds == 0);
   };
   // The count takes in the packets' overhead and sheds it at each file's end,
   // so it may pass the total or dip: the line shows it never falling and never
   // past the total.
   uint32_t shown_sent = 0;
-  app.dispatch.transfer_progress = [&shown_sent](std::string_view status_line, uint32_t sent,
-                                                 uint32_t total) {
+  std::string shown_stage;
+  app.dispatch.transfer_progress = [&shown_sent, &shown_stage, tell](std::string_view status_line,
+                                                                     uint32_t sent,
+                                                                     uint32_t total) {
     shown_sent = std::min(std::max(shown_sent, sent), total);
-    platform::ShowStatusLine("tozuk send: " + std::string(status_line) + ", " +
-                             std::to_string(shown_sent) + " of " + std::to_string(total) +
-                             " bytes (Ctrl+C cancels)");
+    bool new_stage = status_line != shown_stage;
+    shown_stage = status_line;
+    tell("tozuk send: " + std::string(status_line) + ", " + std::to_string(shown_sent) + " of " +
+             std::to_string(total) + " bytes",
+         new_stage);
   };
 
   if (!options.via_diskette && !app.dispatch.modem_channel) {

@@ -38,6 +38,8 @@ struct SendOptions {
   std::optional<bool> compress;
   bool card_stdin = false;
   bool replace = false;  // an earlier order in the delivery directory goes first
+  bool verbose = false;  // a line for each stage, where no status line is rewritten
+  bool quiet = false;    // nothing but failures
   std::vector<SendFile> files;
 };
 

@@ -56,8 +56,13 @@ case $scenario in
     head -c 30000 /dev/urandom >"$home/slides/two.cps"
     postscript "$home/slides/three.cps" 12000
     start_bureau
-    send_order 0 --no-compress "$home"/slides/{one,two,three}.cps
+    send_order 0 --no-compress --verbose "$home"/slides/{one,two,three}.cps
     head -c 4 "$order/12345.HDR" | grep -q HD01 || fail "no header"
+    # Without a terminal, --verbose tells each stage and file on a line of its own.
+    for name in one two three; do
+      [ "$(grep -c "$name.cps now being sent" "$home/err.txt")" = 1 ] ||
+        fail "--verbose did not tell $name.cps once"
+    done
     for file in one:001 two:002 three:003; do
       cmp "$home/slides/${file%:*}.cps" "$order/12345${file#*:}.SLI" || fail "${file%:*} differs"
     done

@@ -148,6 +148,12 @@ for case in "courier standard C ST" "mail rush M RU" "pickup standard P ST"; do
     { echo "FAIL: --return $way --priority $priority: HD06 holds $got"; failures=$((failures + 1)); }
 done
 
+# --quiet: nothing but what failed.
+rm -rf quiet && mkdir quiet
+expect 0 "a quiet order" "$tozuk" send --no-compress --via diskette --to quiet --quiet slides/a.cps
+[ ! -s out.txt ] && [ ! -s err.txt ] || { echo "FAIL: --quiet printed $(cat out.txt err.txt)"; failures=$((failures + 1)); }
+expect 2 "--quiet and --verbose" "$tozuk" send --via diskette --quiet --verbose slides/a.cps
+
 # The stored directory answers the dialog; a network directory advances the sequence.
 TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
   "$tozuk" send --no-compress --via diskette --to net slides/a.cps
