@@ -3,13 +3,18 @@
 #   run.sh               the demo: tozuk with a profile of its own, sample slides
 #                        and the bureau simulator as its modem and host
 #   run.sh PATH [...]    tozuk with your own profile, listing PATH
-# Without a desktop session the window opens in a virtual display.
+# Without a desktop session the demo sends its order with `tozuk send` and
+# prints the summary; a PATH opens the window in a virtual display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+headless=
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  "$root/scripts/install-deps.sh" --virtual-display
-  echo "No desktop session: tozuk runs in a virtual display (xvfb-run)." >&2
-  exec xvfb-run -a "$0" "$@"
+  if [ $# -gt 0 ]; then
+    "$root/scripts/install-deps.sh" --virtual-display
+    echo "No desktop session: tozuk runs in a virtual display (xvfb-run)." >&2
+    exec xvfb-run -a "$0" "$@"
+  fi
+  headless=1
 fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" run >/dev/null
@@ -37,5 +42,16 @@ fi
 "$bin/zukhost" --link "$demo/modem" --orders "$demo/orders" >"$demo/zukhost.log" 2>&1 &
 bureau=$!
 trap 'kill $bureau 2>/dev/null || true' EXIT
+# The demo's own desktop files too: your home stays as it is.
+export XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache"
+if [ -n "$headless" ]; then
+  for _ in $(seq 100); do [ -e "$demo/modem" ] && break; sleep 0.1; done
+  echo "No desktop session: the demo order goes by tozuk send (about a minute)."
+  status=0
+  "$bin/tozuk" send --via modem --verbose "$demo/slides/"*.cps </dev/null || status=$?
+  echo "The bureau stored the order in $demo/orders/."
+  echo "To send from the window instead, run ./scripts/run.sh in a desktop session."
+  exit "$status"
+fi
 echo "Demo: give files a mix and press Send; the bureau stores the orders in $demo/orders/"
-XDG_CONFIG_HOME="$demo/config" "$bin/tozuk" "$demo/slides"
+"$bin/tozuk" "$demo/slides"

@@ -134,8 +134,9 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
   return std::nullopt;
 }
 
-// The lines of a transmission summary that tell of a failure: neither its
-// heading nor what was sent successfully; the time before a tab goes.
+// The lines of a transmission summary that tell of a failure: not its
+// heading, what was sent successfully or what an archive held; the time
+// before a tab goes.
 std::vector<std::string> SummaryFailures(std::string_view summary) {
   std::vector<std::string> failures;
   size_t start = 0;
@@ -147,7 +148,8 @@ std::vector<std::string> SummaryFailures(std::string_view summary) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);
     line.erase(0, line.find_first_not_of(' '));
-    if (line.empty() || line.find("sent successfully") != std::string::npos || line.back() == ':')
+    if (line.empty() || line.find("sent successfully") != std::string::npos ||
+        line.ends_with(" in the archive") || line.back() == ':')
       continue;
     failures.push_back(line);
   }

@@ -139,6 +139,7 @@ case $scenario in
     [ -z "$found" ] || fail "the card number is kept in $found"
     ;;
   faults)  # calls that fail: each its summary line and the diagnostic record
+    "$zukhost" --help | grep -q "usage: zukhost" || fail "zukhost --help prints no usage"
     postscript "$home/slides/one.cps" 3000
     while IFS='|' read -r fault line record; do
       start_bureau --fault "$fault"
@@ -187,6 +188,7 @@ CASES
       fail "files left beside the customer's"
     contains '"TOZUK.ZIP" sent successfully'
     for name in one two three; do contains "\"$name.cps\" in the archive"; done
+    [ ! -s "$home/err.txt" ] || fail "a delivered order printed $(cat "$home/err.txt")"
     ;;
   tcp)  # the same order over a network link to the host instead of a serial device
     postscript "$home/slides/one.cps" 3000
