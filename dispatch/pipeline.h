@@ -54,6 +54,9 @@ struct DispatchContext {
   // (tozuk send prints it): the whole text as the window would show it, and
   // the summary's lines alone; unset, the Transmission Summary window opens.
   std::function<void(std::string_view shown, std::string_view summary)> transmission_summary;
+  // A port for this order instead of the communications settings' (tozuk
+  // send --port); empty for none.
+  std::string port_override;
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;

@@ -59,6 +59,7 @@ bool ModemChannel::BeginOrder() {
   modem_.CallPlaced = modem_.LoggedIn = false;
   login_.ServerStarted = false;
   context_.comm = comms::ApplyCommSettings(context_.settings, context_.messenger.strings());
+  if (!context_.port_override.empty()) context_.comm.PortName = context_.port_override;
   log_.SaveLogEnabled = context_.settings.save_log_enabled;
   if (!log_.BeginLog()) return false;
   log_.DiagnosticWanted = false;

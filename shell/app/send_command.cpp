@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless/headless_windowing.h"
+#include "platform/port_names.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "shell/app/instance_data.h"
@@ -39,6 +40,9 @@ const char kSendUsage[] =
     "  --card-stdin               for card billing: read the card number and the expiration\n"
     "                             (MMYY) as two lines of standard input; without it they are\n"
     "                             asked on the terminal, unechoed\n"
+    "  --port PORT                the port of this modem order (COMn:, a device path,\n"
+    "                             tcp:HOST:PORT or tls:HOST:PORT)\n"
+    "  --destination NAME         the destination of the directory this order dials\n"
     "  --verbose                  a line on standard error for each stage and file\n"
     "  --quiet                    nothing but what failed (no summary, no progress)\n"
     "  --replace                  a local delivery directory that holds an earlier order:\n"
@@ -73,6 +77,8 @@ enum Option : int {
   kCardStdin,
   kVerbose,
   kQuiet,
+  kPort,
+  kDestination,
   kReplace,
   kHelp,
 };
@@ -94,6 +100,8 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"card-stdin", false, kCardStdin},
     {"verbose", false, kVerbose},
     {"quiet", false, kQuiet},
+    {"port", true, kPort},
+    {"destination", true, kDestination},
     {"replace", false, kReplace},
     {"help", false, kHelp},
 };
@@ -154,6 +162,20 @@ std::vector<std::string> SummaryFailures(std::string_view summary) {
     failures.push_back(line);
   }
   return failures;
+}
+
+// Makes the destination of the customer's directory with that name the
+// current one for this order; false when there is none.
+bool SelectDestination(comms::Destinations& destinations, const std::string& name) {
+  for (int entry = 0; entry < destinations.UserCount(); ++entry) {
+    auto destination = destinations.GetUserDestination(entry);
+    if (!destination || destination->name != name) continue;
+    destinations.CurrentDestination = comms::UserCode(entry);
+    destinations.SelectedDestination = destination->name;
+    destinations.DialNumber = destination->phone;
+    return true;
+  }
+  return false;
 }
 
 int UsageError(const std::string& reason) {
@@ -317,6 +339,14 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kVerbose:
         options.verbose = true;
         break;
+      case kPort:
+        if (!platform::PortDevicePath(value) && !platform::PortNetworkAddress(value))
+          return "--port takes COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT";
+        options.port = value;
+        break;
+      case kDestination:
+        options.destination = value;
+        break;
       case kQuiet:
         options.quiet = true;
         break;
@@ -396,6 +426,10 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
+  if (options.port) app.dispatch.port_override = *options.port;
+  if (options.destination && !SelectDestination(app.destinations, *options.destination))
+    return UsageError("no destination named " + *options.destination +
+                      " in the directory (Setup, Communications Setup)");
   app.SettingsChanged();
   // On a terminal one line, rewritten; with --verbose a line for each stage.
   auto tell = [&options](const std::string& line, bool new_stage) {

@@ -37,7 +37,9 @@ struct SendOptions {
   std::optional<std::string> po, rush_code, services, courier, courier_account;
   std::optional<bool> compress;
   bool card_stdin = false;
-  bool replace = false;  // an earlier order in the delivery directory goes first
+  bool replace = false;                    // an earlier order in the delivery directory goes first
+  std::optional<std::string> port;         // this order's port instead of the stored one
+  std::optional<std::string> destination;  // this order's destination by name
   bool verbose = false;  // a line for each stage, where no status line is rewritten
   bool quiet = false;    // nothing but failures
   std::vector<SendFile> files;

@@ -108,6 +108,14 @@ contains out.txt "/nonexistent/tty: no such device" "modem on no port"
 contains out.txt "1 file(s) not sent" "modem on no port"
 contains err.txt "The communications port cannot be opened" "modem on no port, standard error"
 contains err.txt "no such device" "modem on no port, standard error"
+# The port and the destination of one order, given on the command line.
+expect 1 "another port" "$tozuk" send --no-compress --port /nonexistent/other slides/a.cps
+contains out.txt "/nonexistent/other: no such device" "another port"
+expect 2 "a port that is none" "$tozuk" send --no-compress --port LPT1: slides/a.cps
+expect 2 "an unknown destination" "$tozuk" send --no-compress --destination Nowhere slides/a.cps
+contains err.txt "no destination named Nowhere" "an unknown destination"
+expect 1 "a destination of the directory" "$tozuk" send --no-compress \
+  --destination "Zukora Demo Center" slides/a.cps
 rm "$home/config/tozuk/host.ini"
 write_profile "ZUK/1234567"
 expect 1 "missing directory" "$tozuk" send --no-compress --via diskette --to nowhere slides/a.cps
