@@ -52,8 +52,10 @@ struct DispatchContext {
       transfer_progress;
   // Takes a modem order's transmission summary where no window shows it
   // (tozuk send prints it): the whole text as the window would show it, and
-  // the summary's lines alone; unset, the Transmission Summary window opens.
-  std::function<void(std::string_view shown, std::string_view summary)> transmission_summary;
+  // the lines of it that tell of a failure; unset, the Transmission Summary
+  // window opens.
+  std::function<void(std::string_view shown, const std::vector<std::string>& failures)>
+      transmission_summary;
   // A port for this order instead of the communications settings' (tozuk
   // send --port); empty for none.
   std::string port_override;

@@ -1,12 +1,11 @@
 #include "session/modem_channel.h"
 
-#include "session/transmission_summary.h"
-
 #include <cstdio>
 
 #include "platform/file_system.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
+#include "session/transmission_summary.h"
 #include "shell/core/paths.h"
 
 namespace session {
@@ -197,7 +196,7 @@ void ModemChannel::FinishOrder() {
     ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
                             context_.destinations.SelectedDestination);
   } else if (log_.active()) {
-    context_.transmission_summary(log_.FinalText(), log_.summary());
+    context_.transmission_summary(log_.FinalText(), log_.failures());
     log_.EndLog();
   }
 }

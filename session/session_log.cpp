@@ -5,6 +5,7 @@
 
 #include "resources/control_ids.h"
 #include "resources/dialogs.h"
+#include "resources/string_table.h"
 #include "shell/core/text_helpers.h"
 
 namespace session {
@@ -97,6 +98,7 @@ void SessionLog::AddResponseLine(unsigned text_id, std::string_view line, bool c
 
 bool SessionLog::BeginLog() {
   summary_.clear();
+  failures_.clear();
   diagnostic_.clear();
   held_back_.clear();
   active_ = true;
@@ -113,7 +115,15 @@ std::string SessionLog::Line(unsigned text_id, shell::TemplateArg text1, shell::
 void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
                                 shell::TemplateArg text2) {
   if (!active_) return;
-  Append(summary_, kSummaryCapacity, Line(text_id, text1, text2, ""));
+  std::string line = Line(text_id, text1, text2, "");
+  Append(summary_, kSummaryCapacity, line);
+  // What went well: a file sent, the heading, the count sent, an archive's content.
+  constexpr unsigned kFine[] = {4370, 4420, 4430, resources::kTextInTheArchive};
+  if (std::find(std::begin(kFine), std::end(kFine), text_id) != std::end(kFine)) return;
+  // Told without the time that leads a line, and without the indent.
+  if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);
+  line.erase(0, line.find_first_not_of(' '));
+  failures_.push_back(std::move(line));
 }
 
 void SessionLog::AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1,
@@ -189,6 +199,7 @@ std::string SessionLog::FinalText() const {
 void SessionLog::EndLog() {
   active_ = false;
   summary_.clear();
+  failures_.clear();
   diagnostic_.clear();
 }
 

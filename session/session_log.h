@@ -57,6 +57,8 @@ class SessionLog final : public line::SessionRecord {
   // The text the summary dialog shows.
   std::string FinalText() const;
   const std::string& summary() const { return summary_; }
+  // The summary lines that tell of a failure, without their time.
+  const std::vector<std::string>& failures() const { return failures_; }
   const std::string& diagnostic() const { return diagnostic_; }
 
   bool DiagnosticWanted = false;
@@ -77,6 +79,7 @@ class SessionLog final : public line::SessionRecord {
   std::string held_back_;  // the end of a cut response line
   bool active_ = false;
   std::string summary_;
+  std::vector<std::string> failures_;
   std::string diagnostic_;
 };
 

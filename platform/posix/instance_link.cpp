@@ -1,7 +1,5 @@
 #include "platform/instance_link.h"
 
-#include "platform/file_system.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -16,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "platform/file_system.h"
 
 namespace platform {
 namespace {

@@ -29,8 +29,10 @@ long LockOwner(const std::string& path) {
 
 bool PortLock::Take(const std::string& device, std::string& reason) {
   Release();
+  // A device that is not there needs no lock: its open tells why.
   char resolved[PATH_MAX];
-  std::string real = ::realpath(device.c_str(), resolved) != nullptr ? resolved : device;
+  if (::realpath(device.c_str(), resolved) == nullptr) return true;
+  std::string real = resolved;
   if (real.rfind("/dev/pts/", 0) == 0) return true;
   std::string path = LockDirectory() + "/LCK.." + real.substr(real.rfind('/') + 1);
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -142,28 +142,6 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
   return std::nullopt;
 }
 
-// The lines of a transmission summary that tell of a failure: not its
-// heading, what was sent successfully or what an archive held; the time
-// before a tab goes.
-std::vector<std::string> SummaryFailures(std::string_view summary) {
-  std::vector<std::string> failures;
-  size_t start = 0;
-  while (start < summary.size()) {
-    size_t end = summary.find('\n', start);
-    if (end == std::string_view::npos) end = summary.size();
-    std::string line(summary.substr(start, end - start));
-    start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);
-    line.erase(0, line.find_first_not_of(' '));
-    if (line.empty() || line.find("sent successfully") != std::string::npos ||
-        line.ends_with(" in the archive") || line.back() == ':')
-      continue;
-    failures.push_back(line);
-  }
-  return failures;
-}
-
 // Makes the destination of the customer's directory with that name the
 // current one for this order; false when there is none.
 bool SelectDestination(comms::Destinations& destinations, const std::string& name) {
@@ -178,17 +156,17 @@ bool SelectDestination(comms::Destinations& destinations, const std::string& nam
   return false;
 }
 
-int UsageError(const std::string& reason) {
-  platform::WriteStandardError("tozuk send: " + reason + "\nTry 'tozuk send --help'.\n");
+// The reason on standard error, with where help is; the usage error's status.
+int ReportUsageError(const std::string& command, const std::string& reason) {
+  platform::WriteStandardError(command + ": " + reason + "\nTry '" + command + " --help'.\n");
   return kSendUsageError;
 }
+
+int UsageError(const std::string& reason) { return ReportUsageError("tozuk send", reason); }
 
 }  // namespace
 
-int DesktopUsageError(const std::string& reason) {
-  platform::WriteStandardError("tozuk: " + reason + "\nTry 'tozuk --help'.\n");
-  return kSendUsageError;
-}
+int DesktopUsageError(const std::string& reason) { return ReportUsageError("tozuk", reason); }
 
 namespace {
 
@@ -416,12 +394,13 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (options.compress) app.settings.use_compression = *options.compress;
   // The transmission summary of a modem order goes to standard output, and
   // what failed in it to standard error too, for a script that logs that.
-  app.dispatch.transmission_summary = [&options](std::string_view shown, std::string_view summary) {
+  app.dispatch.transmission_summary = [&options](std::string_view shown,
+                                                 const std::vector<std::string>& failures) {
     std::string lines;
     for (char c : shown)
       if (c != '\r') lines += c;
     if (!options.quiet) platform::WriteStandardOutput(lines + "\n");
-    for (const std::string& line : SummaryFailures(summary))
+    for (const std::string& line : failures)
       platform::WriteStandardError("tozuk send: " + line + "\n");
   };
   app.dispatch.earlier_order =

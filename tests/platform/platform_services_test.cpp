@@ -114,6 +114,10 @@ TEST(PortLockTest, ALiveProcessKeepsTheDeviceADeadOneDoesNot) {
     EXPECT_EQ(std::stol(dir.Read("LCK..null")), static_cast<long>(::getpid()));
   }
   EXPECT_FALSE(std::filesystem::exists(lock_file));
+  // A device that is not there takes no lock: its open tells why.
+  PortLock missing;
+  EXPECT_TRUE(missing.Take("/nonexistent/ttyUSB9", reason));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(SocketDriverTest, AHostThatRefusesIsAPortThatCannotBeOpened) {
