@@ -86,10 +86,9 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   session.archive_path = *staging + "TOZUK.ZIP";
   // The customer's files keep their names: the archiver gets second names
   // for them (links, or copies across file systems).
-  std::vector<std::string> links;
-  for (const std::string& file : files) {
-    links.push_back(TemporaryName(*staging, static_cast<int>(links.size()) + 1));
-    if (!platform::LinkOrCopyFile(file, links.back())) {
+  for (size_t k = 0; k < files.size(); ++k) {
+    const std::string& file = files[k];
+    if (!platform::LinkOrCopyFile(file, TemporaryName(*staging, static_cast<int>(k) + 1))) {
       context.messenger.ShowWarning(0, resources::kTextCannotStage, file);
       return false;
     }
