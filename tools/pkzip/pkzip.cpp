@@ -88,16 +88,6 @@ bool Matches(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-// The archive written to work, then moved to target; across file systems
-// copied, but never over a file that is there.
-bool Place(const fs::path& work, const fs::path& target) {
-  std::error_code error;
-  fs::rename(work, target, error);
-  if (!error) return true;
-  fs::copy_file(work, target, fs::copy_options::none, error);
-  return !error;
-}
-
 // False when something other than a regular file has the name: the archive
 // is never written through a link.
 bool WritableName(const fs::path& path) {
@@ -195,7 +185,9 @@ int main(int argc, char** argv) {
   ::sigaction(SIGINT, &stop, nullptr);
   fs::path work = fs::path(name) / "archive.zip";
   int result = Pack(inputs, work);
-  if (result == 0 && !Place(work, archive)) result = Fail("cannot write " + archive.string());
+  // The work directory lies beside the archive: the move is a rename.
+  if (result == 0 && ::rename(work.c_str(), archive.c_str()) != 0)
+    result = Fail("cannot write " + archive.string());
   RemoveWorkDirectory();
   return result;
 }
