@@ -164,6 +164,21 @@ void Destinations::FindCurrentDestination(bool update_name) {
   }
 }
 
+bool Destinations::SelectByName(std::string_view name) {
+  std::vector<int> codes;
+  for (int preset = 0; GetPresetDestination(preset); ++preset) codes.push_back(preset);
+  for (int entry = 0; entry < UserCount(); ++entry) codes.push_back(UserCode(entry));
+  for (int code : codes) {
+    auto destination = ByCode(code);
+    if (destination->name != name) continue;
+    CurrentDestination = code;
+    SelectedDestination = destination->name;
+    DialNumber = destination->phone;
+    return true;
+  }
+  return false;
+}
+
 std::optional<Destination> Destinations::ByCode(int code) const {
   return code < 0 ? GetUserDestination(UserEntry(code)) : GetPresetDestination(code);
 }

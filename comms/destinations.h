@@ -47,6 +47,9 @@ class Destinations {
   std::string GetPresetPrefix(int preset) const;
   void SetPresetPrefix(int preset, std::string_view prefix);
   void FindCurrentDestination(bool update_name);
+  // Makes the destination with that name current (a preset before an entry
+  // of the customer's, as SD is looked up); false, unchanged, when none has it.
+  bool SelectByName(std::string_view name);
   // The destination a code names; nothing when there is none.
   std::optional<Destination> ByCode(int code) const;
   // The current destination becomes SD and DialNumber (SD written when it changed).

@@ -72,14 +72,24 @@ std::string TrimmedText(Window& dialog, int control, size_t size) {
   return text;
 }
 
+const FieldRow* RowOf(int control) {
+  for (const FieldRow& row : kRows)
+    if (row.control == control) return &row;
+  return nullptr;
+}
+
+unsigned RowRefusal(const FieldRow& row, std::string_view text, int minimum_phone_digits) {
+  long minimum = row.minimum == kPhoneMinimum ? minimum_phone_digits : row.minimum;
+  size_t length = shell::CharacterCount(text);
+  bool fails = static_cast<long>(length) < minimum || length > row.limit;
+  return fails ? row.message : 0;
+}
+
 bool CheckRows(OrderContext& context, Window& dialog) {
   for (const FieldRow& row : kRows) {
     std::string text = TrimmedText(dialog, row.control, 512);
-    long minimum =
-        row.minimum == kPhoneMinimum ? context.settings.minimum_phone_digits : row.minimum;
-    size_t length = shell::CharacterCount(text);
-    bool fails = static_cast<long>(length) < minimum || length > row.limit;
-    if (fails && row.message != 0) return Refuse(context, dialog, row.message, row.control);
+    unsigned message = RowRefusal(row, text, context.settings.minimum_phone_digits);
+    if (message != 0) return Refuse(context, dialog, message, row.control);
   }
   return true;
 }
@@ -145,6 +155,16 @@ void Open(OrderContext& context, Window& dialog) {
 }
 
 }  // namespace
+
+size_t BillingFieldLimit(int control) {
+  const FieldRow* row = RowOf(control);
+  return row != nullptr ? row->limit : 0;
+}
+
+unsigned BillingFieldRefusal(int control, std::string_view text, int minimum_phone_digits) {
+  const FieldRow* row = RowOf(control);
+  return row != nullptr ? RowRefusal(*row, text, minimum_phone_digits) : 0;
+}
 
 bool IsValidCardNumber(std::string_view number, char leading_digit, size_t length_a,
                        size_t length_b) {

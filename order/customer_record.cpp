@@ -82,6 +82,15 @@ void SaveCourier(const shell::Profile& profile, const std::string& section,
   profile.WriteSetting(section, "Courier", StoredList({order.CourierName, order.CourierAccount}));
 }
 
+std::string LoadStandingPurchaseOrder(const shell::Profile& profile, const std::string& section) {
+  return profile.ReadSetting(section, "StandingPONumber", "", 41);
+}
+
+void SaveStandingPurchaseOrder(const shell::Profile& profile, const std::string& section,
+                               std::string_view number) {
+  profile.WriteSetting(section, "StandingPONumber", number);
+}
+
 bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits) {
   return !billing.Company.empty() && !billing.Street1.empty() && !billing.City.empty() &&
          !billing.Zip.empty() && !billing.AccountNumber.empty() &&

@@ -59,6 +59,11 @@ void SaveBillingInfo(const shell::Profile& profile, const std::string& section,
                      const BillingInfo& billing);
 void SaveCourier(const shell::Profile& profile, const std::string& section,
                  const OrderInstructions& order);
+// The purchase order number `tozuk send` gives when its command line names
+// none; the billing dialog asks for one at each order and stores none.
+std::string LoadStandingPurchaseOrder(const shell::Profile& profile, const std::string& section);
+void SaveStandingPurchaseOrder(const shell::Profile& profile, const std::string& section,
+                               std::string_view number);
 bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits);
 
 // The entry fields rebuilt from AccountNumber and Expiration, and back.

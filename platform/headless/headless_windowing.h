@@ -181,6 +181,15 @@ class HeadlessWindowing : public Windowing {
   explicit HeadlessWindowing(MessageSink& sink, std::map<std::string, Answer> answers = {})
       : sink_(sink), answers_(std::move(answers)) {}
 
+  // The answer of the dialogs made from that template from now on; an empty
+  // one takes the answer away.
+  void SetAnswer(const std::string& dialog, Answer answer) {
+    if (answer)
+      answers_[dialog] = std::move(answer);
+    else
+      answers_.erase(dialog);
+  }
+
   HeadlessWindow* main_window() { return main_window_; }
   HeadlessWindow* Find(WindowHandle handle);
   const PaintProcedure* WindowClass(const std::string& name) const;

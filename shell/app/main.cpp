@@ -9,6 +9,7 @@
 #include "platform/string_table.h"
 #include "resources/string_table.h"
 #include "resources/version.h"
+#include "shell/app/config_command.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/send_command.h"
 #include "shell/app/startup.h"
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   if (!args.empty() && args.front() == "send") {
     args.erase(args.begin());
     return shell::RunSendCommand(args, shell::StartupEnvironment::FromSystem(), clock, *driver);
+  }
+  if (!args.empty() && args.front() == "config") {
+    args.erase(args.begin());
+    return shell::RunConfigCommand(args, shell::StartupEnvironment::FromSystem(), clock, *driver);
   }
   if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
     platform::WriteStandardOutput(shell::kDesktopUsage);

@@ -54,6 +54,7 @@ const char kSendUsage[] =
 const char kDesktopUsage[] =
     "usage: tozuk [DIRECTORY | FILE]   the desktop program, listing the directory\n"
     "       tozuk send --help          sending an order without windows\n"
+    "       tozuk config --help        the settings of an order, without windows\n"
     "       tozuk --version\n"
     "A directory named \"send\" is given as ./send. An unknown option or a path\n"
     "that does not exist is a usage error (exit status 2).\n";
@@ -140,20 +141,6 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
     ++index;
   }
   return std::nullopt;
-}
-
-// Makes the destination of the customer's directory with that name the
-// current one for this order; false when there is none.
-bool SelectDestination(comms::Destinations& destinations, const std::string& name) {
-  for (int entry = 0; entry < destinations.UserCount(); ++entry) {
-    auto destination = destinations.GetUserDestination(entry);
-    if (!destination || destination->name != name) continue;
-    destinations.CurrentDestination = comms::UserCode(entry);
-    destinations.SelectedDestination = destination->name;
-    destinations.DialNumber = destination->phone;
-    return true;
-  }
-  return false;
 }
 
 // The reason on standard error, with where help is; the usage error's status.
@@ -392,6 +379,11 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
+  if (!options.po) {
+    std::string standing = order::LoadStandingPurchaseOrder(
+        app.settings.profile(strings), app.settings.texts.Text(resources::kTextSection));
+    if (!standing.empty()) options.po = standing;
+  }
   // The transmission summary of a modem order goes to standard output, and
   // what failed in it to standard error too, for a script that logs that.
   app.dispatch.transmission_summary = [&options](std::string_view shown,
@@ -406,7 +398,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
   if (options.port) app.dispatch.port_override = *options.port;
-  if (options.destination && !SelectDestination(app.destinations, *options.destination))
+  if (options.destination && !app.destinations.SelectByName(*options.destination))
     return UsageError("no destination named " + *options.destination +
                       " in the directory (Setup, Communications Setup)");
   app.SettingsChanged();

@@ -3,6 +3,8 @@
 # statuses, its messages on standard error and standard output, the files
 # delivered and the settings it writes.
 set -euo pipefail
+# shellcheck source=tests/program/checks.sh
+source "$(dirname "$0")/checks.sh"
 tozuk=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -11,7 +13,6 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -p "$home/config/tozuk" "$home/slides" "$home/other" "$home/out" "$home/net" "$home/tmp"
 cd "$home"
 profile="$home/config/tozuk/TOZUK.INI"
-failures=0
 
 write_profile() {  # billing method
   cat >"$profile" <<INI
@@ -19,32 +20,6 @@ write_profile() {  # billing method
 ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
 BillInfo=$1
 INI
-}
-
-# expect STATUS WHAT COMMAND...: runs it, keeps its output in out.txt and err.txt
-expect() {
-  local status=$1 what=$2
-  shift 2
-  local got=0
-  "$@" >out.txt 2>err.txt </dev/null || got=$?
-  if [ "$got" != "$status" ]; then
-    echo "FAIL: $what: exit status $got, expected $status"
-    sed 's/^/  stderr: /' err.txt
-    failures=$((failures + 1))
-  fi
-}
-contains() {  # FILE TEXT WHAT
-  if ! grep -qF -- "$2" "$1"; then
-    echo "FAIL: $3: $1 lacks \"$2\""
-    sed 's/^/  : /' "$1"
-    failures=$((failures + 1))
-  fi
-}
-same() {  # A B WHAT
-  if ! cmp -s "$1" "$2"; then
-    echo "FAIL: $3: $1 and $2 differ"
-    failures=$((failures + 1))
-  fi
 }
 
 printf 'one slide\n' >slides/a.cps
@@ -225,8 +200,4 @@ printf '[Zukora ToZUK-Windows]\nBillInfo=ZUK/1234567\n' >"$profile"
 expect 1 "incomplete billing" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
 contains err.txt "Please enter the name of your company" "incomplete billing"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "tozuk send ok"
+finish "tozuk send"

@@ -1,0 +1,453 @@
+#include "shell/app/config_command.h"
+
+#include <functional>
+
+#include "order/billing_dialog.h"
+#include "order/config_dialog.h"
+#include "platform/console.h"
+#include "platform/headless/headless_windowing.h"
+#include "platform/port_names.h"
+#include "resources/control_ids.h"
+#include "resources/string_table.h"
+#include "shell/app/main_window.h"
+#include "shell/app/send_command.h"
+#include "shell/core/text_helpers.h"
+
+namespace shell {
+
+const char kConfigUsage[] =
+    "usage: tozuk config show\n"
+    "       tozuk config set KEY VALUE\n"
+    "       tozuk config destinations [list | add NAME PHONE | remove NAME]\n"
+    "Shows and sets, in ~/.config/tozuk/TOZUK.INI, what tozuk send uses. The keys:\n"
+    "  contact, mail-stop, company, street1, street2, city, state, zip, phone\n"
+    "                     the ship-to address\n"
+    "  billing            direct, mastercard, visa or amex (a card's number is asked\n"
+    "                     at each order and never stored)\n"
+    "  account            the direct account's number\n"
+    "  po                 the purchase order number of every order (--po overrides it)\n"
+    "  courier, courier-account\n"
+    "  id-chars           the three letters that name the customer's deliveries\n"
+    "  compress           on or off\n"
+    "  port               COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT\n"
+    "  speed              300 to 19200 bit/s\n"
+    "  destination        a name of the destination directory\n"
+    "Each value is checked as its dialog checks that field; whether the address is\n"
+    "complete is checked at Send. A ToZUK window that is open keeps the settings it\n"
+    "started with. Exit status: 0 done, 1 a value refused, 2 a usage error.\n";
+
+namespace {
+
+using platform::HeadlessWindow;
+using namespace resources;  // the control ids
+
+constexpr int kRefused = 1;
+
+enum class KeyKind {
+  kAddress,
+  kBilling,
+  kAccount,
+  kPurchaseOrder,
+  kCourier,
+  kCourierAccount,
+  kIdChars,
+  kCompress,
+  kPort,
+  kSpeed,
+  kDestination
+};
+
+struct ConfigKey {
+  const char* name;
+  KeyKind kind;
+  std::string order::BillingInfo::*address = nullptr;
+  int control = 0;  // the address field's edit in the billing dialog
+};
+
+// In the order `show` lists them.
+const ConfigKey kKeys[] = {
+    {"contact", KeyKind::kAddress, &order::BillingInfo::Contact, kBillingContact},
+    {"mail-stop", KeyKind::kAddress, &order::BillingInfo::MailStop, kBillingMailStop},
+    {"company", KeyKind::kAddress, &order::BillingInfo::Company, kBillingCompany},
+    {"street1", KeyKind::kAddress, &order::BillingInfo::Street1, kBillingStreet1},
+    {"street2", KeyKind::kAddress, &order::BillingInfo::Street2, kBillingStreet2},
+    {"city", KeyKind::kAddress, &order::BillingInfo::City, kBillingCity},
+    {"state", KeyKind::kAddress, &order::BillingInfo::State, kBillingState},
+    {"zip", KeyKind::kAddress, &order::BillingInfo::Zip, kBillingZip},
+    {"phone", KeyKind::kAddress, &order::BillingInfo::Phone, kBillingPhone},
+    {"billing", KeyKind::kBilling},
+    {"account", KeyKind::kAccount},
+    {"po", KeyKind::kPurchaseOrder},
+    {"courier", KeyKind::kCourier},
+    {"courier-account", KeyKind::kCourierAccount},
+    {"id-chars", KeyKind::kIdChars},
+    {"compress", KeyKind::kCompress},
+    {"port", KeyKind::kPort},
+    {"speed", KeyKind::kSpeed},
+    {"destination", KeyKind::kDestination},
+};
+
+// By the billing kind's number, from 1.
+const char* const kBillingWords[] = {"direct", "mastercard", "visa", "amex"};
+
+// The courier's fields take this much in the order dialog.
+constexpr size_t kCourierLimit = 20;
+// A destination's name as the entry dialog takes it, and its number as stored.
+constexpr size_t kDestinationNameLimit = 35;
+constexpr size_t kDestinationPhoneLimit = comms::kPhoneSize - 1;
+
+const ConfigKey* FindKey(std::string_view name) {
+  for (const ConfigKey& key : kKeys)
+    if (name == key.name) return &key;
+  return nullptr;
+}
+
+// The context of one command: the loaded application and where it writes.
+class ConfigRun {
+ public:
+  ConfigRun(AppContext& app, platform::HeadlessWindowing& ui) : app_(app), ui_(ui) {}
+
+  std::string ValueOf(const ConfigKey& key) const;
+  bool Set(const ConfigKey& key, std::string value);
+  void ListDestinations() const;
+  bool AddDestination(std::string name, std::string phone);
+  bool RemoveDestination(const std::string& name);
+
+ private:
+  Profile profile() { return app_.settings.profile(app_.strings); }
+  const std::string& section() const { return app_.settings.texts.Text(kTextSection); }
+  bool Refuse(const std::string& reason) {
+    platform::WriteStandardError("tozuk config: " + reason + "\n");
+    return false;
+  }
+  bool RefuseLength(const std::string& what, size_t limit) {
+    return Refuse(what + " holds at most " + std::to_string(limit) + " characters");
+  }
+  // The dialog's message, as the dialog would show it.
+  bool RefuseWith(unsigned message) {
+    app_.messenger.ShowWarning(0, message);
+    return false;
+  }
+  // Runs the dialog with answer filling it; true when its OK took the values.
+  bool RunDialog(const std::string& name, std::function<bool(HeadlessWindow&)> fill,
+                 const std::function<void()>& show);
+  // Pastes all of value; false (told) when the field's limit would cut it.
+  bool PasteWhole(HeadlessWindow& dialog, int id, const ConfigKey& key, const std::string& value);
+  bool SetAddress(const ConfigKey& key, const std::string& value);
+  bool SetBilling(const std::string& value);
+  bool SetAccount(const std::string& value);
+  bool SetLine(const ConfigKey& key, const std::string& value);
+
+  AppContext& app_;
+  platform::HeadlessWindowing& ui_;
+};
+
+std::string ConfigRun::ValueOf(const ConfigKey& key) const {
+  const order::BillingInfo& billing = app_.customer.billing;
+  switch (key.kind) {
+    case KeyKind::kAddress:
+      return billing.*key.address;
+    case KeyKind::kBilling:
+      return kBillingWords[billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex
+                               ? billing.Kind - 1
+                               : 0];
+    case KeyKind::kAccount:
+      return billing.Kind == order::kMasterCard || billing.Kind == order::kVisa ||
+                     billing.Kind == order::kAmex
+                 ? std::string()
+                 : billing.AccountNumber;
+    case KeyKind::kPurchaseOrder:
+      return order::LoadStandingPurchaseOrder(app_.settings.profile(app_.strings), section());
+    case KeyKind::kCourier:
+      return app_.customer.order.CourierName;
+    case KeyKind::kCourierAccount:
+      return app_.customer.order.CourierAccount;
+    case KeyKind::kIdChars:
+      return app_.settings.id_chars;
+    case KeyKind::kCompress:
+      return app_.settings.use_compression ? "on" : "off";
+    case KeyKind::kPort:
+      return app_.comm.PortName;
+    case KeyKind::kSpeed:
+      return std::to_string(app_.comm.LineSpeed);
+    case KeyKind::kDestination:
+      return app_.destinations.SelectedDestination;
+  }
+  return {};
+}
+
+bool ConfigRun::RunDialog(const std::string& name, std::function<bool(HeadlessWindow&)> fill,
+                          const std::function<void()>& show) {
+  bool taken = false;
+  ui_.SetAnswer(name, [&fill, &taken](HeadlessWindow& dialog) {
+    if (!fill(dialog)) return;  // left open: cancelled
+    dialog.Press(platform::kIdOk);
+    taken = dialog.ended() && dialog.result() == 1;
+  });
+  show();
+  ui_.SetAnswer(name, {});
+  return taken;
+}
+
+bool ConfigRun::PasteWhole(HeadlessWindow& dialog, int id, const ConfigKey& key,
+                           const std::string& value) {
+  dialog.Paste(id, value);
+  if (CharacterCount(dialog.GetText(id, kPathSize)) == CharacterCount(value)) return true;
+  return RefuseLength(key.name, dialog.TextLimit(id));
+}
+
+bool ConfigRun::SetAddress(const ConfigKey& key, const std::string& value) {
+  size_t limit = order::BillingFieldLimit(key.control);
+  if (CharacterCount(value) > limit) return RefuseLength(key.name, limit);
+  unsigned message =
+      order::BillingFieldRefusal(key.control, value, app_.settings.minimum_phone_digits);
+  if (message != 0) return RefuseWith(message);
+  app_.customer.billing.*key.address = value;
+  order::SaveBillingInfo(profile(), section(), app_.customer.billing);
+  return true;
+}
+
+bool ConfigRun::SetBilling(const std::string& value) {
+  order::BillingInfo& billing = app_.customer.billing;
+  for (int16_t kind = order::kDirectAccount; kind <= order::kAmex; ++kind) {
+    if (value != kBillingWords[kind - 1]) continue;
+    if (kind != billing.Kind) billing.AccountNumber.clear();  // a card's is never stored
+    billing.Kind = kind;
+    order::SaveBillingInfo(profile(), section(), billing);
+    return true;
+  }
+  return Refuse("billing takes direct, mastercard, visa or amex");
+}
+
+bool ConfigRun::SetAccount(const std::string& value) {
+  order::BillingInfo& billing = app_.customer.billing;
+  if (billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex)
+    return Refuse("account is the direct account's number, and billing is " +
+                  ValueOf(*FindKey("billing")) + " (set billing direct first)");
+  size_t limit = order::BillingFieldLimit(kDirectAccountEdit);
+  if (CharacterCount(value) > limit) return RefuseLength("account", limit);
+  if (value.empty()) return RefuseWith(6530);
+  billing.Kind = order::kDirectAccount;
+  billing.DirectAccountNumber = billing.AccountNumber = value;
+  order::SaveBillingInfo(profile(), section(), billing);
+  return true;
+}
+
+// The port and the speed: the standard set takes COM1: or COM2: and 1200 or
+// 2400 bit/s; anything else is the special set's, which then carries the
+// port and the speed in force so that the other stays as it was.
+bool ConfigRun::SetLine(const ConfigKey& key, const std::string& value) {
+  bool port = key.kind == KeyKind::kPort;
+  if (port && !platform::PortDevicePath(value) && !platform::PortNetworkAddress(value))
+    return Refuse("port takes COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT");
+  std::string upper = value;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  int standard_choice = 0;
+  if (!app_.comm.Special) {
+    if (port && (upper == "COM1:" || upper == "COM2:"))
+      standard_choice = upper == "COM1:" ? kCom1 : kCom2;
+    if (!port && (value == "1200" || value == "2400"))
+      standard_choice = value == "1200" ? kSpeed1200 : kSpeed2400;
+  }
+  bool special_taken = false;
+  if (standard_choice == 0) {
+    ui_.SetAnswer("DLG_SETSPECIAL", [&](HeadlessWindow& dialog) {
+      std::string speed = port ? std::to_string(app_.comm.LineSpeed) : value;
+      if (!PasteWhole(dialog, kSpecialPort, *FindKey("port"), port ? value : app_.comm.PortName) ||
+          !PasteWhole(dialog, kSpecialSpeed, *FindKey("speed"), speed))
+        return;
+      dialog.Press(platform::kIdOk);
+      special_taken = dialog.ended();
+    });
+  }
+  return RunDialog(
+      "DLG_COMM",
+      [&](HeadlessWindow& dialog) {
+        if (standard_choice != 0) {
+          dialog.Press(standard_choice);
+          return true;
+        }
+        dialog.Press(kSpecialSet);
+        dialog.Press(kSetSpecial);
+        return special_taken;
+      },
+      [this] { comms::ShowCommDialog(app_.comms_context); });
+}
+
+bool ConfigRun::Set(const ConfigKey& key, std::string value) {
+  TrimBlanks(value);  // as the dialogs take their fields
+  switch (key.kind) {
+    case KeyKind::kAddress:
+      return SetAddress(key, value);
+    case KeyKind::kBilling:
+      return SetBilling(value);
+    case KeyKind::kAccount:
+      return SetAccount(value);
+    case KeyKind::kPurchaseOrder: {
+      size_t limit = order::BillingFieldLimit(kPurchaseOrder);
+      if (CharacterCount(value) > limit) return RefuseLength(key.name, limit);
+      order::SaveStandingPurchaseOrder(profile(), section(), value);
+      return true;
+    }
+    case KeyKind::kCourier:
+    case KeyKind::kCourierAccount: {
+      if (CharacterCount(value) > kCourierLimit) return RefuseLength(key.name, kCourierLimit);
+      order::OrderInstructions& order = app_.customer.order;
+      (key.kind == KeyKind::kCourier ? order.CourierName : order.CourierAccount) = value;
+      order::SaveCourier(profile(), section(), order);
+      return true;
+    }
+    case KeyKind::kIdChars: {
+      bool taken = RunDialog(
+          "DLG_CONFIG",
+          [&](HeadlessWindow& dialog) { return PasteWhole(dialog, kIdCharsEdit, key, value); },
+          [this] { order::ShowConfigDialog(app_.order_context); });
+      if (taken) SaveSequence(app_);
+      return taken;
+    }
+    case KeyKind::kCompress: {
+      if (value != "on" && value != "off") return Refuse("compress takes on or off");
+      return RunDialog(
+          "DLG_COMPRESSION",
+          [&](HeadlessWindow& dialog) {
+            if (dialog.IsChecked(kUseCompression) != (value == "on")) dialog.Press(kUseCompression);
+            return true;
+          },
+          [this] { dispatch::ShowCompressionDialog(app_.dispatch); });
+    }
+    case KeyKind::kPort:
+    case KeyKind::kSpeed:
+      return SetLine(key, value);
+    case KeyKind::kDestination:
+      if (!app_.destinations.SelectByName(value))
+        return Refuse("no destination named " + value + " (tozuk config destinations lists them)");
+      app_.settings.destination_name = value;
+      profile().WriteSetting(section(), "SD", value);
+      return true;
+  }
+  return false;
+}
+
+void ConfigRun::ListDestinations() const {
+  const comms::Destinations& destinations = app_.destinations;
+  std::string listing;
+  auto add = [&](const comms::Destination& destination, bool preset) {
+    bool current = destination.name == destinations.SelectedDestination;
+    listing += std::string(current ? "* " : "  ") + destination.name + "\t" + destination.phone +
+               (preset ? "\t(preset)" : "") + "\n";
+  };
+  for (int preset = 0; auto destination = destinations.GetPresetDestination(preset); ++preset)
+    add(*destination, true);
+  for (int entry = 0; entry < destinations.UserCount(); ++entry)
+    add(*destinations.GetUserDestination(entry), false);
+  platform::WriteStandardOutput(listing);
+}
+
+bool ConfigRun::AddDestination(std::string name, std::string phone) {
+  TrimBlanks(name);
+  TrimBlanks(phone);
+  if (name.empty()) return RefuseWith(6550);
+  if (phone.empty()) return RefuseWith(6560);
+  if (CharacterCount(name) > kDestinationNameLimit)
+    return RefuseLength("a destination's name", kDestinationNameLimit);
+  if (CharacterCount(phone) > kDestinationPhoneLimit)
+    return RefuseLength("a destination's phone number", kDestinationPhoneLimit);
+  comms::Destinations& destinations = app_.destinations;
+  for (int entry = 0; entry < destinations.UserCount(); ++entry)
+    if (destinations.GetUserDestination(entry)->name == name)
+      return Refuse("a destination named " + name + " is in the directory");
+  if (!destinations.StoreUserDestination(-1, name, phone))
+    return Refuse("the destination directory is full");
+  destinations.SaveUserDirectory(profile(), section());
+  return true;
+}
+
+bool ConfigRun::RemoveDestination(const std::string& name) {
+  comms::Destinations& destinations = app_.destinations;
+  for (int entry = 0; entry < destinations.UserCount(); ++entry) {
+    if (destinations.GetUserDestination(entry)->name != name) continue;
+    destinations.StoreUserDestination(entry, "", "");
+    destinations.SaveUserDirectory(profile(), section());
+    // As the dialog does: a removed current destination gives way to the first preset.
+    destinations.FindCurrentDestination(true);
+    if (destinations.SelectedDestination != app_.settings.destination_name) {
+      app_.settings.destination_name = destinations.SelectedDestination;
+      profile().WriteSetting(section(), "SD", destinations.SelectedDestination);
+    }
+    return true;
+  }
+  for (int preset = 0; auto destination = destinations.GetPresetDestination(preset); ++preset)
+    if (destination->name == name) return Refuse(name + " is a preset and stays in the directory");
+  return Refuse("no destination named " + name + " in the directory");
+}
+
+int ConfigUsageError(const std::string& reason) {
+  platform::WriteStandardError("tozuk config: " + reason + "\nTry 'tozuk config --help'.\n");
+  return kSendUsageError;
+}
+
+// The command's words checked before anything is loaded; the reason when
+// they are not understood.
+std::string CheckConfigArguments(const std::vector<std::string>& args) {
+  if (args.empty()) return "show, set or destinations is missing";
+  const std::string& command = args.front();
+  size_t count = args.size();
+  if (command == "show") return count == 1 ? "" : "show takes nothing more";
+  if (command == "set") {
+    if (count != 3) return "set takes KEY VALUE";
+    return FindKey(args[1]) ? "" : "unknown key " + args[1];
+  }
+  if (command == "destinations") {
+    std::string action = count > 1 ? args[1] : "list";
+    if (action == "list" && count <= 2) return "";
+    if (action == "add" && count == 4) return "";
+    if (action == "remove" && count == 3) return "";
+    return "destinations takes list, add NAME PHONE or remove NAME";
+  }
+  return "unknown command " + command;
+}
+
+}  // namespace
+
+int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
+                     platform::Clock& clock, platform::CommDriver& comm_driver) {
+  if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
+    platform::WriteStandardOutput(kConfigUsage);
+    return 0;
+  }
+  std::string error = CheckConfigArguments(args);
+  if (!error.empty()) return ConfigUsageError(error);
+
+  platform::ConsoleSink sink("tozuk config");
+  platform::HeadlessWindowing ui(sink);
+  platform::StringTable strings(resources::StringTableEntries());
+  AppContext app(AppServices{strings, ui, clock, comm_driver});
+  // The profile file itself, never a running window's copy of it.
+  StartupEnvironment own = environment;
+  own.first_copy_block.reset();
+  if (!LoadSettingsAndRecords(app, own, "")) return kRefused;
+  ConfigRun run(app, ui);
+
+  const std::string& command = args.front();
+  if (command == "show") {
+    std::string listing;
+    for (const ConfigKey& key : kKeys)
+      listing += std::string(key.name) + "=" + run.ValueOf(key) + "\n";
+    platform::WriteStandardOutput(listing);
+    return 0;
+  }
+  bool done = true;
+  if (command == "set") {
+    done = run.Set(*FindKey(args[1]), args[2]);
+  } else if (args.size() <= 2 || args[1] == "list") {
+    run.ListDestinations();
+  } else if (args[1] == "add") {
+    done = run.AddDestination(args[2], args[3]);
+  } else {
+    done = run.RemoveDestination(args[2]);
+  }
+  return done && sink.errors() == 0 ? 0 : kRefused;
+}
+
+}  // namespace shell

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# `tozuk config` on a fresh profile: each value checked as its dialog checks
+# that field, stored where the desktop reads it, and enough for `tozuk send`
+# to deliver an order without the desktop.
+set -euo pipefail
+# shellcheck source=tests/program/checks.sh
+source "$(dirname "$0")/checks.sh"
+tozuk=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$home/slides" "$home/out" "$home/tmp"
+cd "$home"
+profile="$home/config/tozuk/TOZUK.INI"
+
+shown() {  # KEY VALUE: what `config show` lists for the key
+  expect 0 "show" "$tozuk" config show
+  contains out.txt "$1=$2" "show $1"
+}
+
+# The address and the billing of a fresh profile, then an order by diskette.
+while read -r key value; do
+  expect 0 "set $key" "$tozuk" config set "$key" "$value"
+done <<'KEYS'
+contact Jane Doe
+company Zukora Graphics
+street1 1 Main St.
+city Syracuse
+state NY
+zip 13088
+phone 315 555 0100
+account 1234567
+po PO-77
+courier Fast Freight
+KEYS
+shown company "Zukora Graphics"
+shown billing direct
+printf 'one slide\n' >slides/a.cps
+expect 0 "an order sent with the settings made" \
+  "$tozuk" send --no-compress --via diskette --to out slides/a.cps
+same slides/a.cps out/TOZUK001.SLI "the slide file"
+for text in "Zukora Graphics" "Syracuse" "1234567" "PO-77"; do
+  contains out/CUSTOMER.HDR "$text" "the header"
+done
+
+# Values the dialogs refuse, with their message; nothing is written.
+while IFS='|' read -r key value message; do
+  before=$(cat "$profile")
+  expect 1 "set $key \"$value\"" "$tozuk" config set "$key" "$value"
+  contains err.txt "$message" "set $key \"$value\""
+  [ "$before" = "$(cat "$profile")" ] || {
+    echo "FAIL: set $key \"$value\" changed the profile"
+    failures=$((failures + 1))
+  }
+done <<'REFUSED'
+contact|Jo|At least three characters are required
+state|N|At least 2 characters are required
+zip|123456789012345|zip holds at most 14 characters
+company| |Please enter the name of your company
+id-chars|ab1|Please enter three alphabetic characters
+speed|9601|You have selected a non-standard speed
+port|nowhere|port takes COMn:, a device path
+billing|cash|billing takes direct, mastercard, visa or amex
+compress|maybe|compress takes on or off
+account||An Zukora account number is required
+destination|Mars|no destination named Mars
+REFUSED
+
+# The standard set keeps COM2: and 2400 bit/s; a device path and another
+# speed take the special set, each keeping the other value in force.
+expect 0 "standard port" "$tozuk" config set port COM2:
+contains "$profile" "R=1200/T/COM2:/STANDARD" "standard port"
+expect 0 "standard speed" "$tozuk" config set speed 2400
+contains "$profile" "R=2400/T/COM2:/STANDARD" "standard speed"
+expect 0 "a device path" "$tozuk" config set port /dev/ttyUSB0
+shown port /dev/ttyUSB0
+shown speed 2400
+expect 0 "a special speed" "$tozuk" config set speed 19200
+shown port /dev/ttyUSB0
+shown speed 19200
+expect 0 "id characters" "$tozuk" config set id-chars xyz
+shown id-chars XYZ
+expect 0 "compression off" "$tozuk" config set compress off
+shown compress off
+
+# The destination directory.
+expect 0 "add a destination" "$tozuk" config destinations add "Night desk" "315 555 0199"
+expect 1 "the same name again" "$tozuk" config destinations add "Night desk" "1"
+expect 1 "a phone number the entry cannot keep" \
+  "$tozuk" config destinations add "Long" "123456789012345678901"
+expect 0 "choose it" "$tozuk" config set destination "Night desk"
+expect 0 "list" "$tozuk" config destinations
+contains out.txt "* Night desk	315 555 0199" "the current destination marked"
+expect 0 "remove it" "$tozuk" config destinations remove "Night desk"
+expect 0 "list after the removal" "$tozuk" config destinations list
+if grep -q "Night desk" out.txt; then
+  echo "FAIL: the removed destination is listed"
+  failures=$((failures + 1))
+fi
+shown destination "$(sed -n 's/^SD=//p' "$profile")"
+expect 1 "remove one that is not there" "$tozuk" config destinations remove "Night desk"
+
+# Usage errors.
+expect 2 "no command" "$tozuk" config
+expect 2 "an unknown key" "$tozuk" config set colour red
+contains err.txt "unknown key colour" "an unknown key"
+expect 2 "set without a value" "$tozuk" config set city
+expect 2 "an unknown command" "$tozuk" config frob
+expect 0 "help" "$tozuk" config --help
+contains out.txt "usage: tozuk config" "help"
+
+finish "tozuk config"
