@@ -93,8 +93,9 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
       return false;
     }
   }
-  std::vector<std::string> argv = {context.settings.program_directory + "tozukzip",
-                                   session.archive_path};
+  std::vector<std::string> argv = {
+      shell::HelperProgramPath(context.settings.program_directory, "tozukzip"),
+      session.archive_path};
   if (!context.settings.compression_path.empty()) argv.push_back(context.settings.compression_path);
   // Without a terminal window tozukzip's console goes to a log in the
   // temporary directory (never into the customer's).

@@ -26,7 +26,7 @@ for library in kermit/libkermit.a platform/libplatform.a shell/libshell_core.a; 
 done
 for target in ${FUZZ_TARGETS:-packet profile roundtrip}; do
   work=$(mktemp -d)
-  "$build/tests/${target}_fuzzer" -max_total_time="$seconds" -artifact_prefix="$root/tests/fuzz/corpus/$target/crash-" \
+  "$build/bin/${target}_fuzzer" -max_total_time="$seconds" -artifact_prefix="$root/tests/fuzz/corpus/$target/crash-" \
     "$work" "$root/tests/fuzz/corpus/$target"
   rm -rf "$work"
 done

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev zip unzip
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
-          libssl-dev openssl)
+          libssl-dev openssl lintian)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 big=${1:-1048576} speed=${2:-19200}
 "$root/scripts/install-deps.sh" >/dev/null
 "$root/scripts/build.sh" run >/dev/null
-bin="$root/build/run/shell"
+bin="$root/build/run/bin"
 work=$(mktemp -d)
 bureau=
 trap '[ -z "$bureau" ] || kill "$bureau" 2>/dev/null; rm -rf "$work"' EXIT

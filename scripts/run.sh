@@ -18,7 +18,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" run >/dev/null
-bin="$root/build/run/shell"
+bin="$root/build/run/bin"
 [ $# -gt 0 ] && exec "$bin/tozuk" "$@"
 
 # The demo never touches your own TOZUK.INI: everything lives in build/demo.

@@ -37,7 +37,7 @@ export DISPLAY=:77 HOME="$work/home" XDG_CONFIG_HOME="$work/config" LC_ALL=C
 Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
 sleep 1
 openbox >/dev/null 2>&1 &
-"$root/build/run/shell/tozuk" "$work/slides" >/dev/null 2>&1 &
+"$root/build/run/bin/tozuk" "$work/slides" >/dev/null 2>&1 &
 sleep 2
 main=$(xdotool search --sync --name "ToZUK-Windows 1.10" | head -1)
 xdotool windowactivate --sync "$main"
@@ -61,14 +61,14 @@ sleep 1
 import -frame -window "$comm" "$root/docs/screenshots/communications-setup.png"
 xdotool key Escape
 sleep 0.5
-kill "$(pgrep -f "$root/build/run/shell/tozuk $work/slides")"
+kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
 
 # A modem order against the bureau simulator, as the demo makes it: the Send
 # Status window while a file goes, then the Transmission Summary.
 "$root/scripts/modem_profile.sh" "$work/modem-config/tozuk" "$work/modem" 19200 DEMO ZUK
-"$root/build/run/shell/zukhost" --link "$work/modem" --orders "$work/orders" >"$work/zukhost.log" 2>&1 &
+"$root/build/run/bin/zukhost" --link "$work/modem" --orders "$work/orders" >"$work/zukhost.log" 2>&1 &
 sleep 0.5
-XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/shell/tozuk" "$work/slides" >/dev/null 2>&1 &
+XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/bin/tozuk" "$work/slides" >/dev/null 2>&1 &
 sleep 2
 main=$(xdotool search --sync --name "ToZUK-Windows 1.10" | head -1)
 xdotool windowactivate --sync "$main"

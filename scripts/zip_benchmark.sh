@@ -21,7 +21,7 @@ for k in 1 2 3; do
 done
 input=$(du -cb "$work/pres/"*.CMP | tail -1 | cut -f1)
 start=$(date +%s.%N)
-"$root/build/run/shell/tozukzip" "$work/pres/TOZUK.ZIP" </dev/null >/dev/null
+"$root/build/run/bin/tozukzip" "$work/pres/TOZUK.ZIP" </dev/null >/dev/null
 ours_time=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { print a - b }')
 start=$(date +%s.%N)
 (cd "$work/pres" && zip -9 -q "$work/reference.zip" TOZUK00?.CMP)

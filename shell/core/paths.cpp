@@ -61,4 +61,12 @@ int DeleteFileIn(std::string_view directory, std::string_view name) {
   return platform::DeleteFile(std::string(directory) + std::string(name)) ? 0 : 1;
 }
 
+std::string HelperProgramPath(const std::string& program_directory, std::string_view name) {
+  std::string beside = program_directory + std::string(name);
+  if (platform::StatFile(beside).exists) return beside;
+  std::string installed = program_directory + "../lib/tozuk/" + std::string(name);
+  CanonicalizePath(installed);
+  return platform::StatFile(installed).exists ? installed : beside;
+}
+
 }  // namespace shell

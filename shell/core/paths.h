@@ -31,4 +31,9 @@ int FileExistsIn(std::string_view directory, std::string_view name);
 // 1 when deleting directory + name failed, 0 when it was deleted.
 int DeleteFileIn(std::string_view directory, std::string_view name);
 
+// A helper program's path: beside the program in a build tree, in
+// ../lib/tozuk/ of an installation (out of PATH's way), and beside the
+// program when neither holds it, so that a failure names that path.
+std::string HelperProgramPath(const std::string& program_directory, std::string_view name);
+
 }  // namespace shell

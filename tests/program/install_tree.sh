@@ -8,12 +8,15 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
-for program in tozuk tozukzip pkzip zukhost; do
-  [ -x "$root/usr/bin/$program" ] || fail "no $program"
+# PATH gets the programs people run; the helpers lie where tozuk finds them.
+[ "$(ls "$root/usr/bin" | tr '\n' ' ')" = "tozuk zukhost " ] || fail "/usr/bin: $(ls "$root/usr/bin")"
+for program in tozukzip pkzip; do
+  [ -x "$root/usr/lib/tozuk/$program" ] || fail "no $program in /usr/lib/tozuk"
 done
+pages="tozuk tozuk-send tozuk-config zukhost"
 for file in share/applications/tozuk.desktop share/mime/packages/tozuk.xml \
-  share/icons/hicolor/scalable/apps/tozuk.svg share/man/man1/tozuk.1.gz \
-  share/man/man1/tozuk-send.1.gz; do
+  share/icons/hicolor/scalable/apps/tozuk.svg share/doc/tozuk/copyright \
+  share/doc/tozuk-simulator/changelog.gz $(printf 'share/man/man1/%s.1.gz ' $pages); do
   [ -s "$root/usr/$file" ] || fail "no $file"
 done
 [ "$(stat -c %a "$root/etc/tozuk/host.ini")" = 600 ] || fail "host.ini is not its owner's only"
@@ -26,9 +29,20 @@ fi
 zcat "$root/usr/share/man/man1/tozuk-send.1.gz" | grep -qF 'card\-stdin' || fail "man page"
 # The manual pages render without warnings.
 if command -v man >/dev/null; then
-  for page in tozuk tozuk-send; do
+  for page in $pages; do
     warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)
     [ -z "$warnings" ] || fail "$page.1: $warnings"
   done
 fi
+# The installed tozuk finds its helpers: a compressed order arrives as one archive.
+home="$root/home"
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/out" "$home/tmp"
+printf '[Zukora ToZUK-Windows]\nShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100\nBillInfo=ZUK/1234567\n' \
+  >"$home/config/tozuk/TOZUK.INI"
+printf '%%!PS\n' >"$home/slides/a.cps"
+(cd "$home" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
+  TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --compress --via diskette --to out slides/a.cps \
+  >/dev/null 2>"$home/err.txt") || fail "a compressed order: $(cat "$home/err.txt")"
+listing=$(unzip -l "$home/out/TOZUK001.SLI" 2>&1 || true)
+grep -q TOZUK001.CMP <<<"$listing" || fail "no archive from the installed helpers"
 echo "install tree ok"

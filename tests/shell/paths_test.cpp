@@ -67,5 +67,19 @@ TEST(PathHelpersTest, FilesInDirectories) {
   EXPECT_EQ(DeleteFileIn(dir.path(), "TPSTEMP.TMP"), 1);
 }
 
+// Beside the program in a build tree, in ../lib/tozuk of an installation;
+// beside it when neither holds the helper, so that the failure names it.
+TEST(PathHelpersTest, HelperProgramsOfABuildTreeAndOfAnInstallation) {
+  testing_support::TempDirectory root;
+  std::filesystem::create_directories(root.File("usr/bin"));
+  std::filesystem::create_directories(root.File("usr/lib/tozuk"));
+  std::string bin = root.File("usr/bin/");
+  EXPECT_EQ(HelperProgramPath(bin, "tozukzip"), bin + "tozukzip");
+  root.Write("usr/lib/tozuk/tozukzip", "");
+  EXPECT_EQ(HelperProgramPath(bin, "tozukzip"), root.File("usr/lib/tozuk/tozukzip"));
+  root.Write("usr/bin/tozukzip", "");
+  EXPECT_EQ(HelperProgramPath(bin, "tozukzip"), bin + "tozukzip");
+}
+
 }  // namespace
 }  // namespace shell
