@@ -6,28 +6,6 @@
 namespace dispatch {
 namespace {
 
-// Stands in for the modem channel where there is none: the order is refused
-// with a message instead of going nowhere.
-class UnavailableChannel final : public DeliveryChannel {
- public:
-  explicit UnavailableChannel(DispatchContext& context) : context_(context) {}
-  bool BeginOrder() override {
-    context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextModemUnavailable);
-    return false;
-  }
-  bool PrepareFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
-    return false;
-  }
-  bool OpenChannel() override { return false; }
-  bool SendFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
-    return false;
-  }
-  void FinishOrder() override {}
-
- private:
-  DispatchContext& context_;
-};
-
 bool HasAnyMix(const filelist::FileList& files) {
   for (size_t i = 0; i < files.entries().size(); ++i)
     if (files.HasMix(i)) return true;
@@ -75,7 +53,7 @@ SendResult Send(DispatchContext& context) {
     channel = std::make_unique<DisketteChannel>(context, session);
   else if (context.modem_channel)
     channel = context.modem_channel(session);
-  if (!channel) channel = std::make_unique<UnavailableChannel>(context);
+  if (!channel) return result;  // every context makes modem channels
 
   session.compressed = context.settings.use_compression && context.compression != nullptr;
   bool begun = session.compressed ? context.compression(session) : true;

@@ -25,9 +25,6 @@ constexpr platform::StringEntry kEntries[] = {
     {1801, "Version 1.10"},
     {1802, "Zukora slide-imaging service"},
     {1803, "Copyright (C) 2026 the ToZUK developers"},
-    {1804,
-     "Delivery by modem is not available in this version.  Please choose Diskette in the Order "
-     "Instructions."},
     {1805,
      "The host login in %1 can be read by other users.  Make it readable by you alone: chmod "
      "600 %1"},

@@ -25,7 +25,6 @@ enum TextId : unsigned {
   kTextModuleName = 1760,
   kTextHeaderSource = 1770,
   kTextHeaderTag = 1780,
-  kTextModemUnavailable = 1804,
   kTextHostFileReadable = 1805,
   kTextSettingsNotSaved = 1806,
   kTextProfileNotAFile = 1807,

@@ -6,12 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=$1
 case "$kind" in
-  run) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  test) options=(-DCMAKE_BUILD_TYPE=Debug -DTOZUK_TEST_BUILD=ON) ;;
+  run) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF) ;;
+  test) options=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DTOZUK_SANITIZE=ON
+                 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 build="$root/build/$kind"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
-fi
+# Configured each time, so that a build made by an older script gets its options.
+cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build" --parallel

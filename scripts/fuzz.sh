@@ -12,7 +12,7 @@ done
 build="$root/build/fuzz"
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTOZUK_FUZZ_BUILD=ON >/dev/null
+    -DTOZUK_FUZZ=ON >/dev/null
 fi
 cmake --build "$build" --target packet_fuzzer profile_fuzzer roundtrip_fuzzer
 # Coverage and AddressSanitizer must reach the code under test, not only the

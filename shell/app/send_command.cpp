@@ -430,10 +430,6 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
          new_stage);
   };
 
-  if (!options.via_diskette && !app.dispatch.modem_channel) {
-    app.messenger.ShowWarning(0, resources::kTextModemUnavailable);
-    return kSendNotDelivered;
-  }
   if (options.via_diskette && !options.to) {
     Profile profile = app.settings.profile(strings);
     if (profile

@@ -100,7 +100,6 @@ std::string ListedDirectoryFor(const std::string& argument, const std::string& w
 bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
                             const std::string& listed_argument) {
   Settings& settings = app.settings;
-  settings.windows_before_3 = false;
   settings.use_compression = false;
   bool texts_loaded = settings.texts.Load(app.strings, kStartupTextIds);
 

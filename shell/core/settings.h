@@ -106,7 +106,6 @@ struct Settings {
   bool use_compression = false;
   std::string compression_path;
   bool save_log_enabled = false;
-  bool windows_before_3 = false;
   HostCredentials host;
   ProfileWriteReport write_report;
 

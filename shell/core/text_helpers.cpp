@@ -101,25 +101,4 @@ bool TrimBlanks(std::string& text) {
   return changed;
 }
 
-int CompareBytes(const void* a, const void* b, size_t length) {
-  const auto* left = static_cast<const signed char*>(a);
-  const auto* right = static_cast<const signed char*>(b);
-  for (size_t i = 0; i < length; ++i) {
-    if (left[i] != right[i]) return left[i] < right[i] ? -1 : 1;
-  }
-  return 0;
-}
-
-void MoveBytes(void* destination, const void* source, size_t length) {
-  if (length != 0) std::memmove(destination, source, length);
-}
-
-std::string_view ListTextAt(const char* list, size_t n) {
-  while (n > 0 && *list != '\0') {
-    list += std::strlen(list) + 1;
-    --n;
-  }
-  return list;
-}
-
 }  // namespace shell

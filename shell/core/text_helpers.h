@@ -28,15 +28,4 @@ void CrLfToStar(std::string& text);
 // Removes trailing, then leading blanks and tabs; true when something went.
 bool TrimBlanks(std::string& text);
 
-// 0 when the first length bytes are equal, -1 or 1 by the first differing
-// byte taken as a signed 8-bit value.
-int CompareBytes(const void* a, const void* b, size_t length);
-
-// Copies length bytes; overlapping ranges are copied correctly.
-void MoveBytes(void* destination, const void* source, size_t length);
-
-// The n-th text (from 0) of a block of NUL-terminated texts ended by an empty
-// one; the empty final text when the block holds fewer.
-std::string_view ListTextAt(const char* list, size_t n);
-
 }  // namespace shell

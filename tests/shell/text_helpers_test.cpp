@@ -33,31 +33,6 @@ TEST(TextHelpersTest, TrimBlanks) {
   }
 }
 
-TEST(TextHelpersTest, CompareBytesAsSignedValues) {
-  EXPECT_EQ(CompareBytes("abc", "abd", 2), 0);
-  EXPECT_EQ(CompareBytes("abc", "abd", 3), -1);
-  EXPECT_EQ(CompareBytes("b", "a", 1), 1);
-  EXPECT_EQ(CompareBytes("x", "y", 0), 0);
-  EXPECT_EQ(CompareBytes("\x80", "\x01", 1), -1);  // 0x80 is negative
-}
-
-TEST(TextHelpersTest, MoveBytesHandlesOverlap) {
-  char forward[] = "abcdef";
-  MoveBytes(forward, forward + 2, 4);
-  EXPECT_STREQ(forward, "cdefef");
-  char backward[] = "abcdef";
-  MoveBytes(backward + 2, backward, 4);
-  EXPECT_STREQ(backward, "ababcd");
-}
-
-TEST(TextHelpersTest, ListTextAt) {
-  const char list[] = "first\0second\0\0";
-  EXPECT_EQ(ListTextAt(list, 0), "first");
-  EXPECT_EQ(ListTextAt(list, 1), "second");
-  EXPECT_EQ(ListTextAt(list, 2), "");
-  EXPECT_EQ(ListTextAt(list, 9), "");
-}
-
 TEST(TextHelpersTest, ScriptBytesAreWhatAModemScriptSends) {
   struct Case {
     const char* script;
