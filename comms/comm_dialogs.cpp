@@ -70,7 +70,8 @@ void UpdateListButtons(CommsContext& context, Window& dialog) {
 // The entry dialogs' check: a name, then a phone number, both trimmed.
 bool CheckEntry(CommsContext& context, Window& dialog, std::string& name, std::string& phone) {
   for (auto [id, text, message] :
-       {std::tuple{kEntryName, &name, 6550u}, std::tuple{kEntryPhone, &phone, 6560u}}) {
+       {std::tuple{kEntryName, &name, resources::kTextNeedDestinationName},
+        std::tuple{kEntryPhone, &phone, resources::kTextNeedDestinationPhone}}) {
     *text = dialog.GetText(id, 64);
     if (shell::TrimBlanks(*text)) dialog.SetText(id, *text);
     if (text->empty()) {
@@ -138,7 +139,8 @@ void ListCommand(CommsContext& context, Window& dialog, int id) {
     if (result != 1) return;
   } else if (id == kRemoveEntry && code && *code < 0) {
     auto destination = destinations.ByCode(*code);
-    if (context.messenger.AskOkCancel(dialog.handle(), 3340, 3350, 2,
+    if (context.messenger.AskOkCancel(dialog.handle(), resources::kTextAskRemoveEntry,
+                                      resources::kTextRemoveEntryCaption, 2,
                                       destination ? destination->name : "") != platform::kIdOk)
       return;
     destinations.StoreUserDestination(UserEntry(*code), "", "");
@@ -256,7 +258,8 @@ bool CheckSpecial(CommsContext& context, Window& dialog) {
     return false;
   };
   for (auto [id, low, message] :
-       {std::tuple{kSpecialBaseDelay, 1u, 6541u}, std::tuple{kSpecialOffsetDelay, 10u, 6542u}}) {
+       {std::tuple{kSpecialBaseDelay, 1u, resources::kTextBaseDelayRange},
+        std::tuple{kSpecialOffsetDelay, 10u, resources::kTextOffsetDelayRange}}) {
     auto value = NumberIn(dialog, id);
     if (!value || *value < low) return refuse(id, message, low);
     if (*value > 120) return refuse(id, message, 120);
@@ -264,7 +267,7 @@ bool CheckSpecial(CommsContext& context, Window& dialog) {
   std::string speed_text = dialog.GetText(kSpecialSpeed, 16);
   unsigned speed = speed_text.empty() ? 0 : NumberIn(dialog, kSpecialSpeed).value_or(0);
   if (NearestTableSpeed(speed) != speed)
-    return refuse(kSpecialSpeed, 6540, NearestTableSpeed(speed));
+    return refuse(kSpecialSpeed, resources::kTextNonStandardSpeed, NearestTableSpeed(speed));
   return true;
 }
 

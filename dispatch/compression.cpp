@@ -62,7 +62,8 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
   if (abort.Cancelled && !found) helper.Stop();
   if (!done)
     context.messenger.ShowWarning(context.desktop.main_window,
-                                  abort.Cancelled && !found ? 3430 : 3420);
+                                  abort.Cancelled && !found ? resources::kTextCompressionCancelled
+                                                            : resources::kTextCompressionFailed);
   return done;
 }
 
@@ -103,7 +104,7 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   auto helper = context.start_program(argv, "tozukzip", log);
   bool result = false;
   if (helper == nullptr)
-    context.messenger.ShowWarning(0, 3410);
+    context.messenger.ShowWarning(0, resources::kTextCannotRunCompression);
   else
     result = WaitForArchive(context, session, *helper);
   // A failure's messages are for the customer to read; nothing else is kept.

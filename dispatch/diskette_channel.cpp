@@ -46,13 +46,13 @@ bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle 
   std::string typed = text;
   shell::CanonicalizePath(text);
   if (text.empty() || !shell::IsWritableDirectory(text)) {
-    messenger.ShowWarning(dialog, 3360, text.empty() ? typed : text);
+    messenger.ShowWarning(dialog, resources::kTextNoSuchDirectory, text.empty() ? typed : text);
     return false;
   }
   switch (platform::DriveTypeOf(text)) {
     case platform::DriveType::kRemovable:
       if (!IsBlankMedium(text)) {
-        messenger.ShowWarning(dialog, 3362, text);
+        messenger.ShowWarning(dialog, resources::kTextInsertBlankDiskette, text);
         return false;
       }
       network_target = false;
@@ -112,7 +112,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
 }
 
 bool DisketteChannel::Refuse(const std::string& name) {
-  context_.messenger.ShowWarning(0, 3501, name);
+  context_.messenger.ShowWarning(0, resources::kTextFileExists, name);
   copy_aborted_ = true;
   return false;
 }
@@ -209,20 +209,21 @@ void DisketteChannel::FinishOrder() {
   if (totals.FileCount == 0) return;
   platform::WindowHandle main_window = context_.desktop.main_window;
   if (totals.SlideFilesSent != totals.FileCount) {
-    if (!copy_aborted_) context_.messenger.ShowWarning(main_window, 4610, delivery_directory_);
+    if (!copy_aborted_)
+      context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
     return;
   }
   if (network_target_) {
     std::string marker = Names().Closing();
     if (shell::FileExistsIn(delivery_directory_, marker)) {
-      context_.messenger.ShowWarning(0, 3501, marker);
+      context_.messenger.ShowWarning(0, resources::kTextFileExists, marker);
       RemoveOrderFiles();
       return;
     }
     std::string marker_path = delivery_directory_ + marker;
     auto file = context_.copy_opener(marker_path);
     if (file == nullptr || !file->Close()) {
-      context_.messenger.ShowWarning(0, 4610, marker_path);
+      context_.messenger.ShowWarning(0, resources::kTextCopyFailed, marker_path);
       RemoveOrderFiles();
       return;
     }
@@ -231,7 +232,7 @@ void DisketteChannel::FinishOrder() {
   }
   session_.delivered = true;
   context_.files.ClearAllMixes();
-  context_.messenger.ShowNote(main_window, 4600,
+  context_.messenger.ShowNote(main_window, resources::kTextFilesCopied,
                               context_.settings.texts.Text(resources::kTextMainTitle),
                               delivery_directory_);
 }

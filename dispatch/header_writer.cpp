@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "resources/string_table.h"
 #include "shell/core/text_helpers.h"
 
 namespace dispatch {
@@ -169,7 +170,7 @@ bool HeaderWriter::WriteOrderRecords(const order::CustomerData& data,
     file_.reset();
   }
   secret_.reset();
-  messenger_.ShowWarning(0, 3367);
+  messenger_.ShowWarning(0, resources::kTextCannotCreateHeader);
   return false;
 }
 

@@ -35,7 +35,7 @@ class HeaderWriter {
   ~HeaderWriter() { DiscardHeaderFile(); }
 
   // Creates the temporary file (a secret file: it can hold a card number) and
-  // writes HD01 to HD10; false after reporting 3367 and removing the file.
+  // writes HD01 to HD10; false after reporting kTextCannotCreateHeader and removing the file.
   bool WriteOrderRecords(const order::CustomerData& data, const HeaderConstants& constants);
   // One HD19 record; a short write marks the header failed.
   bool WriteFileRecord(std::string_view path, uint64_t size, const filelist::ProductMix& mix);

@@ -16,7 +16,7 @@ bool HasAnyMix(const filelist::FileList& files) {
 
 bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size) {
   if (session.header.CloseHeaderFile(size)) return true;
-  context.messenger.ShowWarning(0, 3367);
+  context.messenger.ShowWarning(0, resources::kTextCannotCreateHeader);
   return false;
 }
 
@@ -28,15 +28,15 @@ HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const Send
 bool ValidateOrder(DispatchContext& context) {
   platform::WindowHandle owner = context.desktop.main_window;
   if (!HasAnyMix(context.files)) {
-    context.messenger.ShowWarning(owner, 3380);
+    context.messenger.ShowWarning(owner, resources::kTextNoMix);
     return false;
   }
   if (!order::IsBillingComplete(context.customer.billing, context.settings.minimum_phone_digits)) {
-    context.messenger.ShowWarning(owner, 3390);
+    context.messenger.ShowWarning(owner, resources::kTextBillingIncomplete);
     return false;
   }
   if (!context.customer.order.SendViaDiskette && context.destinations.CurrentDestination >= 0) {
-    context.messenger.ShowWarning(owner, 3400);
+    context.messenger.ShowWarning(owner, resources::kTextNoDestination);
     return false;
   }
   return true;

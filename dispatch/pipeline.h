@@ -72,13 +72,14 @@ struct SendResult {
   bool delivered = false;  // every file of the order arrived
 };
 
-// 3380, 3390 and 3400, in that order; true when the order can go.
+// kTextNoMix, resources::kTextBillingIncomplete and resources::kTextNoDestination, in that order;
+// true when the order can go.
 bool ValidateOrder(DispatchContext& context);
 
 // One press of Send. The caller refreshes the main dialog's commands.
 SendResult Send(DispatchContext& context);
 
-// Closes the session's header file (HD99); 3367 when it cannot be completed.
+// Closes the session's header file (HD99); kTextCannotCreateHeader when it cannot be completed.
 bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size);
 
 // The header constants of this program for the session's order.

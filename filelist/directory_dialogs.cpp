@@ -108,16 +108,17 @@ int ValidateTypedPath(FileListContext& context, SwitchDirectoryState& state, Win
   std::string path = typed;
   shell::CanonicalizePath(path);
   if (!path.empty() && NamesAFile(path)) {
-    context.messenger.ShowWarning(dialog.handle(), 3265);
+    context.messenger.ShowWarning(dialog.handle(), resources::kTextCannotOpenFileName);
     dialog.SetFocus(kPathField);
     return 0;
   }
   std::string probe = path;
   if (path.empty() || !shell::IsWritableDirectory(probe)) {
     if (typed.find_first_of("*?") != std::string::npos)
-      context.messenger.ShowWarning(dialog.handle(), 3365);
+      context.messenger.ShowWarning(dialog.handle(), resources::kTextIllegalDirectoryCharacter);
     else
-      context.messenger.ShowWarning(dialog.handle(), 3360, path.empty() ? typed : path);
+      context.messenger.ShowWarning(dialog.handle(), resources::kTextNoSuchDirectory,
+                                    path.empty() ? typed : path);
     return 0;
   }
   state.work_directory = probe;

@@ -75,7 +75,7 @@ void FileList::ScanDirectory() {
   for (const platform::DirectoryEntry& file : *found) {
     if (!file.is_regular_file || !platform::MatchesPattern(file.name, pattern)) continue;
     if (entries_.size() == kMaxEntries) {
-      messenger_.ShowWarning(desktop_.main_window, 3366);
+      messenger_.ShowWarning(desktop_.main_window, resources::kTextTooManyFiles);
       break;
     }
     entries_.push_back(FileEntry{file.name, DosStamp(file.year, file.month, file.day), file.size});
@@ -215,10 +215,13 @@ void FileList::DeleteSelectedFiles() {
   if (CountSelectedFiles() == 0) return;  // nothing to ask about
   std::string names;
   SelectedNamesText(names, 384);
-  if (messenger_.AskOkCancel(0, 3320, 3330, 2, names) != platform::kIdOk) return;
+  if (messenger_.AskOkCancel(0, resources::kTextAskDeleteFiles, resources::kTextDeleteEntryCaption,
+                             2, names) != platform::kIdOk)
+    return;
   bool previous_cursor = desktop_.ui.SetWaitCursor(true);
   for (auto file = FirstSelectedFile(); file; file = NextSelectedFile())
-    if (!platform::DeleteFile(file->path)) messenger_.ShowWarning(0, 3210, file->path);
+    if (!platform::DeleteFile(file->path))
+      messenger_.ShowWarning(0, resources::kTextCannotFind, file->path);
   RefreshFileList(true, true);
   desktop_.ui.SetWaitCursor(previous_cursor);
 }

@@ -1,14 +1,12 @@
 #include "line/host_login.h"
 
+#include "resources/string_table.h"
+
 #include <algorithm>
 
 namespace line {
 namespace {
 
-constexpr unsigned kStep = 3960;
-constexpr unsigned kDisconnecting = 3965;
-constexpr unsigned kExpecting = 4523;
-constexpr unsigned kExpectingEither = 4524;
 constexpr int kNextByteWait = 5;
 constexpr std::string_view kAuthorizationFailure = "authorization failure";
 
@@ -25,9 +23,9 @@ bool Counted(int& counter) { return --counter > 0; }
 
 void HostLogin::LogExpected(std::string_view primary, std::optional<std::string_view> alternate) {
   if (alternate)
-    log_.AddDiagnosticLine(kExpectingEither, primary, *alternate);
+    log_.AddDiagnosticLine(resources::kTextExpectingEither, primary, *alternate);
   else
-    log_.AddDiagnosticLine(kExpecting, primary);
+    log_.AddDiagnosticLine(resources::kTextExpecting, primary);
 }
 
 int HostLogin::ReadUntil(int first_wait, std::string_view first,
@@ -59,7 +57,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
   const int b = settings.base_delay, o = settings.offset_delay;
   prompt_wait_ = 4 * b + o;
   int wake = 4, user = 2, prompt = 2, account_prompt = 4, account_check = 4, order = 4, kermit = 3;
-  auto show = [this](unsigned step) { status_.ShowStep(kStep, step); };
+  auto show = [this](unsigned step) { status_.ShowStep(resources::kTextConnectingStep, step); };
   show(1);
   int step = 2;
   for (;;) {
@@ -183,7 +181,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
 }
 
 bool HostLogin::LogOut(const std::function<void()>& finish_server) {
-  status_.ShowStep(kDisconnecting);
+  status_.ShowStep(resources::kTextDisconnecting);
   if (finish_server) finish_server();
   if (ExpectPrompt(">") == 0) return false;
   for (int tries = 0; tries < 3; ++tries) {

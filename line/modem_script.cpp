@@ -6,19 +6,6 @@
 #include "shell/core/field_list.h"
 
 namespace line {
-namespace {
-
-constexpr unsigned kScriptSent = 4520;
-constexpr unsigned kLineReceived = 4521;
-constexpr unsigned kTimedOut = 4522;
-constexpr unsigned kModemSilent = 4480;
-constexpr unsigned kCallFailed = 4490;
-constexpr unsigned kPlacingCall = 3940;
-constexpr unsigned kLinkEstablished = 3945;
-constexpr unsigned kTerminating = 4010;
-
-}  // namespace
-
 bool LineEndsWith(std::string_view line, std::string_view text) {
   while (!line.empty() && static_cast<signed char>(line.back()) <= 32) line.remove_suffix(1);
   return line.size() >= text.size() && line.substr(line.size() - text.size()) == text;
@@ -49,7 +36,7 @@ bool ModemScript::WriteOut() {
 }
 
 bool ModemScript::SendScript(std::string_view script) {
-  log_.AddDiagnosticLine(kScriptSent, script);
+  log_.AddDiagnosticLine(resources::kTextScriptSent, script);
   for (size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
     if (c == '%' || c == '~') {
@@ -92,10 +79,11 @@ bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_w
     line += static_cast<char>(byte);
   }
   if (line.empty()) {
-    log_.AddDiagnosticLine(kTimedOut);
+    log_.AddDiagnosticLine(resources::kTextLineTimedOut);
     return false;
   }
-  log_.AddResponseLine(kLineReceived, line, line.size() == kLineSize - 1 && line.back() != '\r');
+  log_.AddResponseLine(resources::kTextLineReceived, line,
+                       line.size() == kLineSize - 1 && line.back() != '\r');
   return true;
 }
 
@@ -113,7 +101,7 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
   }
   if (!answered) {
     if (abort_.Cancelled) return false;
-    log_.AddSummaryLine(kModemSilent, log_.NowText(0));
+    log_.AddSummaryLine(resources::kTextModemFailure, log_.NowText(0));
     log_.WantDiagnostic();
     return false;
   }
@@ -121,14 +109,14 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
     CallPlaced = true;  // a direct line: nothing to dial
     return true;
   }
-  status_.ShowStep(kPlacingCall);
+  status_.ShowStep(resources::kTextPlacingCall);
   CallPlaced = true;
   if (!SendScript(comm.DialPrefix) || !SendScript(dial_number) || !SendScript("^M")) return false;
   const uint32_t dial_deadline = DeadlineAfter(120);
   for (;;) {
     bool silent = abort_.Cancelled || !ReadResponseLine(line, 120, 120, dial_deadline);
     if (!silent && LineMatchesAny(line, comm.ConnectResponses)) {
-      status_.ShowStep(kLinkEstablished);
+      status_.ShowStep(resources::kTextLinkEstablished);
       CallPlaced = true;
       return true;
     }
@@ -143,7 +131,7 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
       HangUp(comm);
       // After a Cancel the summary says that alone.
       if (!abort_.Cancelled) {
-        log_.AddSummaryLine(kCallFailed, log_.NowText(0));
+        log_.AddSummaryLine(resources::kTextCallFailed, log_.NowText(0));
         log_.WantDiagnostic();
       }
       return false;
@@ -152,7 +140,8 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
 }
 
 void ModemScript::HangUp(const comms::CommSettings& comm) {
-  if (status_.status_text_id() != kTerminating) status_.ShowStep(kTerminating);
+  if (status_.status_text_id() != resources::kTextTerminatingCall)
+    status_.ShowStep(resources::kTextTerminatingCall);
   line_.SetHandshake(false);
   abort_.ReadAbort = abort_.WriteAbort = false;
   abort_.EngineCommand = 0;

@@ -1,5 +1,7 @@
 #include "line/serial_line.h"
 
+#include "resources/string_table.h"
+
 #include <cstring>
 
 namespace line {
@@ -18,7 +20,7 @@ int SerialLine::OpenPort(const comms::CommSettings& comm) {
   // The caller tells the summary, with the driver's reason.
   if (port_handle_ < 0) return port_handle_;
   if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
-    log_.AddSummaryLine(4160);
+    log_.AddSummaryLine(resources::kTextPortInitFailed);
     return -1;
   }
   return 0;
@@ -43,7 +45,7 @@ bool SerialLine::CheckLineError(platform::CommStatus* status) {
   platform::CommStatus local;
   if (status == nullptr) status = &local;
   if (driver_.GetError(status) != 0) {
-    log_.AddSummaryLine(4296);
+    log_.AddSummaryLine(resources::kTextModemTimedOut);
     line_error_latch_ = true;
   }
   if (line_error_latch_ || status->rlsd_hold) {

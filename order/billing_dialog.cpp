@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "resources/control_ids.h"
+#include "resources/string_table.h"
 #include "shell/core/text_helpers.h"
 
 namespace order {
@@ -26,19 +27,19 @@ struct FieldRow {
 
 // In the order of the checks.
 const FieldRow kRows[] = {
-    {kBillingCompany, &BillingInfo::Company, 50, 1, 6400},
-    {kBillingContact, &BillingInfo::Contact, 50, 3, 6410},
+    {kBillingCompany, &BillingInfo::Company, 50, 1, resources::kTextNeedCompany},
+    {kBillingContact, &BillingInfo::Contact, 50, 3, resources::kTextNeedContact},
     {kBillingMailStop, &BillingInfo::MailStop, 50, 0, 0},
-    {kBillingStreet1, &BillingInfo::Street1, 50, 1, 6420},
+    {kBillingStreet1, &BillingInfo::Street1, 50, 1, resources::kTextNeedStreet},
     {kBillingStreet2, &BillingInfo::Street2, 50, 0, 0},
-    {kBillingCity, &BillingInfo::City, 50, 1, 6430},
-    {kBillingState, &BillingInfo::State, 30, 2, 6440},
-    {kBillingZip, &BillingInfo::Zip, 14, 1, 6450},
-    {kBillingPhone, &BillingInfo::Phone, 24, kPhoneMinimum, 6470},
+    {kBillingCity, &BillingInfo::City, 50, 1, resources::kTextNeedCity},
+    {kBillingState, &BillingInfo::State, 30, 2, resources::kTextNeedState},
+    {kBillingZip, &BillingInfo::Zip, 14, 1, resources::kTextZipCode},
+    {kBillingPhone, &BillingInfo::Phone, 24, kPhoneMinimum, resources::kTextNeedPhone},
     {kCardNumber, &BillingInfo::CardNumber, 20, 0, 0},
-    {kExpMonth, &BillingInfo::ExpMonth, 2, 0, 6510},
-    {kExpYear, &BillingInfo::ExpYear, 4, 0, 6520},
-    {kDirectAccountEdit, &BillingInfo::DirectAccountNumber, 7, 0, 6530},
+    {kExpMonth, &BillingInfo::ExpMonth, 2, 0, resources::kTextExpirationMonth},
+    {kExpYear, &BillingInfo::ExpYear, 4, 0, resources::kTextExpirationYear},
+    {kDirectAccountEdit, &BillingInfo::DirectAccountNumber, 7, 0, resources::kTextNeedAccount},
     {kPurchaseOrder, &BillingInfo::PONumber, 40, 0, 0},
 };
 
@@ -97,14 +98,15 @@ bool CheckRows(OrderContext& context, Window& dialog) {
 bool CheckExpiration(OrderContext& context, Window& dialog) {
   platform::LocalDateTime today = context.now();
   auto year = ReadUnsigned(dialog, kExpYear);
-  if (!year) return Refuse(context, dialog, 6520, kExpYear);
+  if (!year) return Refuse(context, dialog, resources::kTextExpirationYear, kExpYear);
   unsigned full_year = *year < 70 ? *year + 2000 : *year < 100 ? *year + 1900 : *year;
   dialog.SetText(kExpYear, std::to_string(full_year));
-  if (static_cast<int>(full_year) < today.year) return Refuse(context, dialog, 6520, kExpYear);
+  if (static_cast<int>(full_year) < today.year)
+    return Refuse(context, dialog, resources::kTextExpirationYear, kExpYear);
   auto month = ReadUnsigned(dialog, kExpMonth);
   if (!month || *month < 1 || *month > 12 ||
       (static_cast<int>(full_year) == today.year && static_cast<int>(*month) < today.month))
-    return Refuse(context, dialog, 6510, kExpMonth);
+    return Refuse(context, dialog, resources::kTextExpirationMonth, kExpMonth);
   return true;
 }
 
@@ -117,11 +119,14 @@ bool CheckCard(OrderContext& context, Window& dialog, char leading, size_t lengt
 }
 
 bool CheckBillingMethod(OrderContext& context, Window& dialog) {
-  if (dialog.IsChecked(kRadioAmex)) return CheckCard(context, dialog, '3', 15, 15, 6480);
-  if (dialog.IsChecked(kRadioVisa)) return CheckCard(context, dialog, '4', 13, 16, 6490);
-  if (dialog.IsChecked(kRadioMasterCard)) return CheckCard(context, dialog, '5', 16, 16, 6500);
+  if (dialog.IsChecked(kRadioAmex))
+    return CheckCard(context, dialog, '3', 15, 15, resources::kTextAmexInvalid);
+  if (dialog.IsChecked(kRadioVisa))
+    return CheckCard(context, dialog, '4', 13, 16, resources::kTextVisaInvalid);
+  if (dialog.IsChecked(kRadioMasterCard))
+    return CheckCard(context, dialog, '5', 16, 16, resources::kTextMasterCardInvalid);
   if (dialog.GetText(kDirectAccountEdit, 8).empty())
-    return Refuse(context, dialog, 6530, kDirectAccountEdit);
+    return Refuse(context, dialog, resources::kTextNeedAccount, kDirectAccountEdit);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "order/config_dialog.h"
 
 #include "resources/control_ids.h"
+#include "resources/string_table.h"
 
 namespace order {
 namespace {
@@ -47,7 +48,7 @@ intptr_t DPROCCONFIG(OrderContext& context, Window& dialog, const Message& messa
       context.settings.id_chars = typed;
       dialog.End(1);
     } else {
-      context.messenger.ShowWarning(dialog.handle(), 3500);
+      context.messenger.ShowWarning(dialog.handle(), resources::kTextIdCharsInvalid);
       dialog.SetFocus(kIdChars);
       dialog.SelectText(kIdChars, 0, 10);
     }

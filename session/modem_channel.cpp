@@ -85,20 +85,21 @@ bool ModemChannel::OpenChannel() {
   totals_.TotalBytes += static_cast<uint32_t>(header_size);
   totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
   if (abort_.Cancelled || totals_.FileCount == 0) return false;
-  status_.ShowStatus(3930);
+  status_.ShowStatus(resources::kTextInitializingPort);
   if (line_.OpenPort(context_.comm) != 0) {
-    log_.AddSummaryLine(4460, log_.NowText(0));
+    log_.AddSummaryLine(resources::kTextPortCannotOpen, log_.NowText(0));
     if (std::string why = driver_.OpenFailure(); !why.empty())
       log_.AddSummaryLine(resources::kTextPortFailure, context_.comm.PortName, why);
     return false;
   }
-  Field(kBytesSentLabel, 3850, "", 0);
-  Field(kBytesLeftLabel, 3880, "", totals_.FileCount);
-  Field(kBytesSent, 3860, "", 0);
-  Field(kBytesLeft, 3890, "", totals_.TotalBytes);
+  Field(kBytesSentLabel, resources::kTextFilesSentCount, "", 0);
+  Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount);
+  Field(kBytesSent, resources::kTextBytesSent, "", 0);
+  Field(kBytesLeft, resources::kTextBytesLeft, "", totals_.TotalBytes);
   if (!modem_.InitializeAndDial(context_.comm, context_.destinations.DialNumber)) return false;
-  Field(kStatusTitle, 3840, log_.NowText(0), 0);
-  Field(kTimeLeft, 3900, log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
+  Field(kStatusTitle, resources::kTextStartedAt, log_.NowText(0), 0);
+  Field(kTimeLeft, resources::kTextCompletionAt,
+        log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
   const order::BillingInfo& billing = context_.customer.billing;
   line::LoginSettings login{context_.settings.host.user_name,
                             context_.settings.host.password.value_or(""),
@@ -108,7 +109,7 @@ bool ModemChannel::OpenChannel() {
                             billing.AccountNumber};
   if (!login_.LogIn(login)) {
     if (!abort_.Cancelled) {  // after a Cancel the summary says that alone
-      log_.AddSummaryLine(4470, log_.NowText(0));
+      log_.AddSummaryLine(resources::kTextServerNotResponding, log_.NowText(0));
       log_.DiagnosticWanted = true;
     }
     return false;
@@ -132,8 +133,8 @@ bool ModemChannel::SendFile(const std::string& path, uint64_t size,
   if (abort_.Cancelled) return false;
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
-  Field(kBytesSentLabel, 3850, "", totals_.SlideFilesSent);
-  Field(kBytesLeftLabel, 3880, "", totals_.FileCount - totals_.SlideFilesSent);
+  Field(kBytesSentLabel, resources::kTextFilesSentCount, "", totals_.SlideFilesSent);
+  Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount - totals_.SlideFilesSent);
   return sent;
 }
 
@@ -145,15 +146,18 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
   progress_.current_size = static_cast<uint32_t>(size);
   progress_.CurrentFileBytes = 0;
   unsigned shown = status_.status_text_id();
-  if (shown != 3980 && shown != 3982 && shown != 3984)
-    status_.ShowStatus(!is_slide_file ? (size > 0 ? 3982 : 3984) : 3980);
+  if (shown != resources::kTextSendingDocument && shown != resources::kTextSendingHeader &&
+      shown != resources::kTextSendingTrailer)
+    status_.ShowStatus(
+        !is_slide_file ? (size > 0 ? resources::kTextSendingHeader : resources::kTextSendingTrailer)
+                       : resources::kTextSendingDocument);
   engine_.SendOneFile(path, host_name, context_.comm.LineSpeed);
   if (!is_slide_file && progress_.FileResult == kermit::kFileSent) return true;
-  unsigned line = progress_.FileResult == 0   ? 4370
-                  : progress_.FileResult == 1 ? 4380
-                  : progress_.FileResult == 2 ? 4390
-                  : progress_.FileResult == 3 ? 4400
-                                              : 4410;
+  unsigned line = progress_.FileResult == 0   ? resources::kTextFileSent
+                  : progress_.FileResult == 1 ? resources::kTextFileDiscarded
+                  : progress_.FileResult == 2 ? resources::kTextFileNotSentCode2
+                  : progress_.FileResult == 3 ? resources::kTextFileSkipped
+                                              : resources::kTextFileNotSentOther;
   log_.AddSummaryLine(line, log_.NowText(0), progress_.current_name);
   if (progress_.FileResult == 0) ++totals_.FilesDelivered;
   return progress_.FileResult == 0;
@@ -172,13 +176,14 @@ void ModemChannel::FinishOrder() {
   }
   std::string now = log_.NowText(0);
   for (auto file = context_.files.NextMarkedFile(); file; file = context_.files.NextMarkedFile())
-    log_.AddSummaryLine(4400, now, NamePart(file->path));
-  if (abort_.Cancelled) log_.AddSummaryLine(4320, log_.NowText(0));
-  log_.AddSummaryLine(4420);
+    log_.AddSummaryLine(resources::kTextFileSkipped, now, NamePart(file->path));
+  if (abort_.Cancelled) log_.AddSummaryLine(resources::kTextSendCancelled, log_.NowText(0));
+  log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)
-    log_.AddSummaryLine(4430, std::to_string(totals_.FilesDelivered), login_.OrderNumber);
+    log_.AddSummaryLine(resources::kTextFilesSentAsOrder, std::to_string(totals_.FilesDelivered),
+                        login_.OrderNumber);
   int not_sent = totals_.FileCount - totals_.FilesDelivered;
-  if (not_sent != 0) log_.AddSummaryLine(4450, std::to_string(not_sent));
+  if (not_sent != 0) log_.AddSummaryLine(resources::kTextFilesNotSent, std::to_string(not_sent));
   if (not_sent == 0 && totals_.FileCount > 0 && !trailer_arrived)
     log_.AddSummaryLine(resources::kTextOrderNotCompleted);
   // Without a server there is nothing to finish or exit: the finish command

@@ -1,6 +1,7 @@
 #include "session/send_status.h"
 
 #include "resources/control_ids.h"
+#include "resources/string_table.h"
 
 #include "resources/dialogs.h"
 
@@ -12,23 +13,20 @@ using platform::MessageKind;
 
 using namespace resources;  // the control ids
 
-constexpr unsigned kNowBeingSent = 3870;
-constexpr unsigned kTransmissionCancelled = 4020;
-
 }  // namespace
 
 bool SendStatus::OpenSendStatus(const std::string& destination_name,
                                 const std::string& phone_number) {
-  if (!Open("DLG_SENDSTAT", 3240)) return false;
-  SetStatusField(*window_, kDestination, 3910, destination_name, 0);
-  SetStatusField(*window_, kPhoneNumber, 3920, phone_number, 0);
+  if (!Open("DLG_SENDSTAT", resources::kTextCannotCreateWindow)) return false;
+  SetStatusField(*window_, kDestination, resources::kTextDestinationIs, destination_name, 0);
+  SetStatusField(*window_, kPhoneNumber, resources::kTextPhoneNumberIs, phone_number, 0);
   window_->Show();
   window_->SetFocus(0);
   return true;
 }
 
 bool SendStatus::OpenCompressionStatus() {
-  if (!Open("DLG_COMPRESSSTAT", 3440)) return false;
+  if (!Open("DLG_COMPRESSSTAT", resources::kTextCompressionUnmonitored)) return false;
   window_->Show();
   return true;
 }
@@ -93,14 +91,14 @@ void SendStatus::PumpStatusMessages(bool /*yield: the desktop serves all windows
 
 void SendStatus::UpdateProgress() {
   if (window_ == nullptr) return;
-  if (progress_.status_text_id != kNowBeingSent)
-    ShowStatus(kNowBeingSent, progress_.current_name, progress_.current_size);
+  if (progress_.status_text_id != resources::kTextNowBeingSent)
+    ShowStatus(resources::kTextNowBeingSent, progress_.current_name, progress_.current_size);
   window_->Redraw(kProgressBar);
   uint32_t sent = BytesSent();
-  SetStatusField(*window_, kBytesSent, 3860, "", sent);
+  SetStatusField(*window_, kBytesSent, resources::kTextBytesSent, "", sent);
   // The host's reply to a file header counts too, so more can be counted
   // than the total: what is left never goes below 0.
-  SetStatusField(*window_, kBytesLeft, 3890, "",
+  SetStatusField(*window_, kBytesLeft, resources::kTextBytesLeft, "",
                  sent < totals_.TotalBytes ? totals_.TotalBytes - sent : 0);
   if (observer_) observer_(status_line_, sent, totals_.TotalBytes);
 }
@@ -137,7 +135,7 @@ intptr_t SendStatus::DPROCSEND(platform::Window& dialog, const Message& message)
       previous_cursor_ = desktop_.ui.SetWaitCursor(true);
       captured_ = true;
       dialog.Enable(platform::kIdCancel, false);
-      ShowStatus(kTransmissionCancelled);
+      ShowStatus(resources::kTextTransmissionCancelled);
       return 1;
     default:
       return 0;

@@ -118,7 +118,8 @@ void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
   std::string line = Line(text_id, text1, text2, "");
   Append(summary_, kSummaryCapacity, line);
   // What went well: a file sent, the heading, the count sent, an archive's content.
-  constexpr unsigned kFine[] = {4370, 4420, 4430, resources::kTextInTheArchive};
+  constexpr unsigned kFine[] = {resources::kTextFileSent, resources::kTextSummaryHeading,
+                                resources::kTextFilesSentAsOrder, resources::kTextInTheArchive};
   if (std::find(std::begin(kFine), std::end(kFine), text_id) != std::end(kFine)) return;
   // Told without the time that leads a line, and without the indent.
   if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);
@@ -188,7 +189,7 @@ std::string SessionLog::NowText(int offset_minutes) const {
 std::string SessionLog::FinalText() const {
   std::string text = summary_;
   if (DiagnosticWanted || SaveLogEnabled) {
-    std::string heading = strings_.Load(4525, 512).value_or("");
+    std::string heading = strings_.Load(resources::kTextDiagnosticHeading, 512).value_or("");
     size_t room = kSummaryCapacity - 1 - text.size();
     text += heading.substr(0, room);
     text += diagnostic_;

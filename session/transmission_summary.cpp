@@ -1,6 +1,7 @@
 #include "session/transmission_summary.h"
 
 #include "resources/control_ids.h"
+#include "resources/string_table.h"
 
 namespace session {
 
@@ -36,7 +37,8 @@ intptr_t DPROCXMITSUMM(shell::Desktop& desktop, shell::Messenger& messenger, con
     return 1;
   }
   if (message.id == kCopyToClipboard) {
-    if (!desktop.ui.SetClipboardText(log.FinalText())) messenger.ShowWarning(dialog.handle(), 3310);
+    if (!desktop.ui.SetClipboardText(log.FinalText()))
+      messenger.ShowWarning(dialog.handle(), resources::kTextCannotSaveClipboard);
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "shell/app/about_box.h"
 
+#include "resources/string_table.h"
+
 namespace shell {
 namespace {
 
@@ -64,8 +66,8 @@ void WPROCABOUT(const platform::StringTable& strings, platform::Painter& painter
   const platform::FontSpec font_a{"Helvetica", 16, 6, 700};
   const platform::FontSpec font_b{"Helvetica", 13, 2, 400};
   int y = 135;
-  for (unsigned id = 1800; id <= 1803; ++id) {
-    painter.SelectFont(id < 1802 ? font_a : font_b);
+  for (unsigned id = resources::kTextAboutTitle; id <= resources::kTextAboutCopyright; ++id) {
+    painter.SelectFont(id < resources::kTextAboutService ? font_a : font_b);
     std::string text = strings.Load(id, 128).value_or("");
     platform::Size extent = painter.TextExtent(text);
     int x = 150 + (252 - extent.width) / 2;

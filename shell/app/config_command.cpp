@@ -226,7 +226,7 @@ bool ConfigRun::SetAccount(const std::string& value) {
                   ValueOf(*FindKey("billing")) + " (set billing direct first)");
   size_t limit = order::BillingFieldLimit(kDirectAccountEdit);
   if (CharacterCount(value) > limit) return RefuseLength("account", limit);
-  if (value.empty()) return RefuseWith(6530);
+  if (value.empty()) return RefuseWith(resources::kTextNeedAccount);
   billing.Kind = order::kDirectAccount;
   billing.DirectAccountNumber = billing.AccountNumber = value;
   order::SaveBillingInfo(profile(), section(), billing);
@@ -347,8 +347,8 @@ void ConfigRun::ListDestinations() const {
 bool ConfigRun::AddDestination(std::string name, std::string phone) {
   TrimBlanks(name);
   TrimBlanks(phone);
-  if (name.empty()) return RefuseWith(6550);
-  if (phone.empty()) return RefuseWith(6560);
+  if (name.empty()) return RefuseWith(resources::kTextNeedDestinationName);
+  if (phone.empty()) return RefuseWith(resources::kTextNeedDestinationPhone);
   if (CharacterCount(name) > kDestinationNameLimit)
     return RefuseLength("a destination's name", kDestinationNameLimit);
   if (CharacterCount(phone) > kDestinationPhoneLimit)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "resources/string_table.h"
 #include "shell/core/paths.h"
 
 namespace shell {
@@ -15,7 +16,7 @@ void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::str
     std::snprintf(number, sizeof number, "%03u", i % 1000);
     bool failed = DeleteFileIn(directory, std::string(order) + number + ".SLI") != 0;
     if (failed || header_failed) {
-      messenger.ShowWarning(0, 3502, order);
+      messenger.ShowWarning(0, resources::kTextCleanupIncomplete, order);
       return;
     }
   }
