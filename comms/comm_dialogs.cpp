@@ -194,15 +194,15 @@ void ConfirmCommDialog(CommsContext& context, CommDialogState& state, Window& di
   state.standard_text = StandardTextOf(dialog);
   if (state.standard_text != settings.standard_text) {
     settings.standard_text = state.standard_text;
-    profile.WriteSetting(section, "R", settings.standard_text);
+    settings.Write("R", settings.standard_text);
   }
   if (state.special_text != settings.special_text) {
     settings.special_text = state.special_text;
-    profile.WriteSetting(section, "S", settings.special_text);
+    settings.Write("S", settings.special_text);
   }
   if (destinations.PresetPrefixes != state.opened_prefixes) {
     settings.prefix = destinations.PresetPrefixes;
-    profile.WriteSetting(section, "Prefix", destinations.PresetPrefixes);
+    settings.Write("Prefix", destinations.PresetPrefixes);
   }
   context.comm = ApplyCommSettings(settings, context.messenger.strings());
   if ((context.comm.LineSpeed != speed || context.comm.International != international) &&
@@ -296,9 +296,7 @@ std::optional<std::string> BuildSpecial(CommsContext& context, Window& dialog) {
 
 }  // namespace
 
-const std::string& CommsContext::section() const {
-  return settings.texts.Text(resources::kTextSection);
-}
+const std::string& CommsContext::section() const { return settings.section(); }
 
 uint16_t NearestTableSpeed(unsigned speed) {
   uint16_t nearest = kSpeedTable[0];

@@ -142,8 +142,7 @@ intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
         {settings.use_compression ? "1" : "0", settings.compression_path}, 2 * shell::kPathSize);
     if (!platform::EqualsIgnoringCase(value, settings.compression)) {
       settings.compression = value;
-      settings.profile(context.messenger.strings())
-          .WriteSetting(settings.texts.Text(resources::kTextSection), "Compression", value);
+      settings.Write("Compression", value);
     }
     dialog.End(1);
     return 1;

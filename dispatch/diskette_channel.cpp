@@ -101,9 +101,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
     if (!CheckDeliveryDirectory(context_.messenger, dialog.handle(), text, network_target_))
       return 1;
     // Paths here are case-sensitive: a change of case is a change.
-    if (text != delivery_directory_)
-      context_.settings.profile(context_.messenger.strings())
-          .WriteSetting(context_.settings.texts.Text(resources::kTextSection), "DiskPath", text);
+    if (text != delivery_directory_) context_.settings.Write("DiskPath", text);
     delivery_directory_ = text;
     dialog.End(1);
     return 1;
@@ -162,8 +160,8 @@ bool DisketteChannel::OpenChannel() {
   uint64_t header_size = 0;
   if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
   shell::Profile profile = context_.settings.profile(context_.messenger.strings());
-  delivery_directory_ = profile.ReadSetting(context_.settings.texts.Text(resources::kTextSection),
-                                            "DiskPath", "", shell::kPathSize);
+  delivery_directory_ =
+      profile.ReadSetting(context_.settings.section(), "DiskPath", "", shell::kPathSize);
   intptr_t result =
       shell::RunModalDialog(context_.desktop, "DLG_DISKPATH",
                             [this](platform::Window& dialog, const platform::Message& message) {

@@ -244,8 +244,7 @@ intptr_t DPROCSWITCHFILETYPE(FileListContext& context, Window& dialog, const Mes
         settings.postscript_extension = extension;
         std::string value = shell::StoredFieldList({all ? "1" : "0", extension}, 80);
         settings.extension = value;
-        shell::Profile profile = settings.profile(context.messenger.strings());
-        profile.WriteSetting(settings.texts.Text(resources::kTextSection), "Extension", value);
+        settings.Write("Extension", value);
         context.files.SaveSelection(false);
         context.files.RefreshFileList(true, true);
         context.files.RestoreSelection();

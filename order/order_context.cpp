@@ -4,9 +4,7 @@
 
 namespace order {
 
-const std::string& OrderContext::section() const {
-  return settings.texts.Text(resources::kTextSection);
-}
+const std::string& OrderContext::section() const { return settings.section(); }
 
 std::optional<unsigned> ReadUnsigned(const platform::Window& dialog, int id) {
   std::string text = dialog.GetText(id, 32);

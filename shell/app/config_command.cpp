@@ -115,7 +115,7 @@ class ConfigRun {
 
  private:
   Profile profile() { return app_.settings.profile(app_.strings); }
-  const std::string& section() const { return app_.settings.texts.Text(kTextSection); }
+  const std::string& section() const { return app_.settings.section(); }
   bool Refuse(const std::string& reason) {
     platform::WriteStandardError("tozuk config: " + reason + "\n");
     return false;
@@ -323,7 +323,7 @@ bool ConfigRun::Set(const ConfigKey& key, std::string value) {
       if (!app_.destinations.SelectByName(value))
         return Refuse("no destination named " + value + " (tozuk config destinations lists them)");
       app_.settings.destination_name = value;
-      profile().WriteSetting(section(), "SD", value);
+      app_.settings.Write("SD", value);
       return true;
   }
   return false;
@@ -373,7 +373,7 @@ bool ConfigRun::RemoveDestination(const std::string& name) {
     destinations.FindCurrentDestination(true);
     if (destinations.SelectedDestination != app_.settings.destination_name) {
       app_.settings.destination_name = destinations.SelectedDestination;
-      profile().WriteSetting(section(), "SD", destinations.SelectedDestination);
+      app_.settings.Write("SD", destinations.SelectedDestination);
     }
     return true;
   }

@@ -13,7 +13,7 @@ namespace {
 
 // A block names its version first: a copy of another version of the
 // program is no source of settings.
-constexpr std::string_view kMagic = "ToZUK settings block 1\n";
+constexpr std::string_view kMagic = "ToZUK settings block 2\n";
 
 // The block's values in their order: visit(name, value) for each.
 template <class Context, class Visit>
@@ -29,21 +29,15 @@ void ForEachValue(Context& app, Visit&& visit) {
   visit("s1159", settings.intl.am);
   visit("s2359", settings.intl.pm);
   visit("sTime", settings.intl.separator);
-  visit("R", settings.standard_text);
-  visit("S", settings.special_text);
+  // Every key start-up reads as text, from the one table of them.
+  for (const TextSettingKey& key : TextSettingKeys()) visit(key.key, settings.*key.value);
   visit("Prefix", app.destinations.PresetPrefixes);
-  visit("SD", settings.destination_name);
-  visit("Connect", settings.connect_responses);
-  visit("NoCarrier", settings.failure_responses);
   visit("MinimumPhoneDigits", settings.minimum_phone_digits);
-  visit("Compression", settings.compression);
-  visit("Extension", settings.extension);
+  // Derived from Compression and Extension, as they are now.
   visit("ShowAllFiles", settings.show_all_files);
   visit("PostScriptExtension", settings.postscript_extension);
   visit("UseCompression", settings.use_compression);
   visit("CompressionPath", settings.compression_path);
-  visit("IDChars", settings.id_chars);
-  visit("SEQChars", settings.seq_chars);
 }
 
 template <class Value>

@@ -185,10 +185,8 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
 }
 
 void SaveSequence(AppContext& app) {
-  Profile profile = app.settings.profile(app.strings);
-  const std::string& section = app.settings.texts.Text(kTextSection);
-  profile.WriteSetting(section, "IDChars", app.settings.id_chars);
-  profile.WriteSetting(section, "SEQChars", app.settings.seq_chars);
+  app.settings.Write("IDChars", app.settings.id_chars);
+  app.settings.Write("SEQChars", app.settings.seq_chars);
 }
 
 void UpdateCommandStates(AppContext& app) {

@@ -380,8 +380,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
   if (!options.po) {
-    std::string standing = order::LoadStandingPurchaseOrder(
-        app.settings.profile(strings), app.settings.texts.Text(resources::kTextSection));
+    std::string standing =
+        order::LoadStandingPurchaseOrder(app.settings.profile(strings), app.settings.section());
     if (!standing.empty()) options.po = standing;
   }
   // The transmission summary of a modem order goes to standard output, and
@@ -432,10 +432,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
 
   if (options.via_diskette && !options.to) {
     Profile profile = app.settings.profile(strings);
-    if (profile
-            .ReadSetting(app.settings.texts.Text(resources::kTextSection), "DiskPath", "",
-                         kPathSize)
-            .empty())
+    if (profile.ReadSetting(app.settings.section(), "DiskPath", "", kPathSize).empty())
       return UsageError("no delivery directory: give --to DIR");
   }
   if (IsCardBilling(app.customer.billing)) {

@@ -140,9 +140,8 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   for (const std::string& file : settings.host.readable_by_others)
     app.messenger.ShowWarning(0, kTextHostFileReadable, file);
 
-  order::LoadCustomerData(profile, settings.texts.Text(kTextSection), app.customer);
-  app.destinations.Load(profile, settings.texts.Text(kTextSection), settings.destination_name,
-                        settings.prefix);
+  order::LoadCustomerData(profile, settings.section(), app.customer);
+  app.destinations.Load(profile, settings.section(), settings.destination_name, settings.prefix);
   settings.current_directory = ListedDirectoryFor(listed_argument, environment.working_directory);
   return true;
 }

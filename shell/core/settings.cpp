@@ -15,16 +15,21 @@ std::string ProgramSection(const platform::StringTable& strings) {
   return strings.Load(resources::kTextSection).value_or("");
 }
 
-struct DefaultedKey {
-  const char* key;
-  size_t size;
-  unsigned default_text;
-  std::string Settings::*value;
-};
+// The first failed write of a session is told; the rest are not.
+bool WriteReported(const std::string& path, std::string_view section, std::string_view key,
+                   std::string_view value, ProfileWriteReport* report) {
+  std::string reason;
+  if (platform::WritePrivateProfileString(section, key, value, path, &reason)) return true;
+  if (report != nullptr && !report->told && !reason.empty() && report->tell) {
+    report->told = true;
+    report->tell(path, reason);
+  }
+  return false;
+}
 
 // In the order the keys are read; the first missing default stops the rest.
 // Compression holds a path, so its value may be as long as a path escaped.
-const DefaultedKey kDefaultedKeys[] = {
+constexpr TextSettingKey kTextSettingKeys[] = {
     {"R", 80, resources::kTextDefaultStandard, &Settings::standard_text},
     // A device path beside the modem commands takes more than 79 characters.
     {"S", kSpecialTextSize, resources::kTextDefaultSpecial, &Settings::special_text},
@@ -39,6 +44,14 @@ const DefaultedKey kDefaultedKeys[] = {
 
 }  // namespace
 
+std::span<const TextSettingKey> TextSettingKeys() { return kTextSettingKeys; }
+
+const std::string& Settings::section() const { return texts.Text(resources::kTextSection); }
+
+bool Settings::Write(std::string_view key, std::string_view value) {
+  return WriteReported(profile_path, section(), key, value, &write_report);
+}
+
 std::string Profile::ReadSetting(std::string_view section, std::string_view key,
                                  std::string_view def, size_t size) const {
   return platform::GetPrivateProfileString(section, key, def, size, path_);
@@ -50,13 +63,7 @@ int Profile::ReadInt(std::string_view section, std::string_view key, int def) co
 
 bool Profile::WriteSetting(std::string_view section, std::string_view key,
                            std::string_view value) const {
-  std::string reason;
-  if (platform::WritePrivateProfileString(section, key, value, path_, &reason)) return true;
-  if (report_ != nullptr && !report_->told && !reason.empty() && report_->tell) {
-    report_->told = true;
-    report_->tell(path_, reason);
-  }
-  return false;
+  return WriteReported(path_, section, key, value, report_);
 }
 
 std::optional<std::string> Profile::LoadSetting(std::string_view key, size_t size,
@@ -123,7 +130,7 @@ bool ReadProfileSettings(const Profile& profile, const platform::StringTable& st
   std::string phone_section = strings.Load(resources::kTextMainTitle).value_or("");
   settings.minimum_phone_digits = profile.ReadInt(phone_section, "MinimumPhoneDigits", 10);
   bool loaded = true;
-  for (const DefaultedKey& entry : kDefaultedKeys) {
+  for (const TextSettingKey& entry : kTextSettingKeys) {
     auto value = profile.LoadSetting(entry.key, entry.size, entry.default_text);
     if (!value) {
       loaded = false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,7 +114,22 @@ struct Settings {
   Profile profile(const platform::StringTable& strings) {
     return Profile(profile_path, strings, &write_report);
   }
+  // The program's own section of the profile.
+  const std::string& section() const;
+  // Writes a key of the program's section, a failure told through write_report.
+  bool Write(std::string_view key, std::string_view value);
 };
+
+// The keys of the program's section kept as their text, in the order they
+// are read: with their size, their default text and where they are kept.
+// Start-up reads them and a second copy's block carries them, alike.
+struct TextSettingKey {
+  const char* key;
+  size_t size;
+  unsigned default_text;
+  std::string Settings::*value;
+};
+std::span<const TextSettingKey> TextSettingKeys();
 
 // Reads every key of the profile into settings, writing back the default of a
 // missing key, and derives the values that depend on them. False when a
