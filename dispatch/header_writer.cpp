@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/path_parts.h"
 #include "resources/string_table.h"
 #include "shell/core/text_helpers.h"
 
@@ -135,8 +136,7 @@ std::string OrderRecords(const order::CustomerData& data, const HeaderConstants&
 std::string FileRecord(std::string_view path, const filelist::ProductMix& mix) {
   static constexpr uint16_t kConstants[] = {4, 1, 5, 1, 1, 5, 0, 0, 0, 1, 0, 5, 0, 0};
   std::string record = Record(19, 68);
-  auto slash = path.rfind('/');
-  Put(record, 9, 13, slash == std::string_view::npos ? path : path.substr(slash + 1));
+  Put(record, 9, 13, platform::FileNamePart(path));
   PutWord(record, 22, 42);
   // Option 1 comes before lasers here, unlike the order of the mix.
   const size_t kFromMix[] = {0, 1, 2, 4, 3, 5, 6};

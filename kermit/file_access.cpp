@@ -1,4 +1,5 @@
 #include "kermit/file_access.h"
+#include "platform/path_parts.h"
 
 namespace kermit {
 
@@ -52,8 +53,7 @@ long long FileAccess::FileInfo(const std::string& path) {
 }
 
 std::string FileAccess::NameForSending(const std::string& path) {
-  auto slash = path.rfind('/');
-  return UpperCaseName(slash == std::string::npos ? path : path.substr(slash + 1));
+  return UpperCaseName(std::string(platform::FileNamePart(path)));
 }
 
 std::string FileAccess::UpperCaseName(std::string name) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "session/transmission_summary.h"
@@ -12,11 +13,6 @@ namespace session {
 namespace {
 
 using namespace resources;  // the control ids
-
-std::string NamePart(const std::string& path) {
-  size_t separator = path.find_last_of(":\\/");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
 
 }  // namespace
 
@@ -129,7 +125,8 @@ bool ModemChannel::SendFile(const std::string& path, uint64_t size,
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
   if (session_.compressed)
     for (auto file = context_.files.FirstMarkedFile(); file; file = context_.files.NextMarkedFile())
-      log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0), NamePart(file->path));
+      log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0),
+                          std::string(platform::FileNamePart(file->path)));
   if (abort_.Cancelled) return false;
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
@@ -142,7 +139,7 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
                                 const std::string& host_name) {
   if (abort_.Cancelled) return false;
   progress_.FileResult = -1;
-  progress_.current_name = NamePart(is_slide_file ? path : host_name);
+  progress_.current_name = std::string(platform::FileNamePart(is_slide_file ? path : host_name));
   progress_.current_size = static_cast<uint32_t>(size);
   progress_.CurrentFileBytes = 0;
   unsigned shown = status_.status_text_id();
@@ -176,7 +173,8 @@ void ModemChannel::FinishOrder() {
   }
   std::string now = log_.NowText(0);
   for (auto file = context_.files.NextMarkedFile(); file; file = context_.files.NextMarkedFile())
-    log_.AddSummaryLine(resources::kTextFileSkipped, now, NamePart(file->path));
+    log_.AddSummaryLine(resources::kTextFileSkipped, now,
+                        std::string(platform::FileNamePart(file->path)));
   if (abort_.Cancelled) log_.AddSummaryLine(resources::kTextSendCancelled, log_.NowText(0));
   log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 
 namespace tozukzip {
 namespace {
@@ -44,11 +45,6 @@ const char* StartFailureText(platform::RunOutcome outcome) {
   }
 }
 
-size_t DirectoryEnd(std::string_view path) {
-  size_t separator = path.find_last_of(":\\/");
-  return separator == std::string_view::npos ? 0 : separator + 1;
-}
-
 int OutputError(const Services& services) {
   services.print(kOutputError);
   services.wait_key();
@@ -73,20 +69,19 @@ Services Services::System() {
 }
 
 std::string TempArchiveFor(std::string_view archive) {
-  size_t name = DirectoryEnd(archive);
+  size_t name = platform::DirectoryPart(archive).size();
   size_t dot = archive.rfind('.');
   if (dot == std::string_view::npos || dot < name) return std::string(archive) + ".$$$";
   return std::string(archive.substr(0, dot)) + ".$$$";
 }
 
 std::string InputPatternFor(std::string_view temp_archive) {
-  return std::string(temp_archive.substr(0, DirectoryEnd(temp_archive))) + "TOZUK???.CMP";
+  return std::string(platform::DirectoryPart(temp_archive)) + "TOZUK???.CMP";
 }
 
 std::string ProgramDirectoryOf(std::string_view program_path) {
-  std::string directory(program_path.substr(0, DirectoryEnd(program_path)));
-  if (directory.size() > 3 && (directory.back() == '/' || directory.back() == '\\'))
-    directory.pop_back();
+  std::string directory(platform::DirectoryPart(program_path));
+  if (directory.size() > 3) directory.pop_back();
   return directory;
 }
 

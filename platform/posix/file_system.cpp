@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,8 +20,8 @@ namespace platform {
 namespace {
 
 std::string DirectoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  std::string_view directory = DirectoryPart(path);
+  return directory.empty() ? std::string("./") : std::string(directory);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -175,7 +176,7 @@ void RemoveStaleReplacements(const std::string& directory, int min_age_seconds) 
 }
 
 FileLock::FileLock(const std::string& path) {
-  std::string lock_path = DirectoryOf(path) + "." + path.substr(path.rfind('/') + 1) + ".lock";
+  std::string lock_path = DirectoryOf(path) + "." + std::string(FileNamePart(path)) + ".lock";
   fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ >= 0)
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {

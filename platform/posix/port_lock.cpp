@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,7 @@ bool PortLock::Take(const std::string& device, std::string& reason) {
   if (::realpath(device.c_str(), resolved) == nullptr) return true;
   std::string real = resolved;
   if (real.rfind("/dev/pts/", 0) == 0) return true;
-  std::string path = LockDirectory() + "/LCK.." + real.substr(real.rfind('/') + 1);
+  std::string path = LockDirectory() + "/LCK.." + std::string(FileNamePart(real));
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless/headless_windowing.h"
+#include "platform/path_parts.h"
 #include "platform/port_names.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
@@ -350,7 +351,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     platform::FileStatus status = platform::StatFile(path);
     if (!status.exists) return UsageError(file.path + ": no such file");
     if (!status.regular) return UsageError(file.path + ": not a regular file");
-    std::string parent = path.substr(0, path.rfind('/') + 1);
+    std::string parent(platform::DirectoryPart(path));
     if (directory.empty()) directory = parent;
     if (parent != directory) return UsageError("the files must lie in one directory");
     std::string name(FileNamePart(path));

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/instance_link.h"
+#include "platform/path_parts.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
 #include "shell/app/desktop_files.h"
@@ -88,7 +89,7 @@ std::string ListedDirectoryFor(const std::string& argument, const std::string& w
       if (IsWritableDirectory(directory)) return directory;
       // Drop the last component (the directory kept its added "/").
       directory.pop_back();
-      directory.erase(directory.rfind('/') + 1);
+      directory = platform::DirectoryPart(directory);
       if (!directory.empty() && IsWritableDirectory(directory)) return directory;
     }
   }
@@ -104,8 +105,7 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   bool texts_loaded = settings.texts.Load(app.strings, kStartupTextIds);
 
   settings.program_file_path = environment.executable_path;
-  std::string program_directory(environment.executable_path);
-  program_directory.erase(program_directory.rfind('/') + 1);
+  std::string program_directory(platform::DirectoryPart(environment.executable_path));
   settings.program_directory = program_directory.empty() ? "/" : program_directory;
 
   if (environment.first_copy_block) {

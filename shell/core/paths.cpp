@@ -8,11 +8,6 @@ void EnsureTrailingBackslash(std::string& path) {
   if (path.empty() || path.back() != '/') path += '/';
 }
 
-std::string_view FileNamePart(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 void CanonicalizePath(std::string& path) {
   CanonicalizePath(path, platform::CurrentWorkingDirectory());
 }

@@ -1,4 +1,5 @@
 // Path and file helpers over native paths: "/" separates, a directory ends in
+#include "platform/path_parts.h"
 // "/", case is kept.
 #pragma once
 
@@ -10,8 +11,7 @@ namespace shell {
 // Appends "/" unless the path already ends in a separator; "" becomes "/".
 void EnsureTrailingBackslash(std::string& path);
 
-// The text behind the last "/" (the whole text when there is none).
-std::string_view FileNamePart(std::string_view path);
+using platform::FileNamePart;
 
 // Rewrites the path in place into its absolute, lexically normal form: a
 // relative path is taken from the working directory, "." is dropped, ".."

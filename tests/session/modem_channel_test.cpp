@@ -135,11 +135,11 @@ class FakeBureau {
 
 class ModemChannelTest : public testing_support::AppFixture {
  protected:
-  void StartWithOrder() {
-    for (const char* name : {"a.cps", "b.cps", "c.cps"}) AddFile(name, 0);
-    root_.Write("slides/a.cps", "%!PS slide one\n");
-    root_.Write("slides/b.cps", std::string(3000, 'b'));
-    root_.Write("slides/c.cps", "%!PS slide three\n");
+  void StartWithOrder(const std::vector<std::string>& names = {"a.cps", "b.cps", "c.cps"}) {
+    for (const std::string& name : names) AddFile(name, 0);
+    root_.Write("slides/" + names[0], "%!PS slide one\n");
+    root_.Write("slides/" + names[1], std::string(3000, 'b'));
+    root_.Write("slides/" + names[2], "%!PS slide three\n");
     Start();
     app_->customer = testing_support::DirectCustomer();
     app_->settings.use_compression = false;
@@ -150,7 +150,7 @@ class ModemChannelTest : public testing_support::AppFixture {
     app_->files.RefreshFileList(true, true);
     filelist::ProductMix mix;
     mix.counts[0] = 1;
-    for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
+    for (const std::string& name : names) app_->files.SetMix(name, mix);
     app_->dispatch.modem_channel = [this](dispatch::SendSession& session) {
       return std::make_unique<ModemChannel>(app_->dispatch, session, driver_, clock_);
     };
@@ -179,6 +179,13 @@ TEST_F(ModemChannelTest, ThreeFilesArriveAsOneOrderWithItsTrailer) {
   for (size_t i = 0; i < app_->files.entries().size(); ++i) EXPECT_FALSE(app_->files.HasMix(i));
   EXPECT_EQ(driver_.written.find("SECRET"), driver_.written.rfind("SECRET"));  // sent once
   EXPECT_EQ(summary_.find("SECRET"), std::string::npos);
+}
+
+// A Linux file name may hold what other systems take for separators.
+TEST_F(ModemChannelTest, TheSummaryNamesEachFileWhole) {
+  StartWithOrder({"a.cps", "Q4:plan\\v2.cps", "c.cps"});
+  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_NE(summary_.find("\"Q4:plan\\v2.cps\" sent successfully"), std::string::npos) << summary_;
 }
 
 // What tozuk send shows on a terminal: the status line as the call goes, and
