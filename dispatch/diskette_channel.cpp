@@ -45,6 +45,7 @@ bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle 
                             std::string& text, bool& network_target) {
   std::string typed = text;
   shell::CanonicalizePath(text);
+  if (!text.empty()) shell::EnsureTrailingBackslash(text);
   if (text.empty() || !shell::IsWritableDirectory(text)) {
     messenger.ShowWarning(dialog, resources::kTextNoSuchDirectory, text.empty() ? typed : text);
     return false;

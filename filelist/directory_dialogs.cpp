@@ -112,8 +112,7 @@ int ValidateTypedPath(FileListContext& context, SwitchDirectoryState& state, Win
     dialog.SetFocus(kPathField);
     return 0;
   }
-  std::string probe = path;
-  if (path.empty() || !shell::IsWritableDirectory(probe)) {
+  if (path.empty() || !shell::IsWritableDirectory(path)) {
     if (typed.find_first_of("*?") != std::string::npos)
       context.messenger.ShowWarning(dialog.handle(), resources::kTextIllegalDirectoryCharacter);
     else
@@ -121,9 +120,9 @@ int ValidateTypedPath(FileListContext& context, SwitchDirectoryState& state, Win
                                     path.empty() ? typed : path);
     return 0;
   }
-  state.work_directory = probe;
-  ShowWorkPath(state, dialog, probe);
-  FillDirectoryList(context, state, dialog, probe);
+  state.work_directory = path;
+  ShowWorkPath(state, dialog, path);
+  FillDirectoryList(context, state, dialog, path);
   return 1;
 }
 

@@ -55,8 +55,8 @@ uint32_t EstimateMinutes(uint64_t size, uint32_t speed) {
   return minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
 }
 
-void FileList::Attach(platform::Window* dialog, std::function<void()> update_command_states) {
-  dialog_ = dialog;
+void FileList::Attach(platform::WindowHandle dialog, std::function<void()> update_command_states) {
+  dialog_handle_ = dialog;
   update_command_states_ = std::move(update_command_states);
 }
 
@@ -87,6 +87,7 @@ void FileList::ScanDirectory() {
 }
 
 void FileList::AddFileRow(const FileEntry& entry) {
+  platform::Window* dialog = Dialog();
   char marker = entry.mix.Any() ? '*' : ' ';
   uint32_t date = entry.stamp >> 16;
   std::string date_text = shell::FormatShortDate(settings_.intl.short_date, (date >> 5) & 0x0f,
@@ -96,30 +97,32 @@ void FileList::AddFileRow(const FileEntry& entry) {
       minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
   std::string row =
       FormatRow(settings_.texts.Text(format_id), ShownName(entry.name), marker, date_text, minutes);
-  dialog_->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
+  dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
 }
 
 void FileList::RefreshFileList(bool rescan, bool redraw) {
-  bool was_enabled = dialog_ != nullptr && dialog_->IsEnabled(kListBox);
+  platform::Window* dialog = Dialog();
+  bool was_enabled = dialog != nullptr && dialog->IsEnabled(kListBox);
   if (rescan) ScanDirectory();
-  if (!redraw || dialog_ == nullptr) return;
-  dialog_->SetTabStops(kListBox, kTabStops);
-  if (!was_enabled && !entries_.empty()) dialog_->Enable(kListBox, true);
-  dialog_->ListSetRedraw(kListBox, false);
-  dialog_->ListClear(kListBox);
+  if (!redraw || dialog == nullptr) return;
+  dialog->SetTabStops(kListBox, kTabStops);
+  if (!was_enabled && !entries_.empty()) dialog->Enable(kListBox, true);
+  dialog->ListSetRedraw(kListBox, false);
+  dialog->ListClear(kListBox);
   for (const FileEntry& entry : entries_) AddFileRow(entry);
   if (!entries_.empty()) {
     SelectRows(0, 1);
-    dialog_->ListSetCaret(kListBox, 0);
+    dialog->ListSetCaret(kListBox, 0);
   }
-  dialog_->ListSetRedraw(kListBox, true);
-  if (entries_.empty() && was_enabled) dialog_->Enable(kListBox, false);
+  dialog->ListSetRedraw(kListBox, true);
+  if (entries_.empty() && was_enabled) dialog->Enable(kListBox, false);
   // A refill can leave no selection (an empty list): the commands follow it.
   if (update_command_states_) update_command_states_();
 }
 
 bool FileList::IsSelected(int row) const {
-  return dialog_ != nullptr && dialog_->ListIsSelected(kListBox, row);
+  platform::Window* dialog = Dialog();
+  return dialog != nullptr && dialog->ListIsSelected(kListBox, row);
 }
 
 int FileList::CountSelectedFiles() const {
@@ -161,13 +164,14 @@ std::optional<FoundFile> FileList::NextMarkedFile(ProductMix* mix) {
 }
 
 void FileList::ApplyMixToSelected(const ProductMix& mix) {
+  platform::Window* dialog = Dialog();
   for (size_t row = 0; row < entries_.size(); ++row)
     if (IsSelected(static_cast<int>(row))) entries_[row].mix = mix;
-  if (dialog_ == nullptr) return;
-  int top = dialog_->ListTopIndex(kListBox);
+  if (dialog == nullptr) return;
+  int top = dialog->ListTopIndex(kListBox);
   RefreshFileList(false, true);
-  dialog_->ListSetTopIndex(kListBox, top);
-  dialog_->ListSetSelected(kListBox, -1, false);
+  dialog->ListSetTopIndex(kListBox, top);
+  dialog->ListSetSelected(kListBox, -1, false);
 }
 
 void FileList::GetSelectedMix(ProductMix& mix) const {
@@ -236,50 +240,53 @@ void FileList::SaveSelection(bool only_free) {
 }
 
 void FileList::RestoreSelection() {
-  if (!saved_selection_ || dialog_ == nullptr) return;
-  dialog_->ListSetRedraw(kListBox, false);
-  dialog_->ListSetSelected(kListBox, -1, false);
+  platform::Window* dialog = Dialog();
+  if (!saved_selection_ || dialog == nullptr) return;
+  dialog->ListSetRedraw(kListBox, false);
+  dialog->ListSetSelected(kListBox, -1, false);
   int count = static_cast<int>(entries_.size());
   int smallest = count;
   for (const std::string& name : *saved_selection_) {
     for (int row = 0; row < count; ++row) {
       if (entries_[static_cast<size_t>(row)].name != name) continue;
-      dialog_->ListSetSelected(kListBox, row, true);
+      dialog->ListSetSelected(kListBox, row, true);
       smallest = std::min(smallest, row);
       break;
     }
   }
   ScrollRowIntoView(smallest);
   if (smallest < count) {
-    dialog_->ListSetSelected(kListBox, smallest, true);
-    dialog_->ListSetCaret(kListBox, smallest);
+    dialog->ListSetSelected(kListBox, smallest, true);
+    dialog->ListSetCaret(kListBox, smallest);
   }
-  dialog_->ListSetRedraw(kListBox, true);
+  dialog->ListSetRedraw(kListBox, true);
   saved_selection_.reset();
   if (update_command_states_) update_command_states_();
 }
 
 void FileList::SelectRows(int first, int count) {
-  if (dialog_ == nullptr) return;
-  dialog_->ListSetRedraw(kListBox, false);
-  dialog_->ListSetSelected(kListBox, -1, false);
-  for (int row = first; row < first + count; ++row) dialog_->ListSetSelected(kListBox, row, true);
-  dialog_->ListSetSelected(kListBox, first, true);
-  dialog_->ListSetRedraw(kListBox, true);
+  platform::Window* dialog = Dialog();
+  if (dialog == nullptr) return;
+  dialog->ListSetRedraw(kListBox, false);
+  dialog->ListSetSelected(kListBox, -1, false);
+  for (int row = first; row < first + count; ++row) dialog->ListSetSelected(kListBox, row, true);
+  dialog->ListSetSelected(kListBox, first, true);
+  dialog->ListSetRedraw(kListBox, true);
   if (update_command_states_) update_command_states_();
-  dialog_->SetFocus(kListBox);
+  dialog->SetFocus(kListBox);
 }
 
 void FileList::ScrollRowIntoView(int index) {
-  if (dialog_ == nullptr) return;
-  int visible = std::max(1, dialog_->ListVisibleRows(kListBox));
+  platform::Window* dialog = Dialog();
+  if (dialog == nullptr) return;
+  int visible = std::max(1, dialog->ListVisibleRows(kListBox));
   int count = static_cast<int>(entries_.size());
   if (count <= visible)
-    dialog_->ListSetTopIndex(kListBox, 0);
+    dialog->ListSetTopIndex(kListBox, 0);
   else if (index + visible > count)
-    dialog_->ListSetTopIndex(kListBox, count - visible + 1);
+    dialog->ListSetTopIndex(kListBox, count - visible + 1);
   else
-    dialog_->ListSetTopIndex(kListBox, index);
+    dialog->ListSetTopIndex(kListBox, index);
 }
 
 }  // namespace filelist

@@ -54,7 +54,7 @@ class FileList {
 
   // The main dialog whose list box shows the rows, and what to call when the
   // selection changes the commands.
-  void Attach(platform::Window* dialog, std::function<void()> update_command_states);
+  void Attach(platform::WindowHandle dialog, std::function<void()> update_command_states);
 
   void RefreshFileList(bool rescan, bool redraw);
   int CountSelectedFiles() const;
@@ -93,7 +93,11 @@ class FileList {
   shell::Desktop& desktop_;
   shell::Settings& settings_;
   const comms::CommSettings& comm_;
-  platform::Window* dialog_ = nullptr;
+  // The dialog's list box shows the entries; 0 while none is attached.
+  platform::WindowHandle dialog_handle_ = 0;
+  platform::Window* Dialog() const {
+    return dialog_handle_ == 0 ? nullptr : desktop_.ui.FindWindow(dialog_handle_);
+  }
   std::function<void()> update_command_states_;
   std::vector<FileEntry> entries_;
   int selected_cursor_ = -1;

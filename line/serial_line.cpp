@@ -13,26 +13,25 @@ constexpr int kPollMs = 2;
 
 }  // namespace
 
-int SerialLine::OpenPort(const comms::CommSettings& comm) {
+bool SerialLine::OpenPort(const comms::CommSettings& comm) {
   line_error_latch_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
   // The caller tells the summary, with the driver's reason.
-  if (port_handle_ < 0) return port_handle_;
+  if (port_handle_ < 0) return false;
   if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
     log_.AddSummaryLine(resources::kTextPortInitFailed);
-    return -1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-int SerialLine::ClosePort() {
+void SerialLine::ClosePort() {
   if (port_handle_ >= 0) {
     FlushInput();
     driver_.GetError(nullptr);
     driver_.Close();
   }
-  return 0;
 }
 
 void SerialLine::RaiseAbort() {
@@ -163,10 +162,10 @@ int SerialLine::WriteBytes(std::string_view bytes) {
   return static_cast<int>(total);
 }
 
-int SerialLine::SetHandshake(bool on) {
+bool SerialLine::SetHandshake(bool on) {
   driver_.Flush(true);
   driver_.Flush(false);
-  return driver_.SetHardwareHandshake(on) ? 0 : -1;
+  return driver_.SetHardwareHandshake(on);
 }
 
 void SerialLine::FlushInput() {

@@ -29,10 +29,10 @@ class SerialLine final : public kermit::ByteLink {
              SessionRecord& log, std::function<void(bool yield)> pump)
       : driver_(driver), clock_(clock), abort_(abort), log_(log), pump_(std::move(pump)) {}
 
-  // 0 when the port is open and configured; the driver's OpenFailure tells
-  // why it could not be opened.
-  int OpenPort(const comms::CommSettings& comm);
-  int ClosePort();
+  // True when the port is open and configured; the driver's OpenFailure
+  // tells why it could not be opened.
+  bool OpenPort(const comms::CommSettings& comm);
+  void ClosePort();
   // A byte 0..255, or -1 on a time-out (t seconds, clamped to 1..60), an
   // abort or a line error.
   int ReadByte(int timeout_seconds);
@@ -44,7 +44,7 @@ class SerialLine final : public kermit::ByteLink {
   bool WaitOutputDrained();
   // True when the line failed (the abort state is then raised).
   bool CheckLineError(platform::CommStatus* status = nullptr);
-  int SetHandshake(bool on);
+  bool SetHandshake(bool on);
   void FlushInput() override;
   void SendBreak();
   void PauseSeconds(int seconds) override;

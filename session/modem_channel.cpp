@@ -82,7 +82,7 @@ bool ModemChannel::OpenChannel() {
   totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
   if (abort_.Cancelled || totals_.FileCount == 0) return false;
   status_.ShowStatus(resources::kTextInitializingPort);
-  if (line_.OpenPort(context_.comm) != 0) {
+  if (!line_.OpenPort(context_.comm)) {
     log_.AddSummaryLine(resources::kTextPortCannotOpen, log_.NowText(0));
     if (std::string why = driver_.OpenFailure(); !why.empty())
       log_.AddSummaryLine(resources::kTextPortFailure, context_.comm.PortName, why);

@@ -44,7 +44,7 @@ bool SendStatus::Open(const char* template_name, unsigned failure_text) {
     messenger_.ShowWarning(0, failure_text);
     return false;
   }
-  desktop_.status_window = window_;
+  desktop_.status_window = window_->handle();
   if (platform::Window* main = desktop_.ui.FindWindow(desktop_.main_window))
     main->EnableWindow(false);
   return true;
@@ -61,7 +61,7 @@ void SendStatus::CloseSendStatus() {
     main->EnableWindow(true);
   desktop_.ui.DestroyWindow(window_);
   window_ = nullptr;
-  desktop_.status_window = nullptr;
+  desktop_.status_window = 0;
 }
 
 bool SendStatus::SetStatusField(platform::Window& window, int control, unsigned text_id,

@@ -86,8 +86,14 @@ struct AppContext {
     files.RestoreSelection();
   }
 
-  platform::Window* main_window = nullptr;
-  platform::Window* main_dialog = nullptr;
+  // The main dialog inside the main window (desktop.main_window); 0 while
+  // there is none. Both are looked up by handle, so that no destroy path
+  // leaves a pointer behind.
+  platform::WindowHandle main_dialog = 0;
+  platform::Window* MainWindow() {
+    return desktop.main_window == 0 ? nullptr : ui.FindWindow(desktop.main_window);
+  }
+  platform::Window* MainDialog() { return main_dialog == 0 ? nullptr : ui.FindWindow(main_dialog); }
 };
 
 }  // namespace shell

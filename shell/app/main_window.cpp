@@ -37,7 +37,7 @@ void RunMenuCommand(AppContext& app, int command) {
       app.files.DeleteSelectedFiles();
       break;
     case kCommandExit:
-      app.ui.PostClose(app.main_window->handle());
+      app.ui.PostClose(app.desktop.main_window);
       break;
     case kCommandAbout:
       RunModalDialog(app.desktop, "DLG_ABOUT", [&app](Window& dialog, const Message& message) {
@@ -64,14 +64,14 @@ bool CreateMainWindow(AppContext& app) {
   platform::MainWindowTemplate window_template{
       app.settings.texts.Text(kTextMainTitle), MainMenu(), ParentWindowAccel(),
       std::vector<std::string>(AppIcon().begin(), AppIcon().end()), IconPalette()};
-  app.main_window = app.ui.CreateMainWindow(
+  Window* main = app.ui.CreateMainWindow(
       window_template,
       [&app](Window& window, const Message& message) { return WPROCMAIN(app, window, message); });
-  if (app.main_window == nullptr) {
+  if (main == nullptr) {
     NoteFailure(app, "Unable to create main window");
     return false;
   }
-  app.desktop.main_window = app.main_window->handle();
+  app.desktop.main_window = main->handle();
   const platform::DialogTemplate* main_template = FindDialog("DLG_MAIN");
   Window* dialog = main_template == nullptr ? nullptr
                                             : app.ui.CreateModelessDialog(
@@ -79,12 +79,12 @@ bool CreateMainWindow(AppContext& app) {
                                                   [&app](Window& window, const Message& message) {
                                                     return DPROCMAIN(app, window, message);
                                                   },
-                                                  app.main_window->handle());
+                                                  main->handle());
   if (dialog == nullptr) {
     NoteFailure(app, "Unable to create main window");
     return false;
   }
-  app.main_window->ResizeClient(dialog->Bounds().Width(), dialog->Bounds().Height());
+  main->ResizeClient(dialog->Bounds().Width(), dialog->Bounds().Height());
   dialog->Show();
   if (!dialog->HasControl(kFileListBox)) {
     NoteFailure(app, "Unable to create main window controls");
@@ -94,7 +94,7 @@ bool CreateMainWindow(AppContext& app) {
 }
 
 intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) {
-  Window* dialog = app.main_dialog;
+  Window* dialog = app.MainDialog();
   switch (message.kind) {
     case MessageKind::kDestroy:
       app.ui.PostQuit(0);
@@ -125,14 +125,14 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
     case MessageKind::kClose: {
       SaveSequence(app);
       if (dialog != nullptr) {
-        app.files.Attach(nullptr, nullptr);
-        app.main_dialog = nullptr;
+        app.files.Attach(0, nullptr);
+        app.main_dialog = 0;
         app.ui.DestroyWindow(dialog);
       }
       return 0;
     }
     case MessageKind::kQueryEndSession:
-      return app.desktop.status_window != nullptr ? 0 : 1;
+      return app.desktop.status_window != 0 ? 0 : 1;
     case MessageKind::kCommand:
       RunMenuCommand(app, message.id);
       app.SettingsChanged();
@@ -148,8 +148,8 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
 
 intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
   if (message.kind == MessageKind::kInitDialog) {
-    app.main_dialog = &dialog;
-    app.files.Attach(&dialog, [&app] { UpdateCommandStates(app); });
+    app.main_dialog = dialog.handle();
+    app.files.Attach(dialog.handle(), [&app] { UpdateCommandStates(app); });
     UpdateCommandStates(app);
     return 1;
   }
@@ -190,18 +190,18 @@ void SaveSequence(AppContext& app) {
 }
 
 void UpdateCommandStates(AppContext& app) {
-  if (app.main_dialog == nullptr) return;
+  if (app.MainDialog() == nullptr) return;
   int selected = app.files.CountSelectedFiles();
   SetSendAsDefault(app, 0);
   EnableMainButton(app, kMixButton, selected > 0);
   EnableMainButton(app, kOrderButton, true);
   EnableMainButton(app, kBillingButton, true);
   EnableMainButton(app, kSendButton, true);
-  if (app.main_window != nullptr) app.main_window->EnableMenuItem(kCommandDelete, selected > 0);
+  if (Window* main = app.MainWindow()) main->EnableMenuItem(kCommandDelete, selected > 0);
 }
 
 void SetSendAsDefault(AppContext& app, int id) {
-  Window* dialog = app.main_dialog;
+  Window* dialog = app.MainDialog();
   if (dialog == nullptr) return;
   if (id != 0) dialog->SetButtonDefaultStyle(id, false);
   dialog->SetButtonDefaultStyle(kSendButton, true);
@@ -210,7 +210,7 @@ void SetSendAsDefault(AppContext& app, int id) {
 }
 
 void EnableMainButton(AppContext& app, int id, bool enable) {
-  Window* dialog = app.main_dialog;
+  Window* dialog = app.MainDialog();
   if (dialog == nullptr || !dialog->HasControl(id)) return;
   if (!enable && dialog->FocusedControl() == id) {
     dialog->SetFocus(kFileListBox);

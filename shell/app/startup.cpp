@@ -86,8 +86,9 @@ std::string ListedDirectoryFor(const std::string& argument, const std::string& w
   if (!directory.empty()) {
     CanonicalizePath(directory, working_directory);
     if (!directory.empty()) {
+      EnsureTrailingBackslash(directory);
       if (IsWritableDirectory(directory)) return directory;
-      // Drop the last component (the directory kept its added "/").
+      // Drop the last component.
       directory.pop_back();
       directory = platform::DirectoryPart(directory);
       if (!directory.empty() && IsWritableDirectory(directory)) return directory;
@@ -153,10 +154,11 @@ bool OpenDesktop(AppContext& app) {
                                WPROCABOUT(strings, painter, client);
                              });
   if (!CreateMainWindow(app)) return false;
-  platform::Rect bounds = app.main_window->Bounds();
+  platform::Window* main = app.MainWindow();
+  platform::Rect bounds = main->Bounds();
   platform::Size screen = app.ui.ScreenSize();
-  app.main_window->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
-  app.main_window->Show();
+  main->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
+  main->Show();
   // The scan's own message (more than 150 files) appears over the window.
   app.files.RefreshFileList(true, true);
   UpdateCommandStates(app);

@@ -13,8 +13,11 @@ namespace shell {
 struct Desktop {
   platform::Windowing& ui;
   platform::WindowHandle main_window = 0;
-  // The one status window of a running compression or transmission.
-  platform::Window* status_window = nullptr;
+  // The one status window of a running compression or transmission; 0 for none.
+  platform::WindowHandle status_window = 0;
+  platform::Window* StatusWindow() const {
+    return status_window == 0 ? nullptr : ui.FindWindow(status_window);
+  }
 };
 
 // Runs the named template modally over the active window; the dialog's result.

@@ -10,11 +10,11 @@ namespace shell {
 
 void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
                       unsigned slide_count) {
-  bool header_failed = DeleteFileIn(directory, std::string(order) + ".HDR") != 0;
+  bool header_failed = !DeleteFileIn(directory, std::string(order) + ".HDR");
   for (unsigned i = 1; i <= slide_count; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%03u", i % 1000);
-    bool failed = DeleteFileIn(directory, std::string(order) + number + ".SLI") != 0;
+    bool failed = !DeleteFileIn(directory, std::string(order) + number + ".SLI");
     if (failed || header_failed) {
       messenger.ShowWarning(0, resources::kTextCleanupIncomplete, order);
       return;

@@ -43,17 +43,18 @@ void CanonicalizePath(std::string& path, std::string_view working_directory) {
   path = result;
 }
 
-int IsWritableDirectory(std::string& directory) {
-  EnsureTrailingBackslash(directory);
-  return platform::ProbeWritableDirectory(directory) ? 1 : 0;
+bool IsWritableDirectory(std::string_view directory) {
+  std::string probed(directory);
+  EnsureTrailingBackslash(probed);
+  return platform::ProbeWritableDirectory(probed);
 }
 
-int FileExistsIn(std::string_view directory, std::string_view name) {
-  return platform::FileExists(std::string(directory) + std::string(name)) ? 1 : 0;
+bool FileExistsIn(std::string_view directory, std::string_view name) {
+  return platform::FileExists(std::string(directory) + std::string(name));
 }
 
-int DeleteFileIn(std::string_view directory, std::string_view name) {
-  return platform::DeleteFile(std::string(directory) + std::string(name)) ? 0 : 1;
+bool DeleteFileIn(std::string_view directory, std::string_view name) {
+  return platform::DeleteFile(std::string(directory) + std::string(name));
 }
 
 std::string HelperProgramPath(const std::string& program_directory, std::string_view name) {

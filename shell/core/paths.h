@@ -21,15 +21,15 @@ void CanonicalizePath(std::string& path);
 // The same with the working directory given.
 void CanonicalizePath(std::string& path, std::string_view working_directory);
 
-// 1 when a file can be created in the directory (the caller's text keeps the
-// "/" that is added); the probe file is removed again.
-int IsWritableDirectory(std::string& directory);
+// True when a file can be created in the directory (with or without its
+// "/"); the probe file is removed again.
+bool IsWritableDirectory(std::string_view directory);
 
-// 1 when directory + name exists; no separator is inserted.
-int FileExistsIn(std::string_view directory, std::string_view name);
+// True when directory + name exists; no separator is inserted.
+bool FileExistsIn(std::string_view directory, std::string_view name);
 
-// 1 when deleting directory + name failed, 0 when it was deleted.
-int DeleteFileIn(std::string_view directory, std::string_view name);
+// True when directory + name was deleted.
+bool DeleteFileIn(std::string_view directory, std::string_view name);
 
 // A helper program's path: beside the program in a build tree, in
 // ../lib/tozuk/ of an installation (out of PATH's way), and beside the

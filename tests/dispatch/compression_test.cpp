@@ -157,7 +157,7 @@ TEST_F(CompressionTest, EveryWayTheWaitEnds) {
        [this] {
          archive_bytes_.reset();
          ui_.wait_hook = [this](int) {
-           auto* status = static_cast<HeadlessWindow*>(app_->desktop.status_window);
+           auto* status = static_cast<HeadlessWindow*>(app_->desktop.StatusWindow());
            ASSERT_NE(status, nullptr);
            EXPECT_EQ(status->name(), "DLG_COMPRESSSTAT");
            status->Press(platform::kIdCancel);
@@ -188,7 +188,7 @@ TEST_F(CompressionTest, EveryWayTheWaitEnds) {
       EXPECT_EQ(Shown(), std::vector<unsigned>{c.message}) << c.name;
       EXPECT_TRUE(logs.empty()) << c.name;
     }
-    EXPECT_EQ(app_->desktop.status_window, nullptr) << c.name;
+    EXPECT_EQ(app_->desktop.StatusWindow(), nullptr) << c.name;
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.cps", "b.cps", "c.cps"})) << c.name;
   }
 }

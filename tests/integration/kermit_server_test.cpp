@@ -30,7 +30,7 @@ class KermitServerTest : public ::testing::Test, protected testing_support::Line
         << "the Kermit program is missing (Debian package ckermit)";
     comm_.PortName = line_model_.near_device();
     comm_.LineSpeed = 19200;
-    ASSERT_EQ(line_.OpenPort(comm_), 0);
+    ASSERT_TRUE(line_.OpenPort(comm_));
     log_.BeginLog();
     engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
       if (kind == kermit::kEventFileStatus) result_ = code;

@@ -237,7 +237,7 @@ class LineContractTest : public ::testing::TestWithParam<DeviceKind>,
                                          [this](bool yield) {
                                            if (pump_) pump_(yield);
                                          });
-    ASSERT_EQ(line_->OpenPort(comm_), 0);
+    ASSERT_TRUE(line_->OpenPort(comm_));
   }
   void TearDown() override {
     if (line_) line_->ClosePort();
@@ -347,7 +347,7 @@ TEST_P(LineContractTest, ASecondOpenOfThePortIsRefused) {
   line_->ClosePort();
   EXPECT_GE(other->Open(device_->port_name()), 0);
   other->Close();
-  EXPECT_EQ(line_->OpenPort(comm_), 0);
+  EXPECT_TRUE(line_->OpenPort(comm_));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -86,7 +86,7 @@ TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
   EXPECT_EQ(line_.WriteBytes(""), 0);  // nothing to write succeeds even now
   line_.ClosePort();
   abort_ = kermit::AbortState{};
-  ASSERT_EQ(line_.OpenPort(comm_), 0);
+  ASSERT_TRUE(line_.OpenPort(comm_));
   EXPECT_EQ(line_.WriteBytes("ATH0\r"), 5);
 }
 
@@ -99,11 +99,11 @@ TEST_F(SerialLineTest, CarrierLossAbortsAndOpenFailuresAreReported) {
   platform::ScriptedCommDriver broken(clock_);
   broken.open_fails = true;
   SerialLine line(broken, clock_, abort_, log_, nullptr);
-  EXPECT_LT(line.OpenPort(comm_), 0);
-  EXPECT_EQ(line.ClosePort(), 0);
+  EXPECT_FALSE(line.OpenPort(comm_));
+  line.ClosePort();
   broken.open_fails = false;
   broken.configure_fails = true;
-  EXPECT_NE(line.OpenPort(comm_), 0);
+  EXPECT_FALSE(line.OpenPort(comm_));
   // A port that does not open is the modem channel's to tell (once, with
   // its time and the driver's reason); a failed configuration the line's.
   EXPECT_EQ(log_.summary(), "The port initialization failed\r\n");

@@ -269,7 +269,7 @@ TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
   bool pressed = false;
   driver_.on_idle = [this, &pressed] {
     if (!pressed && driver_.written.find("ATDT") != std::string::npos) {
-      auto* status = dynamic_cast<HeadlessWindow*>(app_->desktop.status_window);
+      auto* status = dynamic_cast<HeadlessWindow*>(app_->desktop.StatusWindow());
       ASSERT_NE(status, nullptr);
       status->Press(platform::kIdCancel);
       pressed = true;
@@ -285,7 +285,7 @@ TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
   EXPECT_NE(driver_.written.find("ATH0"), std::string::npos);
   EXPECT_TRUE(bureau_.files.empty());
   EXPECT_FALSE(driver_.is_open);
-  EXPECT_EQ(app_->desktop.status_window, nullptr);
+  EXPECT_EQ(app_->desktop.StatusWindow(), nullptr);
   EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));
   // The Cancel is no failure of the call.
@@ -300,7 +300,7 @@ TEST_F(ModemChannelTest, CancelDuringTheLoginIsNoServerFailure) {
   bool pressed = false;
   driver_.on_idle = [this, &pressed] {
     if (!pressed && driver_.written.find("ZUK\r") != std::string::npos) {
-      static_cast<HeadlessWindow*>(app_->desktop.status_window)->Press(platform::kIdCancel);
+      static_cast<HeadlessWindow*>(app_->desktop.StatusWindow())->Press(platform::kIdCancel);
       pressed = true;
     }
     bureau_.Serve();

@@ -54,12 +54,12 @@ class SendStatusTest : public ::testing::Test {
 
 TEST_F(SendStatusTest, OpeningDisablesTheMainWindowAndShowsTheDestination) {
   EXPECT_FALSE(main_->IsWindowEnabled());
-  EXPECT_EQ(desktop_.status_window, status_.window());
+  EXPECT_EQ(desktop_.StatusWindow(), status_.window());
   EXPECT_EQ(Window().GetText(907, 80), "Destination: Syracuse");
   EXPECT_EQ(Window().GetText(908, 80), "Phone Number: 5551234");
   status_.CloseSendStatus();
   EXPECT_TRUE(main_->IsWindowEnabled());
-  EXPECT_EQ(desktop_.status_window, nullptr);
+  EXPECT_EQ(desktop_.StatusWindow(), nullptr);
 }
 
 TEST_F(SendStatusTest, TheProgressBarAndItsFields) {

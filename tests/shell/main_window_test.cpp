@@ -114,16 +114,16 @@ TEST_F(MainWindowTest, ClosingWritesTheOrderNamesAndQuits) {
   EXPECT_NE(profile.find("IDChars=XYZ\n"), std::string::npos);
   EXPECT_NE(profile.find("SEQChars=BC\n"), std::string::npos);
   EXPECT_EQ(ui_.main_window(), nullptr);
-  EXPECT_EQ(app_->main_dialog, nullptr);
+  EXPECT_EQ(app_->MainDialog(), nullptr);
 }
 
 TEST_F(MainWindowTest, TheSessionMayNotEndDuringATransmission) {
   Start();
   EXPECT_EQ(MainWindow().Send(Message{MessageKind::kQueryEndSession}), 1);
   platform::HeadlessWindow status(99, 0, nullptr, nullptr);
-  app_->desktop.status_window = &status;
+  app_->desktop.status_window = status.handle();
   EXPECT_EQ(MainWindow().Send(Message{MessageKind::kQueryEndSession}), 0);
-  app_->desktop.status_window = nullptr;
+  app_->desktop.status_window = 0;
 }
 
 TEST_F(MainWindowTest, FocusGoesToTheDefaultButtonOrTheList) {

@@ -50,21 +50,20 @@ TEST(PathHelpersTest, FilesInDirectories) {
   testing_support::TempDirectory dir;
   std::string directory = dir.path();
   directory.pop_back();
-  EXPECT_EQ(IsWritableDirectory(directory), 1);
-  EXPECT_EQ(directory, dir.path());  // the caller's text keeps the "/"
+  EXPECT_TRUE(IsWritableDirectory(directory));
+  EXPECT_TRUE(IsWritableDirectory(dir.path()));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   // A customer's file of any name is never touched by the probe.
   dir.Write("TPSTEMP.TMP", "customer data");
-  EXPECT_EQ(IsWritableDirectory(directory), 1);
+  EXPECT_TRUE(IsWritableDirectory(directory));
   EXPECT_EQ(dir.Read("TPSTEMP.TMP"), "customer data");
 
-  std::string missing = dir.File("missing");
-  EXPECT_EQ(IsWritableDirectory(missing), 0);
+  EXPECT_FALSE(IsWritableDirectory(dir.File("missing")));
 
-  EXPECT_EQ(FileExistsIn(dir.path(), "TPSTEMP.TMP"), 1);
-  EXPECT_EQ(FileExistsIn(dir.path(), "OTHER.TMP"), 0);
-  EXPECT_EQ(DeleteFileIn(dir.path(), "TPSTEMP.TMP"), 0);
-  EXPECT_EQ(DeleteFileIn(dir.path(), "TPSTEMP.TMP"), 1);
+  EXPECT_TRUE(FileExistsIn(dir.path(), "TPSTEMP.TMP"));
+  EXPECT_FALSE(FileExistsIn(dir.path(), "OTHER.TMP"));
+  EXPECT_TRUE(DeleteFileIn(dir.path(), "TPSTEMP.TMP"));
+  EXPECT_FALSE(DeleteFileIn(dir.path(), "TPSTEMP.TMP"));
 }
 
 // Beside the program in a build tree, in ../lib/tozuk of an installation;

@@ -55,7 +55,7 @@ class AppFixture : public ::testing::Test {
   }
 
   platform::HeadlessWindow& MainDialog() {
-    return static_cast<platform::HeadlessWindow&>(*app_->main_dialog);
+    return static_cast<platform::HeadlessWindow&>(*app_->MainDialog());
   }
   platform::HeadlessWindow& MainWindow() { return *ui_.main_window(); }
   std::vector<std::string> Rows() { return MainDialog().ListRows(90); }

@@ -97,7 +97,7 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line&
   comms::CommSettings comm;
   comm.PortName = peer.line.near_device();
   comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(options.speed, 65535));
-  if (line.OpenPort(comm) != 0) return -1;
+  if (!line.OpenPort(comm)) return -1;
   kermit::Engine engine(line, abort, progress);
   int result = -1;
   engine.SetEventHook([&result](int kind, int code, long, std::string_view) {
