@@ -71,8 +71,7 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
 
 bool RunCompression(DispatchContext& context, SendSession& session) {
   std::vector<std::string> files;
-  for (auto file = context.files.FirstMarkedFile(); file; file = context.files.NextMarkedFile())
-    files.push_back(file->path);
+  for (const filelist::OrderFile& file : session.files) files.push_back(file.path);
   if (files.empty()) return false;
   // The archiver works in a directory of the program's own, so that nothing
   // in the customer's directory (a TOZUK.ZIP of theirs, a name planted by

@@ -23,6 +23,10 @@ struct SendSession {
 
   DispatchState state;
   HeaderWriter header;
+  // The marked files as the Send began, in their order.
+  std::vector<filelist::OrderFile> files;
+  // The files from this one on were never handed to the channel's SendFile.
+  size_t unsent_from = 0;
   bool compressed = false;  // the order goes as one archive
   std::string archive_path;
   // Where the archive is made; the Send removes it with all it holds.

@@ -55,15 +55,15 @@ SendResult Send(DispatchContext& context) {
     channel = context.modem_channel(session);
   if (!channel) return result;  // every context makes modem channels
 
+  session.files = context.files.MarkedFiles();
+  session.unsent_from = session.files.size();
   session.compressed = context.settings.use_compression && context.compression != nullptr;
   bool begun = session.compressed ? context.compression(session) : true;
   begun = begun && channel->BeginOrder();
 
-  filelist::ProductMix mix;
   if (begun)
-    for (auto file = context.files.FirstMarkedFile(&mix); file;
-         file = context.files.NextMarkedFile(&mix))
-      channel->PrepareFile(file->path, file->size, mix);
+    for (const filelist::OrderFile& file : session.files)
+      channel->PrepareFile(file.path, file.size, file.mix);
 
   bool open = false;
   if (begun) {
@@ -81,9 +81,11 @@ SendResult Send(DispatchContext& context) {
     if (session.compressed) {
       channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{});
     } else {
-      for (auto file = context.files.FirstMarkedFile(&mix); file;
-           file = context.files.NextMarkedFile(&mix))
-        if (!channel->SendFile(file->path, file->size, mix)) break;
+      for (size_t k = 0; k < session.files.size(); ++k) {
+        const filelist::OrderFile& file = session.files[k];
+        session.unsent_from = k + 1;
+        if (!channel->SendFile(file.path, file.size, file.mix)) break;
+      }
     }
   }
 

@@ -92,7 +92,7 @@ void FileList::AddFileRow(const FileEntry& entry) {
   uint32_t date = entry.stamp >> 16;
   std::string date_text = shell::FormatShortDate(settings_.intl.short_date, (date >> 5) & 0x0f,
                                                  date & 0x1f, static_cast<int>(date >> 9) + 1980);
-  uint32_t minutes = EstimateMinutes(entry.size, comm_.LineSpeed);
+  uint32_t minutes = EstimateMinutes(entry.size, line_speed_);
   unsigned format_id =
       minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
   std::string row =
@@ -161,6 +161,14 @@ std::optional<FoundFile> FileList::FirstMarkedFile(ProductMix* mix) {
 }
 std::optional<FoundFile> FileList::NextMarkedFile(ProductMix* mix) {
   return NextFrom(marked_cursor_, true, mix);
+}
+
+std::vector<OrderFile> FileList::MarkedFiles() {
+  std::vector<OrderFile> files;
+  int cursor = -1;
+  ProductMix mix;
+  while (auto file = NextFrom(cursor, true, &mix)) files.push_back({file->path, file->size, mix});
+  return files;
 }
 
 void FileList::ApplyMixToSelected(const ProductMix& mix) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "comms/comm_settings.h"
+#include "comms/comm_settings.h"  // the speed table
 #include "platform/window.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
@@ -46,11 +46,18 @@ struct FoundFile {
   uint64_t size = 0;
 };
 
+// A file of an order as the Send took it from the list.
+struct OrderFile {
+  std::string path;
+  uint64_t size = 0;
+  ProductMix mix;
+};
+
 class FileList {
  public:
   FileList(shell::Messenger& messenger, shell::Desktop& desktop, shell::Settings& settings,
-           const comms::CommSettings& comm)
-      : messenger_(messenger), desktop_(desktop), settings_(settings), comm_(comm) {}
+           const uint16_t& line_speed)
+      : messenger_(messenger), desktop_(desktop), settings_(settings), line_speed_(line_speed) {}
 
   // The main dialog whose list box shows the rows, and what to call when the
   // selection changes the commands.
@@ -62,6 +69,8 @@ class FileList {
   std::optional<FoundFile> NextSelectedFile();
   std::optional<FoundFile> FirstMarkedFile(ProductMix* mix = nullptr);
   std::optional<FoundFile> NextMarkedFile(ProductMix* mix = nullptr);
+  // The files with a mix, in the list's order: what a Send delivers.
+  std::vector<OrderFile> MarkedFiles();
   bool HasMix(size_t index) const { return index < entries_.size() && entries_[index].mix.Any(); }
   void ApplyMixToSelected(const ProductMix& mix);
   void GetSelectedMix(ProductMix& mix) const;
@@ -92,7 +101,7 @@ class FileList {
   shell::Messenger& messenger_;
   shell::Desktop& desktop_;
   shell::Settings& settings_;
-  const comms::CommSettings& comm_;
+  const uint16_t& line_speed_;  // the minutes' speed, as the settings have it now
   // The dialog's list box shows the entries; 0 while none is attached.
   platform::WindowHandle dialog_handle_ = 0;
   platform::Window* Dialog() const {

@@ -124,9 +124,9 @@ bool ModemChannel::SendFile(const std::string& path, uint64_t size,
   bool sent = TransferFile(path, size, true, login_.OrderNumber + number + ".SLI");
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
   if (session_.compressed)
-    for (auto file = context_.files.FirstMarkedFile(); file; file = context_.files.NextMarkedFile())
+    for (const filelist::OrderFile& file : session_.files)
       log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0),
-                          std::string(platform::FileNamePart(file->path)));
+                          std::string(platform::FileNamePart(file.path)));
   if (abort_.Cancelled) return false;
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
@@ -172,9 +172,9 @@ void ModemChannel::FinishOrder() {
     }
   }
   std::string now = log_.NowText(0);
-  for (auto file = context_.files.NextMarkedFile(); file; file = context_.files.NextMarkedFile())
+  for (size_t k = session_.unsent_from; k < session_.files.size(); ++k)
     log_.AddSummaryLine(resources::kTextFileSkipped, now,
-                        std::string(platform::FileNamePart(file->path)));
+                        std::string(platform::FileNamePart(session_.files[k].path)));
   if (abort_.Cancelled) log_.AddSummaryLine(resources::kTextSendCancelled, log_.NowText(0));
   log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)

@@ -63,7 +63,7 @@ struct AppContext {
   Desktop desktop;
   Settings settings;
   comms::CommSettings comm;
-  filelist::FileList files{messenger, desktop, settings, comm};
+  filelist::FileList files{messenger, desktop, settings, comm.LineSpeed};
   filelist::FileListContext file_context{messenger, desktop, settings, files};
   order::CustomerData customer;
   order::OrderContext order_context{messenger, desktop, settings, customer, files};

@@ -67,6 +67,7 @@ class CompressionTest : public testing_support::AppFixture {
   }
   bool Run() {
     SendSession session(app_->messenger, platform::OpenOutputFile);
+    session.files = app_->files.MarkedFiles();
     bool result = RunCompression(app_->dispatch, session);
     archive_path_ = session.archive_path;
     if (result) archive_read_ = ReadPath(archive_path_);
