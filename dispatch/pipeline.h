@@ -13,6 +13,7 @@
 #include "order/customer_record.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "session/modem_channel.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
@@ -46,19 +47,9 @@ struct DispatchContext {
   // Told, about once a second, how long a wait has lasted (seconds); tozuk
   // send shows it on a terminal, the desktop has its status window.
   std::function<void(unsigned seconds)> progress;
-  // Told what a modem order is doing (its status line) and how many of its
-  // bytes are sent; tozuk send shows it on a terminal.
-  std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>
-      transfer_progress;
-  // Takes a modem order's transmission summary where no window shows it
-  // (tozuk send prints it): the whole text as the window would show it, and
-  // the lines of it that tell of a failure; unset, the Transmission Summary
-  // window opens.
-  std::function<void(std::string_view shown, const std::vector<std::string>& failures)>
-      transmission_summary;
-  // A port for this order instead of the communications settings' (tozuk
-  // send --port); empty for none.
-  std::string port_override;
+  // What tozuk send plugs into a modem order: its port, its progress line
+  // and its summary on standard output.
+  session::ModemHooks modem;
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;
@@ -72,8 +63,8 @@ struct SendResult {
   bool delivered = false;  // every file of the order arrived
 };
 
-// kTextNoMix, resources::kTextBillingIncomplete and resources::kTextNoDestination, in that order;
-// true when the order can go.
+// The no-mix, billing and destination checks, in that order, each with its
+// message; true when the order can go.
 bool ValidateOrder(DispatchContext& context);
 
 // One press of Send. The caller refreshes the main dialog's commands.

@@ -16,20 +16,19 @@ using namespace resources;  // the control ids
 
 }  // namespace
 
-ModemChannel::ModemChannel(dispatch::DispatchContext& context, dispatch::SendSession& session,
-                           platform::CommDriver& driver, platform::Clock& clock)
+ModemChannel::ModemChannel(const ModemOrderContext& context, platform::CommDriver& driver,
+                           platform::Clock& clock)
     : context_(context),
-      session_(session),
       driver_(driver),
-      abort_(session.state.abort),
-      totals_(session.state.totals),
+      abort_(context.abort),
+      totals_(context.totals),
       log_(context.messenger.strings(), context.settings.intl),
       status_(context.desktop, context.messenger, abort_, progress_, totals_),
       line_(driver, clock, abort_, log_, [this](bool yield) { status_.PumpStatusMessages(yield); }),
       modem_(line_, log_, status_, abort_),
       login_(modem_, log_, status_),
       engine_(line_, abort_, progress_) {
-  status_.set_observer(context.transfer_progress);
+  status_.set_observer(context.hooks.transfer_progress);
   engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
     // Only data packets move the count; the others (the logout's among them)
     // would put "now being sent" back on the status line.
@@ -43,7 +42,7 @@ void ModemChannel::Field(int control, unsigned text_id, shell::TemplateArg text,
     status_.SetStatusField(*status_.window(), control, text_id, text, number);
 }
 
-bool ModemChannel::BeginOrder() {
+bool ModemChannel::Begin() {
   // Without the installation's password no call is made at all.
   if (!context_.settings.host.password) {
     context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextNoHostPassword);
@@ -54,7 +53,7 @@ bool ModemChannel::BeginOrder() {
   modem_.CallPlaced = modem_.LoggedIn = false;
   login_.ServerStarted = false;
   context_.comm = comms::ApplyCommSettings(context_.settings, context_.messenger.strings());
-  if (!context_.port_override.empty()) context_.comm.PortName = context_.port_override;
+  if (!context_.hooks.port_override.empty()) context_.comm.PortName = context_.hooks.port_override;
   log_.SaveLogEnabled = context_.settings.save_log_enabled;
   if (!log_.BeginLog()) return false;
   log_.DiagnosticWanted = false;
@@ -62,22 +61,16 @@ bool ModemChannel::BeginOrder() {
                               context_.destinations.DialNumber))
     return false;
   began_ = true;
-  return session_.header.WriteOrderRecords(
-      context_.customer, dispatch::OrderHeaderConstants(context_.settings, session_));
-}
-
-bool ModemChannel::PrepareFile(const std::string& path, uint64_t size,
-                               const filelist::ProductMix& mix) {
-  ++totals_.FileCount;
-  totals_.TotalBytes += static_cast<uint32_t>(size);
-  totals_.EstimatedMinutes += filelist::EstimateMinutes(size, context_.comm.LineSpeed);
-  session_.header.WriteFileRecord(path, size, mix);
   return true;
 }
 
-bool ModemChannel::OpenChannel() {
-  uint64_t header_size = 0;
-  if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
+void ModemChannel::CountFile(uint64_t size) {
+  ++totals_.FileCount;
+  totals_.TotalBytes += static_cast<uint32_t>(size);
+  totals_.EstimatedMinutes += filelist::EstimateMinutes(size, context_.comm.LineSpeed);
+}
+
+bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size) {
   totals_.TotalBytes += static_cast<uint32_t>(header_size);
   totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
   if (abort_.Cancelled || totals_.FileCount == 0) return false;
@@ -96,7 +89,7 @@ bool ModemChannel::OpenChannel() {
   Field(kStatusTitle, resources::kTextStartedAt, log_.NowText(0), 0);
   Field(kTimeLeft, resources::kTextCompletionAt,
         log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
-  const order::BillingInfo& billing = context_.customer.billing;
+  const order::BillingInfo& billing = context_.billing;
   line::LoginSettings login{context_.settings.host.user_name,
                             context_.settings.host.password.value_or(""),
                             context_.comm.BaseDelay,
@@ -110,23 +103,20 @@ bool ModemChannel::OpenChannel() {
     }
     return false;
   }
-  bool sent = TransferFile(session_.header.HeaderTempPath(), header_size, false,
-                           login_.OrderNumber + ".HDR");
+  bool sent = TransferFile(header_path, header_size, false, login_.OrderNumber + ".HDR");
   progress_.BytesDone += static_cast<uint32_t>(header_size);
   return sent;
 }
 
-bool ModemChannel::SendFile(const std::string& path, uint64_t size,
-                            const filelist::ProductMix& /*mix*/) {
+bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
+                             const std::vector<std::string>& presentations) {
   if (abort_.Cancelled) return false;
   char number[8];
   std::snprintf(number, sizeof number, "%03u", (totals_.SlideFilesSent + 1u) % 1000);
   bool sent = TransferFile(path, size, true, login_.OrderNumber + number + ".SLI");
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
-  if (session_.compressed)
-    for (const filelist::OrderFile& file : session_.files)
-      log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0),
-                          std::string(platform::FileNamePart(file.path)));
+  for (const std::string& name : presentations)
+    log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0), name);
   if (abort_.Cancelled) return false;
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
@@ -160,7 +150,8 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
   return progress_.FileResult == 0;
 }
 
-void ModemChannel::FinishOrder() {
+void ModemChannel::Finish(const std::vector<std::string>& unsent,
+                          const std::function<void()>& on_delivered) {
   if (!began_) return;
   // The empty trailer tells the host that the order is complete: without it
   // the bureau holds an unfinished order, however many files arrived.
@@ -172,9 +163,8 @@ void ModemChannel::FinishOrder() {
     }
   }
   std::string now = log_.NowText(0);
-  for (size_t k = session_.unsent_from; k < session_.files.size(); ++k)
-    log_.AddSummaryLine(resources::kTextFileSkipped, now,
-                        std::string(platform::FileNamePart(session_.files[k].path)));
+  for (const std::string& name : unsent)
+    log_.AddSummaryLine(resources::kTextFileSkipped, now, name);
   if (abort_.Cancelled) log_.AddSummaryLine(resources::kTextSendCancelled, log_.NowText(0));
   log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)
@@ -191,15 +181,12 @@ void ModemChannel::FinishOrder() {
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
   status_.CloseSendStatus();
-  if (trailer_arrived) {
-    session_.delivered = true;
-    context_.files.ClearAllMixes();
-  }
-  if (!context_.transmission_summary) {
+  if (trailer_arrived && on_delivered) on_delivered();
+  if (!context_.hooks.transmission_summary) {
     ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
                             context_.destinations.SelectedDestination);
   } else if (log_.active()) {
-    context_.transmission_summary(log_.FinalText(), log_.failures());
+    context_.hooks.transmission_summary(log_.FinalText(), log_.failures());
     log_.EndLog();
   }
 }

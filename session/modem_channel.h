@@ -1,34 +1,81 @@
 // Delivery by modem: one Send is one call — the port opened, the modem
 // dialled, the host logged in to, the header, the slide files and an empty
 // trailer sent with Kermit, and the call undone as far as it got, with the
-// transmission summary at the end.
+// transmission summary at the end. The order's header and its files come
+// from the Send (dispatch/modem_delivery.h), which drives the call.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "dispatch/pipeline.h"
+#include "comms/comm_settings.h"
+#include "comms/destinations.h"
 #include "kermit/engine.h"
 #include "line/host_login.h"
 #include "line/modem_script.h"
 #include "line/serial_line.h"
+#include "order/customer_record.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
 #include "session/send_status.h"
 #include "session/session_log.h"
+#include "shell/core/dialog_helpers.h"
+#include "shell/core/messages.h"
+#include "shell/core/settings.h"
 
 namespace session {
 
-class ModemChannel final : public dispatch::DeliveryChannel {
- public:
-  ModemChannel(dispatch::DispatchContext& context, dispatch::SendSession& session,
-               platform::CommDriver& driver, platform::Clock& clock);
+// What a program without windows plugs into a modem order.
+struct ModemHooks {
+  // A port for this order instead of the communications settings'; empty for none.
+  std::string port_override;
+  // Told what the order is doing (its status line) and how many of its
+  // bytes are sent.
+  std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>
+      transfer_progress;
+  // Takes the transmission summary where no window shows it: the whole text
+  // as the window would show it, and the lines of it that tell of a failure;
+  // unset, the Transmission Summary window opens.
+  std::function<void(std::string_view shown, const std::vector<std::string>& failures)>
+      transmission_summary;
+};
 
-  bool BeginOrder() override;
-  bool PrepareFile(const std::string& path, uint64_t size,
-                   const filelist::ProductMix& mix) override;
-  bool OpenChannel() override;
-  bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
-  void FinishOrder() override;
+// What a modem order works on: the program's records and the Send's state.
+struct ModemOrderContext {
+  shell::Messenger& messenger;
+  shell::Desktop& desktop;
+  shell::Settings& settings;
+  const order::BillingInfo& billing;
+  comms::CommSettings& comm;  // re-applied by each call
+  const comms::Destinations& destinations;
+  const ModemHooks& hooks;
+  AbortState& abort;
+  SendTotals& totals;
+};
+
+class ModemChannel {
+ public:
+  ModemChannel(const ModemOrderContext& context, platform::CommDriver& driver,
+               platform::Clock& clock);
+
+  // The call made ready: the settings applied, the log begun, the status
+  // window open. False (nothing more but Finish) when no call can be made.
+  bool Begin();
+  // One more file of the order, counted for the status window.
+  void CountFile(uint64_t size);
+  // The port opened, the call placed, the host logged in to and the header
+  // (header_size bytes at header_path) sent; false when any of it failed.
+  bool Connect(const std::string& header_path, uint64_t header_size);
+  // One slide file; presentations: the names of the files inside it when it
+  // is the order's archive, each named in the summary.
+  bool SendSlide(const std::string& path, uint64_t size,
+                 const std::vector<std::string>& presentations);
+  // The trailer when every file arrived, the call undone and the summary
+  // told; unsent: the names of the files never handed to SendSlide.
+  // on_delivered runs when the order is complete, before the summary shows.
+  void Finish(const std::vector<std::string>& unsent, const std::function<void()>& on_delivered);
 
   // One file with the Kermit engine, as hostName on the host; true when the
   // host confirmed it.
@@ -41,8 +88,7 @@ class ModemChannel final : public dispatch::DeliveryChannel {
  private:
   void Field(int control, unsigned text_id, shell::TemplateArg text, uint32_t number);
 
-  dispatch::DispatchContext& context_;
-  dispatch::SendSession& session_;
+  ModemOrderContext context_;
   platform::CommDriver& driver_;
   AbortState& abort_;
   SendTotals& totals_;

@@ -8,6 +8,7 @@
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
 #include "dispatch/compression.h"
+#include "dispatch/modem_delivery.h"
 #include "dispatch/pipeline.h"
 #include "filelist/directory_dialogs.h"
 #include "filelist/file_list.h"
@@ -18,7 +19,6 @@
 #include "platform/string_table.h"
 #include "platform/windowing.h"
 #include "resources/string_table.h"
-#include "session/modem_channel.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
@@ -46,7 +46,7 @@ struct AppContext {
       return dispatch::RunCompression(this->dispatch, session);
     };
     dispatch.modem_channel = [this](dispatch::SendSession& session) {
-      return std::make_unique<session::ModemChannel>(this->dispatch, session, comm_driver, clock);
+      return std::make_unique<dispatch::ModemDelivery>(this->dispatch, session, comm_driver, clock);
     };
     settings.write_report.tell = [this](const std::string& path, const std::string& reason) {
       messenger.ShowWarning(desktop.main_window, resources::kTextSettingsNotSaved, path, reason);

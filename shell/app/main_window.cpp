@@ -53,7 +53,7 @@ void RunMenuCommand(AppContext& app, int command) {
     case kCommandCommunications:
       comms::ShowCommDialog(app.comms_context);
       break;
-    default:  // the compression and communications dialogs come later
+    default:  // a command the menu does not have
       break;
   }
 }

@@ -387,8 +387,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   }
   // The transmission summary of a modem order goes to standard output, and
   // what failed in it to standard error too, for a script that logs that.
-  app.dispatch.transmission_summary = [&options](std::string_view shown,
-                                                 const std::vector<std::string>& failures) {
+  app.dispatch.modem.transmission_summary = [&options](std::string_view shown,
+                                                       const std::vector<std::string>& failures) {
     std::string lines;
     for (char c : shown)
       if (c != '\r') lines += c;
@@ -398,7 +398,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
-  if (options.port) app.dispatch.port_override = *options.port;
+  if (options.port) app.dispatch.modem.port_override = *options.port;
   if (options.destination && !app.destinations.SelectByName(*options.destination))
     return UsageError("no destination named " + *options.destination +
                       " in the directory (Setup, Communications Setup)");
@@ -420,9 +420,9 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   // past the total.
   uint32_t shown_sent = 0;
   std::string shown_stage;
-  app.dispatch.transfer_progress = [&shown_sent, &shown_stage, tell](std::string_view status_line,
-                                                                     uint32_t sent,
-                                                                     uint32_t total) {
+  app.dispatch.modem.transfer_progress = [&shown_sent, &shown_stage, tell](
+                                             std::string_view status_line, uint32_t sent,
+                                             uint32_t total) {
     shown_sent = std::min(std::max(shown_sent, sent), total);
     bool new_stage = status_line != shown_stage;
     shown_stage = status_line;

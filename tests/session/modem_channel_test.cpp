@@ -1,4 +1,4 @@
-#include "session/modem_channel.h"
+#include "dispatch/modem_delivery.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +152,7 @@ class ModemChannelTest : public testing_support::AppFixture {
     mix.counts[0] = 1;
     for (const std::string& name : names) app_->files.SetMix(name, mix);
     app_->dispatch.modem_channel = [this](dispatch::SendSession& session) {
-      return std::make_unique<ModemChannel>(app_->dispatch, session, driver_, clock_);
+      return std::make_unique<dispatch::ModemDelivery>(app_->dispatch, session, driver_, clock_);
     };
     driver_.on_idle = [this] { bureau_.Serve(); };
     ui_.OnDialog("DLG_TRANSSUM", [this](HeadlessWindow& summary) {
@@ -194,7 +194,8 @@ TEST_F(ModemChannelTest, TheProgressIsToldAsTheOrderGoes) {
   StartWithOrder();
   std::vector<std::string> lines;
   uint32_t last_sent = 0, last_total = 0;
-  app_->dispatch.transfer_progress = [&](std::string_view line, uint32_t sent, uint32_t total) {
+  app_->dispatch.modem.transfer_progress = [&](std::string_view line, uint32_t sent,
+                                               uint32_t total) {
     if (lines.empty() || lines.back() != line) lines.emplace_back(line);
     last_sent = sent;
     last_total = total;
@@ -347,7 +348,7 @@ TEST_F(ModemChannelTest, ACancelBeforeThePortOpensOpensNoPort) {
   StartWithOrder();
   app_->dispatch.modem_channel = [this](dispatch::SendSession& session) {
     session.state.abort.Cancelled = true;
-    return std::make_unique<ModemChannel>(app_->dispatch, session, driver_, clock_);
+    return std::make_unique<dispatch::ModemDelivery>(app_->dispatch, session, driver_, clock_);
   };
   EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
   EXPECT_FALSE(driver_.is_open);

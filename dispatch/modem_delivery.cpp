@@ -1,0 +1,60 @@
+#include "dispatch/modem_delivery.h"
+
+#include <vector>
+
+#include "platform/path_parts.h"
+
+namespace dispatch {
+namespace {
+
+std::vector<std::string> NamesOf(const std::vector<filelist::OrderFile>& files, size_t from) {
+  std::vector<std::string> names;
+  for (size_t k = from; k < files.size(); ++k)
+    names.emplace_back(platform::FileNamePart(files[k].path));
+  return names;
+}
+
+}  // namespace
+
+ModemDelivery::ModemDelivery(DispatchContext& context, SendSession& session,
+                             platform::CommDriver& driver, platform::Clock& clock)
+    : context_(context),
+      session_(session),
+      call_(session::ModemOrderContext{context.messenger, context.desktop, context.settings,
+                                       context.customer.billing, context.comm, context.destinations,
+                                       context.modem, session.state.abort, session.state.totals},
+            driver, clock) {}
+
+bool ModemDelivery::BeginOrder() {
+  return call_.Begin() && session_.header.WriteOrderRecords(
+                              context_.customer, OrderHeaderConstants(context_.settings, session_));
+}
+
+bool ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
+                                const filelist::ProductMix& mix) {
+  call_.CountFile(size);
+  session_.header.WriteFileRecord(path, size, mix);
+  return true;
+}
+
+bool ModemDelivery::OpenChannel() {
+  uint64_t header_size = 0;
+  if (!CloseOrderHeader(context_, session_, header_size)) return false;
+  return call_.Connect(session_.header.HeaderTempPath(), header_size);
+}
+
+bool ModemDelivery::SendFile(const std::string& path, uint64_t size,
+                             const filelist::ProductMix& /*mix*/) {
+  // The archive's line names TOZUK.ZIP: the presentations in it follow.
+  return call_.SendSlide(
+      path, size, session_.compressed ? NamesOf(session_.files, 0) : std::vector<std::string>());
+}
+
+void ModemDelivery::FinishOrder() {
+  call_.Finish(NamesOf(session_.files, session_.unsent_from), [this] {
+    session_.delivered = true;
+    context_.files.ClearAllMixes();
+  });
+}
+
+}  // namespace dispatch

@@ -1,0 +1,34 @@
+// The Send's channel for delivery by modem: the order header and the file
+// list of the Send, carried by one call of the modem channel.
+#pragma once
+
+#include <string>
+
+#include "dispatch/pipeline.h"
+#include "platform/clock.h"
+#include "platform/comm_driver.h"
+#include "session/modem_channel.h"
+
+namespace dispatch {
+
+class ModemDelivery final : public DeliveryChannel {
+ public:
+  ModemDelivery(DispatchContext& context, SendSession& session, platform::CommDriver& driver,
+                platform::Clock& clock);
+
+  bool BeginOrder() override;
+  bool PrepareFile(const std::string& path, uint64_t size,
+                   const filelist::ProductMix& mix) override;
+  bool OpenChannel() override;
+  bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
+  void FinishOrder() override;
+
+  session::ModemChannel& call() { return call_; }
+
+ private:
+  DispatchContext& context_;
+  SendSession& session_;
+  session::ModemChannel call_;
+};
+
+}  // namespace dispatch
