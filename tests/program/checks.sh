@@ -2,6 +2,19 @@
 # counted, and finish ends the test with the count.
 failures=0
 
+# fresh_home DIR...: a home of the test's own, removed at the end, with those
+# directories in it and no display; the test works in it. Sets home and profile.
+fresh_home() {
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+  export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  mkdir -p "$home/tmp"
+  for directory in "$@"; do mkdir -p "$home/$directory"; done
+  cd "$home"
+  profile="$home/config/tozuk/TOZUK.INI"
+}
+
 # expect STATUS WHAT COMMAND...: runs it, keeps its output in out.txt and err.txt
 expect() {
   local status=$1 what=$2

@@ -6,13 +6,7 @@ set -euo pipefail
 # shellcheck source=tests/program/checks.sh
 source "$(dirname "$0")/checks.sh"
 tozuk=$1
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$home/slides" "$home/out" "$home/tmp"
-cd "$home"
-profile="$home/config/tozuk/TOZUK.INI"
+fresh_home slides out
 
 shown() {  # KEY VALUE: what `config show` lists for the key
   expect 0 "show" "$tozuk" config show
