@@ -1,5 +1,7 @@
 #include "line/serial_line.h"
 
+#include <algorithm>
+
 #include "resources/string_table.h"
 
 #include <cstring>
@@ -17,6 +19,7 @@ bool SerialLine::OpenPort(const comms::CommSettings& comm) {
   line_error_latch_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
+  line_speed_ = comm.LineSpeed != 0 ? comm.LineSpeed : 1200;
   // The caller tells the summary, with the driver's reason.
   if (port_handle_ < 0) return false;
   if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
@@ -55,12 +58,20 @@ bool SerialLine::CheckLineError(platform::CommStatus* status) {
 }
 
 int SerialLine::ReadByte(int timeout_seconds) {
+  return WaitForByte(static_cast<uint32_t>(ClampedWait(timeout_seconds)) * 1000, true);
+}
+
+int SerialLine::ReadByteWithinMs(int ms) {
+  return WaitForByte(static_cast<uint32_t>(ms < 0 ? 0 : ms), false);
+}
+
+int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
   if (read_index_ < fill_count_) return read_ahead_[read_index_++];
-  int t = ClampedWait(timeout_seconds);
-  bool waiting = false;
-  uint32_t start = 0;
-  const uint32_t limit = static_cast<uint32_t>(t) * 1000;
+  const uint32_t start = clock_.NowMs();
+  bool looked_last = false;
   for (;;) {
+    // A Cancel is seen before what arrived while the wait slept.
+    if (abort_.ReadAbort || abort_.EngineCommand == 'a') return -1;
     platform::CommStatus status;
     if (CheckLineError(&status)) return -1;
     if (status.in_queue > 0) {
@@ -75,15 +86,15 @@ int SerialLine::ReadByte(int timeout_seconds) {
     }
     Pump(true);
     if (abort_.ReadAbort || abort_.EngineCommand == 'a') return -1;
-    if (!waiting) {
-      waiting = true;
-      start = clock_.NowMs();
-    }
-    if (clock_.NowMs() - start <= limit) {
-      driver_.WaitReadable(kPollMs);
+    // A byte due at the very end of the wait still counts: one last look.
+    uint32_t waited = clock_.NowMs() - start;
+    if (waited <= limit_ms && !looked_last) {
+      looked_last = waited == limit_ms;
+      driver_.WaitReadable(static_cast<int>(std::min(limit_ms - waited, kLongestSleepMs)));
       continue;
     }
-    timeout_seconds_ += t;
+    if (!silence_counts) return -1;
+    timeout_seconds_ += static_cast<int>(limit_ms / 1000);
     if (timeout_seconds_ > kSilenceBudgetSeconds) {
       RaiseAbort();
       timeout_seconds_ = 0;
@@ -119,8 +130,14 @@ bool SerialLine::WaitOutputDrained() {
     }
     Pump(true);
     if (abort_.WriteAbort) return true;
-    driver_.Idle(kPollMs);
+    driver_.Idle(DrainWaitMs(status.out_queue));
   }
+}
+
+int SerialLine::DrainWaitMs(uint32_t queued) const {
+  // Ten bits a byte: 8 data bits, a start and a stop bit.
+  uint64_t ms = uint64_t{queued} * 10 * 1000 / line_speed_;
+  return static_cast<int>(std::clamp<uint64_t>(ms, kPollMs, kLongestSleepMs));
 }
 
 bool SerialLine::WaitWhileCtsHeld() {

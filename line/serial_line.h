@@ -21,6 +21,10 @@ class SerialLine final : public kermit::ByteLink {
   static constexpr int kSilenceBudgetSeconds = 50;
   static constexpr uint32_t kStuckMs = 30000;
   static constexpr uint32_t kBreakMs = 700;
+  // The longest sleep between two services of the user interface: a wait
+  // sleeps in the driver until a byte comes or this passes, never in a loop
+  // of short polls.
+  static constexpr uint32_t kLongestSleepMs = 100;
   // The driver's transmit queue: a longer block is written in pieces.
   static constexpr size_t kTransmitQueue = 2048;
 
@@ -36,6 +40,9 @@ class SerialLine final : public kermit::ByteLink {
   // A byte 0..255, or -1 on a time-out (t seconds, clamped to 1..60), an
   // abort or a line error.
   int ReadByte(int timeout_seconds);
+  // The same within ms milliseconds; a time-out here is a pause, not the
+  // silence of a line that has gone dead.
+  int ReadByteWithinMs(int ms);
   static int ClampedWait(int seconds) { return (seconds < 1 || seconds > 60) ? 60 : seconds; }
   // Bytes up to and including the terminator, at most max; -1 on failure.
   int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator) override;
@@ -58,6 +65,10 @@ class SerialLine final : public kermit::ByteLink {
     if (pump_) pump_(yield);
   }
   void RaiseAbort();
+  int WaitForByte(uint32_t limit_ms, bool silence_counts);
+  // How long the bytes queued for the line take to go, bounded to what a
+  // wait between two services of the user interface may take.
+  int DrainWaitMs(uint32_t queued) const;
   // False when CTS held the transmission for more than 30 seconds.
   bool WaitWhileCtsHeld();
 
@@ -68,6 +79,7 @@ class SerialLine final : public kermit::ByteLink {
   std::function<void(bool)> pump_;
 
   int port_handle_ = 0;
+  uint32_t line_speed_ = 1200;  // bits per second, as the port was configured
   uint8_t read_ahead_[kReadAheadSize + 1] = {};
   uint16_t read_index_ = 0;
   uint16_t fill_count_ = 0;

@@ -90,7 +90,24 @@ void ScriptedCommDriver::Idle(int ms) {
 
 void ScriptedCommDriver::WaitReadable(int ms) {
   Deliver();
-  if (in_queue_.empty() || hung_up_) Idle(ms);
+  if (!in_queue_.empty() && !hung_up_) return;
+  if (hung_up_ || ms <= 0) {
+    Idle(ms);
+    return;
+  }
+  // As poll does: the wait ends when the first byte arrives, however long
+  // it was allowed to be; the peer answers what was written before it.
+  if (on_idle) on_idle();
+  const uint32_t end = clock_.NowMs() + static_cast<uint32_t>(ms);
+  for (Deliver(); in_queue_.empty();) {
+    uint32_t now = clock_.NowMs();
+    if (static_cast<int32_t>(end - now) <= 0) break;
+    uint32_t step = end - now;
+    if (!arrivals.empty() && static_cast<int32_t>(arrivals.front().at_ms - now) > 0)
+      step = std::min(step, arrivals.front().at_ms - now);
+    Idle(static_cast<int>(step));
+    Deliver();
+  }
 }
 
 void ScriptedCommDriver::WaitWritable(int ms) {

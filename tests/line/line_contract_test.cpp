@@ -45,6 +45,8 @@ class Device {
   // reading: a connection's window trickles open while the far kernel
   // compacts its queue (100 ms on the fast clock).
   virtual uint32_t TrickleMs() const { return 0; }
+  // How much faster than real time the device's clock runs.
+  virtual uint32_t ClockFactor() const { return 1; }
   virtual void PeerHangsUp() = 0;
   // Lets the device move on while a test waits for something to arrive.
   virtual void Settle() = 0;
@@ -73,6 +75,7 @@ class StreamPeer : public Device {
 
   platform::CommDriver& driver() override { return *driver_; }
   platform::Clock& clock() override { return clock_; }
+  uint32_t ClockFactor() const override { return FastClock::kFactor; }
   void PeerSends(std::string bytes) override {
     std::lock_guard lock(mutex_);
     outgoing_ += bytes;
@@ -298,7 +301,9 @@ TEST_P(LineContractTest, APeerThatNeverReadsFailsTheWriteWithinTheWindow) {
   EXPECT_EQ(line_->WriteBytes(std::string(256 * 1024, 'w')), -1);
   uint32_t waited = Now() - start;
   EXPECT_GE(waited, SerialLine::kStuckMs);
-  EXPECT_LT(waited, SerialLine::kStuckMs + 5000 + device_->TrickleMs());
+  // The window is checked between sleeps: it may pass by two of them.
+  EXPECT_LT(waited, SerialLine::kStuckMs + 5000 + device_->TrickleMs() +
+                        2 * SerialLine::kLongestSleepMs * device_->ClockFactor());
   EXPECT_LE(pumps_, static_cast<long>(waited)) << "the write spun instead of sleeping";
 }
 
