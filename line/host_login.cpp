@@ -33,8 +33,13 @@ int HostLogin::ReadUntil(int first_wait, std::string_view first,
   std::string line;
   // Lines that are not the answer do not keep the step waiting past its wait.
   const uint32_t deadline = modem_.DeadlineAfter(first_wait);
+  // The host's prompts end without a line end: one is taken as soon as the
+  // text ends with it and the line falls quiet.
+  auto expected = [first, second](std::string_view text) {
+    return LineEndsWith(text, first) || (second && LineEndsWith(text, *second));
+  };
   for (;;) {
-    if (!modem_.ReadResponseLine(line, first_wait, kNextByteWait, deadline)) return -1;
+    if (!modem_.ReadResponseLine(line, first_wait, kNextByteWait, deadline, expected)) return -1;
     if (received != nullptr) *received = line;
     if (LineEndsWith(line, first)) return 0;
     if (second && LineEndsWith(line, *second)) return 1;

@@ -54,6 +54,18 @@ bool ModemScript::SendScript(std::string_view script) {
   return WriteOut();
 }
 
+bool ModemScript::IsFinalOk(std::string_view line) {
+  // The modem's OK with nothing after it: the silence that would end the
+  // reading need not be waited out.
+  if (!LineEndsWith(line, "OK")) return false;
+  int next = line_.PeekByteWithinMs(kPromptSettleMs);
+  if (next == '\n') {  // the rest of the line's CR LF
+    line_.ReadByteWithinMs(0);
+    next = line_.PeekByteWithinMs(kPromptSettleMs);
+  }
+  return next < 0;
+}
+
 uint32_t ModemScript::DeadlineAfter(int wait) const {
   return line_.NowMs() + static_cast<uint32_t>(SerialLine::ClampedWait(wait)) * 1000;
 }
@@ -63,10 +75,17 @@ bool ModemScript::Passed(uint32_t deadline) const {
 }
 
 bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_wait,
-                                   std::optional<uint32_t> deadline) {
+                                   std::optional<uint32_t> deadline,
+                                   const std::function<bool(std::string_view)>& complete) {
   line.clear();
   if (next_wait > first_wait) first_wait = next_wait;
   while (line.size() < kLineSize - 1 && (line.empty() || line.back() != '\r')) {
+    if (!line.empty() && complete && complete(line)) {
+      int byte = line_.ReadByteWithinMs(kPromptSettleMs);
+      if (byte < 0) break;  // the prompt is complete
+      line += static_cast<char>(byte);
+      continue;
+    }
     int wait = SerialLine::ClampedWait(line.empty() ? first_wait : next_wait);
     // A line begun before the deadline is read to its end.
     if (deadline && line.empty()) {
@@ -98,6 +117,7 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
   for (int lines = 0; lines < 60 && ReadResponseLine(line, 2, 1, init_deadline); ++lines) {
     answered = true;
     if (abort_.Cancelled) return false;
+    if (IsFinalOk(line)) break;
   }
   if (!answered) {
     if (abort_.Cancelled) return false;
@@ -155,8 +175,8 @@ void ModemScript::HangUp(const comms::CommSettings& comm) {
   }
   if (!SendScript(comm.HangupString)) return;
   std::string line;
-  for (int lines = 0; lines < 2 && ReadResponseLine(line, 5, 5); ++lines) {
-  }
+  for (int lines = 0; lines < 2 && ReadResponseLine(line, 5, 5); ++lines)
+    if (IsFinalOk(line)) break;
 }
 
 }  // namespace line

@@ -3,6 +3,7 @@
 // ending, and the two modem procedures of a delivery.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +36,17 @@ class ModemScript {
   // is itself. False when a write failed or more than 257 bytes came between
   // two pauses; unwritten bytes go out ahead of the next script's.
   bool SendScript(std::string_view script);
+  // The quiet after text that ends with what a step expects (a prompt
+  // without a line end) that makes it a whole line.
+  static constexpr int kPromptSettleMs = 200;
   // A line up to its CR (stored), at most 79 bytes; false when nothing came.
   // With a deadline (a time of the line's clock) no wait for a line's first
-  // byte goes past it; a line begun by then is read to its end.
+  // byte goes past it; a line begun by then is read to its end. Text that
+  // complete accepts (it ends with what the step expects) is a line once the
+  // line has been quiet for kPromptSettleMs, without waiting out next_wait.
   bool ReadResponseLine(std::string& line, int first_wait, int next_wait,
-                        std::optional<uint32_t> deadline = std::nullopt);
+                        std::optional<uint32_t> deadline = std::nullopt,
+                        const std::function<bool(std::string_view)>& complete = nullptr);
   // The end of a step that waits wait seconds for its answer: the wait, as
   // the line clamps it, bounds the whole step however many other lines come.
   uint32_t DeadlineAfter(int wait) const;
@@ -53,6 +60,7 @@ class ModemScript {
 
  private:
   bool WriteOut();
+  bool IsFinalOk(std::string_view line);
 
   SerialLine& line_;
   SessionRecord& log_;

@@ -65,6 +65,12 @@ int SerialLine::ReadByteWithinMs(int ms) {
   return WaitForByte(static_cast<uint32_t>(ms < 0 ? 0 : ms), false);
 }
 
+int SerialLine::PeekByteWithinMs(int ms) {
+  int byte = ReadByteWithinMs(ms);
+  if (byte >= 0) --read_index_;  // every byte comes from the read-ahead
+  return byte;
+}
+
 int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
   if (read_index_ < fill_count_) return read_ahead_[read_index_++];
   const uint32_t start = clock_.NowMs();

@@ -43,6 +43,8 @@ class SerialLine final : public kermit::ByteLink {
   // The same within ms milliseconds; a time-out here is a pause, not the
   // silence of a line that has gone dead.
   int ReadByteWithinMs(int ms);
+  // The byte that comes within ms, left to be read; -1 when none comes.
+  int PeekByteWithinMs(int ms);
   static int ClampedWait(int seconds) { return (seconds < 1 || seconds > 60) ? 60 : seconds; }
   // Bytes up to and including the terminator, at most max; -1 on failure.
   int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator) override;

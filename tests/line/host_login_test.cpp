@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "tests/support/line_fixture.h"
 
@@ -179,6 +181,37 @@ TEST_F(HostLoginTest, APromptWithoutALineEndIsTakenAfterFiveSecondsOfSilence) {
   uint32_t start = clock_.NowMs();
   EXPECT_TRUE(login_.LogIn(settings_));
   EXPECT_GE(clock_.NowMs() - start, 5000u);
+}
+
+// A prompt without a line end is answered once the line falls quiet after
+// it, not after the 5-second wait for a next byte; a prompt that is still
+// coming in is not answered before it is whole.
+TEST_F(HostLoginTest, APromptIsAnsweredWhenItIsWholeAndTheLineQuiet) {
+  struct Case {
+    // After the wake-up script's second CR (its last pause is 1 s), in ms.
+    std::vector<std::pair<uint32_t, const char*>> chunks;
+  };
+  for (const Case& c :
+       {Case{{{1500, "\r\nUsername: "}}}, Case{{{1500, "\r\nUser"}, {2500, "name: "}}},
+        Case{{{1500, "\r\nUsername:"}, {1600, " "}}}}) {
+    int wakes = 0;
+    uint32_t woken = 0;
+    std::optional<uint32_t> answered;
+    AnswerLines([&](const std::string& command) -> std::string {
+      if (command.empty() && ++wakes == 2) {
+        woken = clock_.NowMs();
+        for (const auto& [after, text] : c.chunks) driver_.Arrive(text, woken + after);
+      }
+      if (command.empty()) return "";
+      if (command == "ZUK" && !answered) answered = clock_.NowMs();
+      return Reply(command);
+    });
+    EXPECT_TRUE(login_.LogIn(settings_));
+    ASSERT_TRUE(answered);
+    uint32_t after_last = *answered - woken - c.chunks.back().first;
+    EXPECT_GE(after_last, static_cast<uint32_t>(ModemScript::kPromptSettleMs)) << c.chunks.size();
+    EXPECT_LT(after_last, ModemScript::kPromptSettleMs + 100u) << c.chunks.size();
+  }
 }
 
 // The host's Kermit program may take more than one EXIT: three tries.

@@ -92,6 +92,21 @@ TEST_F(ModemScriptTest, ASilentModemIsReportedAfterTwoSecondsOfSilence) {
   EXPECT_FALSE(modem_.CallPlaced);
 }
 
+// The modem's last OK ends its answers once the line falls quiet after it;
+// the scripts' own pauses (2 s and the initialisation's 3 s) stay, and so
+// does the hang-up's.
+TEST_F(ModemScriptTest, TheModemsLastOkEndsTheWaitForItsAnswers) {
+  AnswerLines([](const std::string& command) {
+    return command.empty() ? std::string() : std::string("\r\nOK\r\n");
+  });
+  double initialised = Timed([&] { EXPECT_TRUE(modem_.InitializeAndDial(comm_, "")); });
+  EXPECT_GE(initialised, 5.0);
+  EXPECT_LT(initialised, 5.0 + 0.6);
+  double hung_up = Timed([&] { modem_.HangUp(comm_); });
+  EXPECT_GE(hung_up, 8.0);  // the escape's and the hang-up string's pauses
+  EXPECT_LT(hung_up, 8.0 + 0.6);
+}
+
 TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
   struct Case {
     const char* answer;
