@@ -13,8 +13,6 @@
 namespace dispatch {
 namespace {
 
-constexpr size_t kCopyBufferSize = 6144;
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) ==
@@ -212,6 +210,13 @@ void DisketteChannel::FinishOrder() {
       context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
     return;
   }
+  // The names of the order's files are made durable once, before the order
+  // counts as delivered (and before a network order's closing marker).
+  if (!platform::SyncDirectory(delivery_directory_)) {
+    context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
+    if (network_target_) RemoveOrderFiles();
+    return;
+  }
   if (network_target_) {
     std::string marker = Names().Closing();
     if (shell::FileExistsIn(delivery_directory_, marker)) {
@@ -221,7 +226,7 @@ void DisketteChannel::FinishOrder() {
     }
     std::string marker_path = delivery_directory_ + marker;
     auto file = context_.copy_opener(marker_path);
-    if (file == nullptr || !file->Close()) {
+    if (file == nullptr || !file->Close() || !platform::SyncDirectory(delivery_directory_)) {
       context_.messenger.ShowWarning(0, resources::kTextCopyFailed, marker_path);
       RemoveOrderFiles();
       return;
@@ -244,15 +249,8 @@ bool DisketteChannel::CopyToDelivery(const std::string& directory, const std::st
   auto source = platform::OpenInputFile(source_path);
   if (source == nullptr) return false;
   auto copy = context_.copy_opener(target);
-  if (copy == nullptr) return false;
-  std::vector<uint8_t> buffer(kCopyBufferSize);
-  for (;;) {
-    long got = source->Read(buffer.data(), buffer.size());
-    if (got < 0) return false;  // the unfinished copy goes with its file object
-    if (got == 0) return copy->Close();
-    std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
-    if (copy->Write(bytes) < bytes.size()) return false;
-  }
+  // An unfinished copy goes with its file object.
+  return copy != nullptr && copy->CopyFrom(*source) && copy->Close();
 }
 
 }  // namespace dispatch

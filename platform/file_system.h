@@ -114,6 +114,8 @@ std::string UserConfigDirectory();
 namespace platform {
 
 // A file written from the start, in binary.
+class InputFile;
+
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -121,17 +123,29 @@ class OutputFile {
   virtual size_t Write(std::string_view bytes) = 0;
   virtual uint64_t Size() const = 0;
   virtual bool Close() = 0;
+  // Appends the rest of source; false on a read or write error. In large
+  // pieces, and in the kernel where both are files of the system.
+  virtual bool CopyFrom(InputFile& source);
 };
 
 // Opens the file for writing, created or truncated; an existing file keeps
 // its mode, a new one gets 0600. nullptr when it cannot be opened.
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
 
+// Whether a staged file's Close also makes its name durable, or the caller
+// syncs the directory once after many files (SyncDirectory).
+enum class DirectorySync { kAtClose, kByCaller };
+
 // A new file that appears under path, replacing what is there, only when
-// Close succeeds after every byte was written; a failed or abandoned file
-// leaves nothing behind, and where the file system has unnamed files, nor
-// does a killed program. Mode 0600: an order's files can hold a card number.
-std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path);
+// Close succeeds after every byte was written (and was synced to the disk);
+// a failed or abandoned file leaves nothing behind, and where the file
+// system has unnamed files, nor does a killed program. Mode 0600: an order's
+// files can hold a card number.
+std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path,
+                                                 DirectorySync sync = DirectorySync::kAtClose);
+// Makes the names created in directory durable; false when the system
+// could not.
+bool SyncDirectory(const std::string& directory);
 // Removes the partial copies that killed programs left in directory (those
 // whose writer is gone).
 void RemoveStaleCopies(const std::string& directory);

@@ -207,15 +207,7 @@ bool LinkOrCopyFile(const std::string& from, const std::string& to) {
   if (errno == EEXIST) return false;
   auto source = OpenInputFile(from);
   auto copy = source ? OpenStagedOutputFile(to) : nullptr;
-  if (!copy) return false;
-  uint8_t buffer[8192];
-  for (;;) {
-    long got = source->Read(buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return copy->Close();
-    std::string_view bytes(reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
-    if (copy->Write(bytes) != bytes.size()) return false;
-  }
+  return copy && copy->CopyFrom(*source) && copy->Close();
 }
 
 bool FileExists(const std::string& path) {
@@ -403,7 +395,35 @@ std::string UserConfigDirectory() {
 }  // namespace platform
 
 namespace platform {
+
+bool OutputFile::CopyFrom(InputFile& source) {
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  for (;;) {
+    long got = source.Read(buffer.data(), buffer.size());
+    if (got <= 0) return got == 0;
+    std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+    if (Write(bytes) < bytes.size()) return false;
+  }
+}
+
 namespace {
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  int fd() const { return fd_; }
+  long Read(uint8_t* buffer, size_t size) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, size);
+      if (got < 0 && errno == EINTR) continue;
+      return static_cast<long>(got);
+    }
+  }
+
+ private:
+  int fd_;
+};
 
 class PosixOutputFile final : public OutputFile {
  public:
@@ -421,6 +441,25 @@ class PosixOutputFile final : public OutputFile {
     return total;
   }
   uint64_t Size() const override { return size_; }
+  bool CopyFrom(InputFile& source) override {
+    auto* file = dynamic_cast<PosixInputFile*>(&source);
+    // In the kernel: no copy through this process, a clone where the file
+    // system can.
+    while (file != nullptr) {
+      ssize_t copied = ::copy_file_range(file->fd(), nullptr, fd_, nullptr, size_t{1} << 30, 0);
+      if (copied == 0) return true;
+      if (copied > 0) {
+        size_ += static_cast<uint64_t>(copied);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      // Across file systems of older kernels, or where it is not offered:
+      // the plain copy goes on from where this one stopped.
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+      break;
+    }
+    return OutputFile::CopyFrom(source);
+  }
   bool Close() override {
     if (fd_ < 0) return true;
     bool closed = ::close(fd_) == 0;
@@ -445,9 +484,14 @@ namespace {
 
 constexpr std::string_view kCopyPrefix = ".tozuk-copy-";
 
-// Gives the unnamed file fd the name target (replacing what is there):
-// linked under a hidden name first, then moved.
+// Gives the unnamed file fd the name target, replacing what is there:
+// linked under a hidden name first, then moved over it.
 bool NameUnnamedFile(int fd, const std::string& target) {
+  // A new name is given at once; a name in use is replaced in one step.
+  if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
+      0)
+    return true;
+  if (errno != EEXIST) return false;
   std::string hidden;
   for (int attempt = 0; attempt < 100; ++attempt) {
     int probe = MakeUniqueFile(DirectoryOf(target) + std::string(kCopyPrefix), hidden);
@@ -472,8 +516,12 @@ bool NameUnnamedFile(int fd, const std::string& target) {
 class StagedOutputFile final : public OutputFile {
  public:
   // staged: the hidden name, empty for an unnamed file.
-  StagedOutputFile(int fd, std::string staged, std::string target)
-      : file_(fd), fd_(fd), staged_(std::move(staged)), target_(std::move(target)) {}
+  StagedOutputFile(int fd, std::string staged, std::string target, DirectorySync sync)
+      : file_(fd),
+        fd_(fd),
+        staged_(std::move(staged)),
+        target_(std::move(target)),
+        sync_directory_(sync == DirectorySync::kAtClose) {}
   ~StagedOutputFile() override {
     if (!placed_) {
       file_.Close();
@@ -486,6 +534,10 @@ class StagedOutputFile final : public OutputFile {
     return written;
   }
   uint64_t Size() const override { return file_.Size(); }
+  bool CopyFrom(InputFile& source) override {
+    if (!file_.CopyFrom(source)) failed_ = true;
+    return !failed_;
+  }
   bool Close() override {
     if (placed_) return true;
     bool ok = !failed_ && ::fsync(fd_) == 0;
@@ -498,11 +550,7 @@ class StagedOutputFile final : public OutputFile {
       return false;
     }
     placed_ = true;
-    int directory = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-      ::fsync(directory);
-      ::close(directory);
-    }
+    if (sync_directory_) SyncDirectory(DirectoryOf(target_));
     return true;
   }
 
@@ -510,18 +558,26 @@ class StagedOutputFile final : public OutputFile {
   PosixOutputFile file_;
   int fd_;
   std::string staged_, target_;
+  bool sync_directory_;
   bool failed_ = false;
   bool placed_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path) {
+bool SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path, DirectorySync sync) {
   std::string staged;
   int fd = OpenUnnamedFile(DirectoryOf(path), O_WRONLY);
   if (fd < 0) fd = OpenLockedNamedFile(DirectoryOf(path) + std::string(kCopyPrefix), staged);
   if (fd < 0) return nullptr;
-  return std::make_unique<StagedOutputFile>(fd, std::move(staged), path);
+  return std::make_unique<StagedOutputFile>(fd, std::move(staged), path, sync);
 }
 
 void RemoveStaleCopies(const std::string& directory) {
@@ -531,25 +587,7 @@ void RemoveStaleCopies(const std::string& directory) {
 }  // namespace platform
 
 namespace platform {
-namespace {
-
-class PosixInputFile final : public InputFile {
- public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
-  ~PosixInputFile() override { ::close(fd_); }
-  long Read(uint8_t* buffer, size_t size) override {
-    for (;;) {
-      ssize_t got = ::read(fd_, buffer, size);
-      if (got < 0 && errno == EINTR) continue;
-      return static_cast<long>(got);
-    }
-  }
-
- private:
-  int fd_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

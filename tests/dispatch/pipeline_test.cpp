@@ -361,8 +361,9 @@ TEST_F(NetworkDeliveryTest, AFailedCopyStopsTheRestAndKeepsWhatArrived) {
   StartWithOrder();
   app_->settings.id_chars = "ABC";
   int copies = 0;
+  auto usual = app_->dispatch.copy_opener;
   app_->dispatch.copy_opener = [&](const std::string& path) {
-    return ++copies == 3 ? nullptr : platform::OpenStagedOutputFile(path);
+    return ++copies == 3 ? nullptr : usual(path);
   };
   SendTo(Out());
   EXPECT_EQ(Shown(), std::vector<unsigned>{4610});
@@ -373,7 +374,7 @@ TEST_F(NetworkDeliveryTest, AFailedCopyStopsTheRestAndKeepsWhatArrived) {
   // A diskette after the refused network order uses the diskette's names.
   ScopedEnvironment types("TOZUK_DRIVE_TYPES", root_.File("disk") + "=removable");
   fs::create_directories(root_.File("disk"));
-  app_->dispatch.copy_opener = platform::OpenStagedOutputFile;
+  app_->dispatch.copy_opener = usual;
   ui_.shown.clear();
   SendTo(root_.File("disk/"));
   EXPECT_EQ(

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -140,6 +141,43 @@ TEST(PortCountersTest, WhatTheCountersAddedIsTheErrorWord) {
         Case{{3, 1, 4, 2, 5}, kCommErrorFrame}, Case{{3, 1, 4, 1, 6}, kCommErrorBreak},
         Case{{9, 1, 9, 9, 5}, kCommErrorOverrun | kCommErrorParity | kCommErrorFrame}})
     EXPECT_EQ(CommErrorFromCounters(before, c.after), c.error);
+}
+
+// A copy is the source byte for byte, whether the kernel copies it (two
+// files of the system) or this process does (any other source), and it
+// appears only at Close.
+TEST(StagedCopyTest, CopiesEveryByteInTheKernelOrThroughTheProcess) {
+  class MemoryInput final : public InputFile {
+   public:
+    explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
+    long Read(uint8_t* buffer, size_t size) override {
+      size_t n = std::min(size, bytes_.size() - at_);
+      std::memcpy(buffer, bytes_.data() + at_, n);
+      at_ += n;
+      return static_cast<long>(n);
+    }
+
+   private:
+    std::string bytes_;
+    size_t at_ = 0;
+  };
+  testing_support::TempDirectory dir;
+  std::string content;
+  for (int i = 0; i < 3 * (1 << 20) + 17; ++i) content += static_cast<char>(i * 7 % 251);
+  dir.Write("source", content);
+  for (bool kernel : {true, false}) {
+    std::unique_ptr<InputFile> source =
+        kernel ? OpenInputFile(dir.File("source")) : std::make_unique<MemoryInput>(content);
+    std::string name = kernel ? "kernel copy" : "process copy";
+    auto copy = OpenStagedOutputFile(dir.File(name), DirectorySync::kByCaller);
+    ASSERT_TRUE(copy && source);
+    ASSERT_TRUE(copy->CopyFrom(*source));
+    EXPECT_FALSE(FileExists(dir.File(name)));
+    EXPECT_EQ(copy->Size(), content.size());
+    ASSERT_TRUE(copy->Close());
+    EXPECT_TRUE(SyncDirectory(dir.path()));
+    EXPECT_EQ(dir.Read(name), content);
+  }
 }
 
 TEST(TempFileTest, CreatesAPrivateFileWithThePrefix) {
