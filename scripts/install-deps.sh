@@ -3,7 +3,7 @@
 # silent when nothing is missing. --virtual-display adds what running the
 # program without a desktop takes (xvfb-run).
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev pkgconf zip unzip
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev libdeflate-dev pkgconf zip unzip p7zip-full
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
           libssl-dev openssl lintian)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)

@@ -26,6 +26,20 @@ for f in TOZUK001.CMP TOZUK002.CMP TOZUK003.CMP; do cmp "$work/pres/$f" "$work/o
 [ ! -e "$work/pres/TOZUK.\$\$\$" ] || { echo "the temporary archive was left"; exit 1; }
 [ -z "$(ls -A "$work/space dir")" ] || { echo "the work file was left in the temporary space"; exit 1; }
 
+# On PostScript the archive is no larger than 7-Zip's strongest deflate
+# makes it, and Info-ZIP tests it whole.
+mkdir "$work/corpus"
+for k in 1 2; do
+  awk -v seed="$k" 'BEGIN { srand(seed); print "%!PS-Adobe-3.0"
+    for (i = 0; i < 6000; i++) printf "newpath %d %d moveto %d %d rlineto %.2f setgray stroke\n", rand()*612, rand()*792, rand()*300, rand()*300, rand()
+    print "(Slide text) show showpage" }' >"$work/corpus/TOZUK00$k.CMP"
+done
+"$pkzip" "" -aex "$work/corpus/ours.zip" "$work/corpus/TOZUK???.CMP"
+unzip -tq "$work/corpus/ours.zip" >/dev/null
+(cd "$work/corpus" && 7z a -tzip -mx=9 "$work/corpus/7z.zip" TOZUK001.CMP TOZUK002.CMP >/dev/null)
+[ "$(stat -c %s "$work/corpus/ours.zip")" -le "$(stat -c %s "$work/corpus/7z.zip")" ] ||
+  { echo "larger than 7z -mx=9: $(stat -c %s "$work/corpus/ours.zip") > $(stat -c %s "$work/corpus/7z.zip")"; exit 1; }
+
 rm "$work/pres/"TOZUK00?.CMP
 "$tozukzip" "$work/pres/TOZUK.ZIP" </dev/null >"$work/console.txt"
 [ -e "$work/pres/TOZUK.ZIP" ] && [ ! -s "$work/pres/TOZUK.ZIP" ] ||

@@ -1,15 +1,15 @@
 // pkzip: the archiver that tozukzip runs, on libzip. It takes exactly the
 // arguments tozukzip gives:
 //   pkzip -bTEMP|"" -aex ARCHIVE PATTERN
-// and writes a ZIP archive (deflate, best compression) of the files that
-// match PATTERN (a directory and a name with * and ?, matched without regard
-// to case). Exit status 0 on success, 1 with a one-line reason on standard
-// error otherwise. It packs regular files only, opens none through a
-// symbolic link, and writes over nothing but a regular file of the
-// archive's name. The archive is built in a directory of its own beside
-// ARCHIVE (TEMP, when given, must exist, but a shared temporary space is no
-// place for an order's data), readable by the user alone, and removed when
-// pkzip fails or is stopped by SIGTERM or SIGINT.
+// and writes a ZIP archive of the files that match PATTERN (a directory and
+// a name with * and ?, matched without regard to case), each deflated by
+// libdeflate's strongest level. Exit status 0 on success, 1 with a one-line
+// reason on standard error otherwise. It packs regular files only, opens
+// none through a symbolic link, and writes over nothing but a regular file
+// of the archive's name. The archive is built in a directory of its own
+// beside ARCHIVE (TEMP, when given, must exist, but a shared temporary space
+// is no place for an order's data), readable by the user alone, and removed
+// when pkzip fails or is stopped by SIGTERM or SIGINT.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,10 +22,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "tools/pkzip/deflate_stream.h"
 
 namespace {
 
@@ -110,19 +114,106 @@ FILE* OpenInput(const fs::path& path) {
   return file;
 }
 
-// The archive of the inputs, deflated at the best level, written to work.
+// The whole of a regular file, read without following a link; nullopt when
+// it cannot be read.
+std::optional<std::string> ReadInput(const fs::path& path) {
+  FILE* file = OpenInput(path);
+  if (file == nullptr) return std::nullopt;
+  std::string bytes;
+  char buffer[1 << 16];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+// An entry's data already deflated, staged in the work directory: libzip
+// stores the stream as it is.
+struct DeflatedEntry {
+  fs::path stream_path;
+  uint64_t size = 0, compressed_size = 0;
+  uint32_t crc32 = 0;
+  time_t mtime = 0;
+  FILE* stream = nullptr;
+};
+
+zip_int64_t ServeDeflated(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* entry = static_cast<DeflatedEntry*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      entry->stream = std::fopen(entry->stream_path.c_str(), "rb");
+      return entry->stream != nullptr ? 0 : -1;
+    case ZIP_SOURCE_READ: {
+      size_t got = std::fread(data, 1, length, entry->stream);
+      return std::ferror(entry->stream) ? -1 : static_cast<zip_int64_t>(got);
+    }
+    case ZIP_SOURCE_CLOSE:
+      if (entry->stream != nullptr) std::fclose(entry->stream);
+      entry->stream = nullptr;
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid =
+          ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+      st->size = entry->size;
+      st->comp_size = entry->compressed_size;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = entry->crc32;
+      st->mtime = entry->mtime;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return 0;
+    case ZIP_SOURCE_FREE:
+      if (entry->stream != nullptr) std::fclose(entry->stream);
+      delete entry;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
+}
+
+// The input deflated into a stream file of the work directory; nullptr with
+// the reason told.
+DeflatedEntry* StageEntry(const fs::path& input, const fs::path& stream_path) {
+  auto bytes = ReadInput(input);
+  if (!bytes) {
+    Fail("cannot read " + input.string() + " as a regular file");
+    return nullptr;
+  }
+  pkzip::DeflateStream stream = pkzip::Deflate(*bytes);
+  FILE* file = std::fopen(stream_path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(stream.bytes.data(), 1, stream.bytes.size(),
+                                                file) == stream.bytes.size();
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  if (!written) {
+    Fail("cannot write " + stream_path.string());
+    return nullptr;
+  }
+  auto* entry = new DeflatedEntry{stream_path, bytes->size(), stream.bytes.size(), stream.crc32};
+  struct stat info;
+  entry->mtime = ::stat(input.c_str(), &info) == 0 ? info.st_mtime : std::time(nullptr);
+  return entry;
+}
+
+// The archive of the inputs, each deflated by libdeflate's strongest level
+// (streamed through zlib's past kInMemoryLimit), written to work.
 int Pack(const std::vector<fs::path>& inputs, const fs::path& work) {
   int code = 0;
   zip_t* zip = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (zip == nullptr) return Fail("cannot create " + work.string());
-  for (const fs::path& input : inputs) {
-    FILE* file = OpenInput(input);
-    if (file == nullptr) {
-      zip_discard(zip);
-      return Fail("cannot read " + input.string() + " as a regular file");
-    }
-    zip_source_t* source = zip_source_filep(zip, file, 0, -1);
-    if (source == nullptr) std::fclose(file);
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const fs::path& input = inputs[k];
+    DeflatedEntry* entry = StageEntry(input, work.parent_path() / (std::to_string(k) + ".deflate"));
+    zip_source_t* source =
+        entry == nullptr ? nullptr : zip_source_function(zip, ServeDeflated, entry);
+    if (entry != nullptr && source == nullptr) delete entry;
     zip_int64_t index = source == nullptr
                             ? -1
                             : zip_file_add(zip, input.filename().c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -130,9 +221,8 @@ int Pack(const std::vector<fs::path>& inputs, const fs::path& work) {
       if (source != nullptr) zip_source_free(source);
       std::string reason = zip_strerror(zip);
       zip_discard(zip);
-      return Fail("cannot add " + input.string() + ": " + reason);
+      return entry == nullptr ? 1 : Fail("cannot add " + input.string() + ": " + reason);
     }
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
   }
   if (zip_close(zip) != 0) {
     std::string reason = zip_strerror(zip);
