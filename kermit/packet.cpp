@@ -236,7 +236,8 @@ void PacketLayer::EncodePlain(int a, std::string& out) const {
     a &= 0x7f;
   }
   int low = a & 0x7f;
-  if (low < 32 || low == 127) {
+  bool framing = low == 0 || low == kMark || low == link_.send_eol;
+  if ((low < 32 || low == 127) && (framing || !link_.framing_prefix_only)) {
     out += link_.outbound_prefix;
     a ^= 0x40;
   } else if (low == link_.outbound_prefix || (link_.repeat && low == link_.repeat_prefix) ||

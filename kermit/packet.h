@@ -50,6 +50,11 @@ struct LinkParameters {
   bool repeat = false;
   char repeat_prefix = '~';
   bool long_packets = false;
+  // A transparent link (a network connection): of the control characters
+  // only those the framing needs are prefixed (NUL, the mark, the end of
+  // line, and the same with the 8th bit), the rest go as they are; every
+  // Kermit decodes an unprefixed byte as itself.
+  bool framing_prefix_only = false;
   int sequence = 0;
   int previous_sequence = -1;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
+#include "platform/port_names.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "session/transmission_summary.h"
@@ -81,6 +82,9 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size)
       log_.AddSummaryLine(resources::kTextPortFailure, context_.comm.PortName, why);
     return false;
   }
+  // A network connection carries every byte: only the framing's are prefixed.
+  engine_.packets().link().framing_prefix_only =
+      platform::PortNetworkAddress(context_.comm.PortName).has_value();
   Field(kBytesSentLabel, resources::kTextFilesSentCount, "", 0);
   Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount);
   Field(kBytesSent, resources::kTextBytesSent, "", 0);

@@ -88,6 +88,22 @@ TEST_F(PacketTest, AllByteValuesRoundTripInFields) {
   }
 }
 
+// On a transparent link only NUL, the mark, the end of line and their
+// 8-bit twins are prefixed (with the prefix itself); everything decodes back.
+TEST_F(PacketTest, ATransparentLinkPrefixesOnlyWhatTheFramingNeeds) {
+  packets_.link().framing_prefix_only = true;
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  std::string encoded = Encode(all);
+  std::string prefixed;
+  for (size_t i = 0; i < encoded.size(); ++i)
+    if (encoded[i] == '#') prefixed += encoded[++i];
+  EXPECT_EQ(prefixed, std::string("@A", 2) + "M#" + "\xc0\xc1\xcd\xa3");
+  EXPECT_EQ(Decode(encoded), all);
+  packets_.link().framing_prefix_only = false;
+  EXPECT_EQ(Encode(all).size(), encoded.size() + 60);  // the other 60 controls prefixed
+}
+
 TEST_F(PacketTest, SendInitBothWays) {
   EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~\"  z");
   struct Case {
