@@ -4,10 +4,12 @@
 // noisy one. Prints the times, the efficiency (file bytes per second over the
 // line's characters per second), the ratio of the times and, on the noisy
 // line, how many of the transfers arrived identical.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,8 +124,14 @@ double SendWithKermit(const fs::path& file, const fs::path& host, const Line& op
                       Prefixing prefixing) {
   Peer peer;
   if (!peer.Start(host, options)) return -1;
+  // A time-out that one packet at the line's speed fits in (its default of
+  // some seconds is shorter than a 2048-byte packet at 1200 bit/s), and no
+  // start delay: ours is taken off our engine's time too.
+  int packet_seconds = static_cast<int>(2048 * 10 / options.speed) + 1;
   std::string commands =
-      "set window 1,set send packet-length 2048,set block-check 3,set repeat counts on";
+      "set window 1,set send packet-length 2048,set block-check 3,set repeat counts on,"
+      "set delay 0,set send timeout " +
+      std::to_string(std::max(8, 2 * packet_seconds + 2));
   std::vector<std::string> arguments = {"kermit", "-Y",
                                         "-q",     "-B",
                                         "-P",     "-i",
@@ -150,15 +158,30 @@ double SendWithKermit(const fs::path& file, const fs::path& host, const Line& op
   return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
 }
 
+// The median of three runs, as identical runs of the Kermit program vary by
+// a fifth; a failed run (negative) is the result.
+double MedianOfThree(const std::function<double()>& run) {
+  std::vector<double> times;
+  for (int k = 0; k < 3; ++k) {
+    double seconds = run();
+    if (seconds < 0) return seconds;
+    times.push_back(seconds);
+  }
+  std::sort(times.begin(), times.end());
+  return times[1];
+}
+
 void ReportClean(const char* sample, const fs::path& file, const fs::path& host, uint32_t speed) {
   const Line clean{speed, 0, 1};
   double size = static_cast<double>(fs::file_size(file));
   double characters_per_second = speed / 10.0;
   auto efficiency = [&](double seconds) { return size / (seconds * characters_per_second); };
-  std::printf("%s, %.0f bytes at %u bits/s, clean line\n", sample, size, speed);
-  double ours = SendWithOurEngine(file, host / "ours", clean);
-  double own = SendWithKermit(file, host / "own", clean, Prefixing::kItsOwn);
-  double same = SendWithKermit(file, host / "same", clean, Prefixing::kAsOurs);
+  std::printf("%s, %.0f bytes at %u bits/s, clean line (medians of 3 runs)\n", sample, size, speed);
+  double ours = MedianOfThree([&] { return SendWithOurEngine(file, host / "ours", clean); });
+  double own =
+      MedianOfThree([&] { return SendWithKermit(file, host / "own", clean, Prefixing::kItsOwn); });
+  double same =
+      MedianOfThree([&] { return SendWithKermit(file, host / "same", clean, Prefixing::kAsOurs); });
   if (ours < 0 || own < 0 || same < 0) {
     std::printf("  a transfer failed (ours %.1f, reference %.1f and %.1f)\n", ours, own, same);
     return;
