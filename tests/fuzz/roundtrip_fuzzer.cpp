@@ -7,26 +7,8 @@
 #include <string>
 
 #include "kermit/packet.h"
+#include "tests/support/memory_input_file.h"
 #include "tests/support/memory_link.h"
-
-namespace {
-
-class MemoryFile final : public platform::InputFile {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  long Read(uint8_t* buffer, size_t size) override {
-    size_t count = std::min(size, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, count);
-    position_ += count;
-    return static_cast<long>(count);
-  }
-
- private:
-  std::string bytes_;
-  size_t position_ = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static testing_support::MemoryLink line;
@@ -39,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string init(reinterpret_cast<const char*>(data + 1), init_length);
   std::string file(reinterpret_cast<const char*>(data + 1 + init_length), size - 1 - init_length);
 
-  kermit::FileAccess files(
-      nullptr, [&file](const std::string&) { return std::make_unique<MemoryFile>(file); });
+  kermit::FileAccess files(nullptr, [&file](const std::string&) {
+    return std::make_unique<testing_support::MemoryInputFile>(file);
+  });
   kermit::PacketLayer packets(line, files, abort, progress);
   packets.AcceptPeerParameters(init);
   kermit::LinkParameters& link = packets.link();

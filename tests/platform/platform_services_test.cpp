@@ -17,6 +17,7 @@
 #include "platform/locale_intl.h"
 #include "platform/port_names.h"
 #include "platform/posix/port_lock.h"
+#include "tests/support/memory_input_file.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_directory.h"
 
@@ -147,27 +148,14 @@ TEST(PortCountersTest, WhatTheCountersAddedIsTheErrorWord) {
 // files of the system) or this process does (any other source), and it
 // appears only at Close.
 TEST(StagedCopyTest, CopiesEveryByteInTheKernelOrThroughTheProcess) {
-  class MemoryInput final : public InputFile {
-   public:
-    explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
-    long Read(uint8_t* buffer, size_t size) override {
-      size_t n = std::min(size, bytes_.size() - at_);
-      std::memcpy(buffer, bytes_.data() + at_, n);
-      at_ += n;
-      return static_cast<long>(n);
-    }
-
-   private:
-    std::string bytes_;
-    size_t at_ = 0;
-  };
   testing_support::TempDirectory dir;
   std::string content;
   for (int i = 0; i < 3 * (1 << 20) + 17; ++i) content += static_cast<char>(i * 7 % 251);
   dir.Write("source", content);
   for (bool kernel : {true, false}) {
     std::unique_ptr<InputFile> source =
-        kernel ? OpenInputFile(dir.File("source")) : std::make_unique<MemoryInput>(content);
+        kernel ? OpenInputFile(dir.File("source"))
+               : std::make_unique<testing_support::MemoryInputFile>(content);
     std::string name = kernel ? "kernel copy" : "process copy";
     auto copy = OpenStagedOutputFile(dir.File(name), DirectorySync::kByCaller);
     ASSERT_TRUE(copy && source);
