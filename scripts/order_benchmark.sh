@@ -61,7 +61,19 @@ start_bureau
 start=$(now)
 "$bin/tozuk" send --no-compress --via modem "$work"/slides/{big,small1,small2}.cps \
   >"$work/out.txt" 2>&1 </dev/null || { cat "$work/out.txt"; exit 1; }
-report "tozuk send" ours "$start" "$(now)"
+end=$(now)
+report "tozuk send" ours "$start" "$end"
+# The order protocol's own pauses ("%" is a second of a modem script): the
+# wake-up's 4 s and the initialisation's before the login, the logout's 3 s
+# and the hang-up string's after it, 1 s before and 2 s after each of the six
+# Kermit transactions in the transfer. Beside them, what the waits took.
+special=$(sed -n 's/^S=//p' "$work/config/tozuk/TOZUK.INI" | sed 's/\\\//\x01/g')
+pauses() { awk -F/ -v field="$1" '{ print gsub(/%/, "", $field) }' <<<"$special"; }
+server=$(event "server: started") ended=$(event "server: ended")
+awk -v s="$start" -v a="$server" -v b="$ended" -v e="$end" -v login=$((4 + 2 + $(pauses 6))) \
+  -v teardown=$((3 + $(pauses 8))) 'BEGIN {
+  printf "  fixed pauses: login %d s, transfer 18 s, tear-down %d s; the rest: login %.1f s, tear-down %.1f s\n",
+    login, teardown, a - s - login, e - b - teardown }'
 
 # The Kermit program alone, the same order: the header tozuk sent and an empty trailer.
 cp "$work/orders/12345/12345.HDR" "$work/order.hdr"
