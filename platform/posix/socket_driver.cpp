@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -106,6 +107,12 @@ class SocketDriver final : public DescriptorDriver {
     ProbeHangUp(POLLRDHUP);
     if (status != nullptr) {
       CountQueues(*status);
+      // A connection's transmit queue is what it has not sent yet: bytes
+      // sent and waiting for the peer's acknowledgement (a delayed one
+      // takes 40 ms) are on their way.
+      int unsent = 0;
+      if (::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0)
+        status->out_queue = static_cast<uint32_t>(unsent);
       if (tls_) status->in_queue += static_cast<uint32_t>(tls_->Pending());
     }
     return TakeError();

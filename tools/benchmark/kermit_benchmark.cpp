@@ -4,6 +4,11 @@
 // noisy one. Prints the times, the efficiency (file bytes per second over the
 // line's characters per second), the ratio of the times and, on the noisy
 // line, how many of the transfers arrived identical.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,10 +90,10 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 
 // Our engine as the sender; the elapsed seconds, or a negative value when
 // the file was not reported sent or did not arrive identical.
-double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line& options) {
-  Peer peer;
-  if (!peer.Start(host, options)) return -1;
-  auto driver = platform::MakeTermiosDriver();
+// Our engine on the port sends file to the server storing into host.
+double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& file,
+                    const fs::path& host, bool framing_prefix_only) {
+  auto driver = platform::MakeSystemCommDriver();
   platform::MonotonicClock clock;
   kermit::AbortState abort;
   kermit::ProgressState progress;
@@ -97,25 +102,102 @@ double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line&
   session::SessionLog log(strings, intl);
   line::SerialLine line(*driver, clock, abort, log, nullptr);
   comms::CommSettings comm;
-  comm.PortName = peer.line.near_device();
-  comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(options.speed, 65535));
+  comm.PortName = port;
+  comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
   if (!line.OpenPort(comm)) return -1;
   kermit::Engine engine(line, abort, progress);
+  engine.packets().link().framing_prefix_only = framing_prefix_only;
   int result = -1;
   engine.SetEventHook([&result](int kind, int code, long, std::string_view) {
     if (kind == kermit::kEventFileStatus) result = code;
   });
   engine.FilePath = file.string();
   engine.AsName = "OURS.SLI";
-  engine.LineSpeed = static_cast<int>(options.speed);
+  engine.LineSpeed = static_cast<int>(speed);
   auto start = std::chrono::steady_clock::now();
   abort.EngineCommand = 's';
   engine.RunTransaction();
   double elapsed = Seconds(start);
   line.ClosePort();
-  peer.server.Kill();
   if (result != kermit::kFileSent) return -1;
   return SameFile(file, host / "OURS.SLI") ? elapsed : -2;  // -2: reported sent, not identical
+}
+
+double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line& options) {
+  Peer peer;
+  if (!peer.Start(host, options)) return -1;
+  double elapsed = RunOurEngine(peer.line.near_device(), options.speed, file, host, false);
+  peer.server.Kill();
+  return elapsed;
+}
+
+// The Kermit server on a loopback TCP port (a raw socket, no Telnet), ready
+// once the port listens: a probe connection would be taken as the session.
+struct NetworkPeer {
+  linemodel::FarProgram server;
+  int port = 0;
+  bool Start(const fs::path& host_directory) {
+    fs::create_directories(host_directory);
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ::close(probe);
+      return false;
+    }
+    port = ntohs(address.sin_port);
+    ::close(probe);
+    std::string commands =
+        "set host * " + std::to_string(port) + " /raw-socket,set file type binary,server";
+    // As the line model's server: names kept, binary, packets of 2048.
+    if (!server.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-C", commands},
+                      host_directory.string()))
+      return false;
+    for (int tries = 0; tries < 500; ++tries) {
+      if (Listening()) return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+  bool Listening() const {
+    std::ifstream table("/proc/net/tcp");
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    for (std::string line; std::getline(table, line);)
+      if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos)
+        return true;
+    return false;
+  }
+};
+
+double SendOverNetworkWithOurEngine(const fs::path& file, const fs::path& host) {
+  NetworkPeer peer;
+  if (!peer.Start(host)) return -1;
+  double elapsed =
+      RunOurEngine("tcp:127.0.0.1:" + std::to_string(peer.port), 19200, file, host, true);
+  peer.server.Kill();
+  return elapsed;
+}
+
+// The Kermit program as the sender over the same kind of link, with its defaults.
+double SendOverNetworkWithKermit(const fs::path& file, const fs::path& host) {
+  NetworkPeer peer;
+  if (!peer.Start(host)) return -1;
+  linemodel::FarProgram sender;
+  std::string commands = "set host 127.0.0.1 " + std::to_string(peer.port) +
+                         " /raw-socket,set file type binary,set delay 0,send " + file.string() +
+                         " THEIRS.SLI,exit";
+  auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  if (!sender.Start({"kermit", "-Y", "-q", "-B", "-C", commands}, file.parent_path().string()) ||
+      !sender.Wait(300, &status) || status != 0)
+    return -1;
+  double elapsed = Seconds(start);
+  peer.server.Kill();
+  return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
 }
 
 // The Kermit program as the sender with our engine's parameters: one packet
@@ -199,6 +281,23 @@ void ReportClean(const char* sample, const fs::path& file, const fs::path& host,
               ours / same, ours_net / same);
 }
 
+void ReportNetwork(const fs::path& file, const fs::path& host) {
+  double size = static_cast<double>(fs::file_size(file));
+  std::printf("random binary sample, %.0f bytes over a loopback TCP link (medians of 3 runs)\n",
+              size);
+  double ours = MedianOfThree([&] { return SendOverNetworkWithOurEngine(file, host / "ours"); });
+  double theirs = MedianOfThree([&] { return SendOverNetworkWithKermit(file, host / "theirs"); });
+  if (ours < 0 || theirs < 0) {
+    std::printf("  a transfer failed (ours %.2f, reference %.2f)\n", ours, theirs);
+    return;
+  }
+  double ours_net = ours - kEnginePauses;
+  std::printf("  our engine, without its pauses:      %7.2f s  %8.0f bytes/s\n", ours_net,
+              size / ours_net);
+  std::printf("  Kermit as sender, its defaults:      %7.2f s  %8.0f bytes/s\n", theirs,
+              size / theirs);
+}
+
 void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, double rate,
                  int transfers) {
   std::printf("noisy line, 1 byte in %.0f corrupted, %d transfers of %ju bytes at %u bits/s\n",
@@ -229,7 +328,7 @@ void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, dou
 }  // namespace
 
 // kermit_benchmark [ps-bytes] [binary-bytes] [slow-bytes] [noisy-bytes] [noisy-transfers]
-//                  [noisy-speed]
+//                  [noisy-speed] [network-bytes]
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto argument = [&](int i, size_t def) { return argc > i ? std::stoul(argv[i]) : def; };
@@ -239,15 +338,18 @@ int main(int argc, char** argv) {
   size_t noisy_size = argument(4, 200 * 1024);
   int noisy_transfers = static_cast<int>(argument(5, 10));
   uint32_t noisy_speed = static_cast<uint32_t>(argument(6, 19200));
+  size_t network_size = argument(7, 1024 * 1024);
   fs::path work = fs::temp_directory_path() / ("tozuk-benchmark-" + std::to_string(::getpid()));
   fs::create_directories(work);
   std::ofstream(work / "sample.ps", std::ios::binary) << PostScriptSample(postscript_size);
   std::ofstream(work / "sample.bin", std::ios::binary) << RandomSample(binary_size);
   std::ofstream(work / "slow.ps", std::ios::binary) << PostScriptSample(slow_size);
   std::ofstream(work / "noisy.ps", std::ios::binary) << PostScriptSample(noisy_size);
+  std::ofstream(work / "network.bin", std::ios::binary) << RandomSample(network_size);
   ReportClean("PostScript sample", work / "sample.ps", work / "ps", 19200);
   ReportClean("random binary sample", work / "sample.bin", work / "bin", 19200);
   ReportClean("PostScript sample", work / "slow.ps", work / "slow", 1200);
+  ReportNetwork(work / "network.bin", work / "net");
   if (noisy_transfers > 0)
     ReportNoisy(work / "noisy.ps", work / "noisy", noisy_speed, 1.0 / 2000, noisy_transfers);
   fs::remove_all(work);
