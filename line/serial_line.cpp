@@ -1,11 +1,9 @@
 #include "line/serial_line.h"
 
 #include <algorithm>
-
-#include "platform/port_names.h"
-#include "resources/string_table.h"
-
 #include <cstring>
+
+#include "resources/string_table.h"
 
 namespace line {
 namespace {
@@ -20,10 +18,7 @@ bool SerialLine::OpenPort(const comms::CommSettings& comm) {
   line_error_latch_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
-  // A connection's queue drains at its own pace, far above a modem's.
-  line_speed_ = platform::PortNetworkAddress(comm.PortName) ? 1'000'000
-                : comm.LineSpeed != 0                       ? comm.LineSpeed
-                                                            : 1200;
+  line_speed_ = comm.LineSpeed != 0 ? comm.LineSpeed : 1200;
   // The caller tells the summary, with the driver's reason.
   if (port_handle_ < 0) return false;
   if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
