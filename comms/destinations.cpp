@@ -137,27 +137,23 @@ void Destinations::SetPresetPrefix(int preset, std::string_view prefix) {
   if (shell::CharacterCount(text) <= kPrefixesCapacity) PresetPrefixes = std::move(text);
 }
 
-void Destinations::FindCurrentDestination(bool update_name) {
-  CurrentDestination = 0;
-  std::optional<Destination> found;
-  for (int preset = 0; !found; ++preset) {
+std::optional<int> Destinations::CodeNamed(std::string_view name) const {
+  for (int preset = 0;; ++preset) {
     auto destination = GetPresetDestination(preset);
     if (!destination) break;
-    if (destination->name == SelectedDestination) {
-      found = destination;
-      CurrentDestination = preset;
-    }
+    if (destination->name == name) return preset;
   }
-  for (int entry = 0; !found && entry < UserCount(); ++entry) {
-    auto destination = GetUserDestination(entry);
-    if (destination->name == SelectedDestination) {
-      found = destination;
-      CurrentDestination = UserCode(entry);
-    }
-  }
+  for (int entry = 0; entry < UserCount(); ++entry)
+    if (GetUserDestination(entry)->name == name) return UserCode(entry);
+  return std::nullopt;
+}
+
+void Destinations::FindCurrentDestination(bool update_name) {
+  auto code = CodeNamed(SelectedDestination);
+  CurrentDestination = code.value_or(0);
   if (!update_name) return;
-  if (found) {
-    DialNumber = found->phone;
+  if (code) {
+    DialNumber = ByCode(*code)->phone;
   } else if (auto first = GetPresetDestination(0)) {
     SelectedDestination = first->name;
     DialNumber = first->phone;
@@ -165,18 +161,13 @@ void Destinations::FindCurrentDestination(bool update_name) {
 }
 
 bool Destinations::SelectByName(std::string_view name) {
-  std::vector<int> codes;
-  for (int preset = 0; GetPresetDestination(preset); ++preset) codes.push_back(preset);
-  for (int entry = 0; entry < UserCount(); ++entry) codes.push_back(UserCode(entry));
-  for (int code : codes) {
-    auto destination = ByCode(code);
-    if (destination->name != name) continue;
-    CurrentDestination = code;
-    SelectedDestination = destination->name;
-    DialNumber = destination->phone;
-    return true;
-  }
-  return false;
+  auto code = CodeNamed(name);
+  if (!code) return false;
+  auto destination = ByCode(*code);
+  CurrentDestination = *code;
+  SelectedDestination = destination->name;
+  DialNumber = destination->phone;
+  return true;
 }
 
 std::optional<Destination> Destinations::ByCode(int code) const {

@@ -65,6 +65,9 @@ class Destinations {
   std::vector<int> RowCodes;  // the code each row of the destination list shows
 
  private:
+  // The code of the destination with that name, a preset before an entry.
+  std::optional<int> CodeNamed(std::string_view name) const;
+
   const platform::StringTable& strings_;
   std::vector<std::string> entries_;  // the stored form of each entry
   size_t block_size_ = 2;             // what the entries' block would take

@@ -70,13 +70,12 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
 }  // namespace
 
 bool RunCompression(DispatchContext& context, SendSession& session) {
-  std::vector<std::string> files;
-  for (const filelist::OrderFile& file : session.files) files.push_back(file.path);
+  const std::vector<filelist::OrderFile>& files = session.files;
   if (files.empty()) return false;
   // The archiver works in a directory of the program's own, so that nothing
   // in the customer's directory (a TOZUK.ZIP of theirs, a name planted by
   // another user) is deleted, followed or packed. The Send removes it.
-  auto staging = platform::CreatePrivateDirectory("tozuk-stage-", files.front());
+  auto staging = platform::CreatePrivateDirectory("tozuk-stage-", files.front().path);
   if (!staging) {
     context.messenger.ShowWarning(0, resources::kTextCannotStage,
                                   platform::EnvironmentValue("TMPDIR").value_or("/tmp"));
@@ -87,7 +86,7 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   // The customer's files keep their names: the archiver gets second names
   // for them (links, or copies across file systems).
   for (size_t k = 0; k < files.size(); ++k) {
-    const std::string& file = files[k];
+    const std::string& file = files[k].path;
     if (!platform::LinkOrCopyFile(file, TemporaryName(*staging, static_cast<int>(k) + 1))) {
       context.messenger.ShowWarning(0, resources::kTextCannotStage, file);
       return false;

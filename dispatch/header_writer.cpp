@@ -121,8 +121,7 @@ static std::vector<std::string> OrderRecordList(const order::CustomerData& data,
   remarks = shell::ToWindows1252(remarks);
   for (size_t start = 0; start < remarks.size(); start += kRemarkPiece)
     records.push_back(RemarkRecord(std::string_view(remarks).substr(start, kRemarkPiece)));
-  if (billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex)
-    records.push_back(CardRecord(billing));
+  if (order::IsCardBilling(billing)) records.push_back(CardRecord(billing));
   records.push_back(PhoneRecord(billing));
   return records;
 }

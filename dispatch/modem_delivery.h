@@ -23,8 +23,6 @@ class ModemDelivery final : public DeliveryChannel {
   bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
   void FinishOrder() override;
 
-  session::ModemChannel& call() { return call_; }
-
  private:
   DispatchContext& context_;
   SendSession& session_;

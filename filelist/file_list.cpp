@@ -165,9 +165,9 @@ std::optional<FoundFile> FileList::NextMarkedFile(ProductMix* mix) {
 
 std::vector<OrderFile> FileList::MarkedFiles() {
   std::vector<OrderFile> files;
-  int cursor = -1;
   ProductMix mix;
-  while (auto file = NextFrom(cursor, true, &mix)) files.push_back({file->path, file->size, mix});
+  for (auto file = FirstMarkedFile(&mix); file; file = NextMarkedFile(&mix))
+    files.push_back({file->path, file->size, mix});
   return files;
 }
 

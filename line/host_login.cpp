@@ -1,8 +1,8 @@
 #include "line/host_login.h"
 
-#include "resources/string_table.h"
-
 #include <algorithm>
+
+#include "resources/string_table.h"
 
 namespace line {
 namespace {
@@ -33,16 +33,18 @@ int HostLogin::ReadUntil(int first_wait, std::string_view first,
   std::string line;
   // Lines that are not the answer do not keep the step waiting past its wait.
   const uint32_t deadline = modem_.DeadlineAfter(first_wait);
+  // 0 for the first answer, 1 for the second, -1 for neither.
+  auto answer = [first, second](std::string_view text) {
+    if (LineEndsWith(text, first)) return 0;
+    return second && LineEndsWith(text, *second) ? 1 : -1;
+  };
   // The host's prompts end without a line end: one is taken as soon as the
   // text ends with it and the line falls quiet.
-  auto expected = [first, second](std::string_view text) {
-    return LineEndsWith(text, first) || (second && LineEndsWith(text, *second));
-  };
+  auto expected = [&answer](std::string_view text) { return answer(text) >= 0; };
   for (;;) {
     if (!modem_.ReadResponseLine(line, first_wait, kNextByteWait, deadline, expected)) return -1;
     if (received != nullptr) *received = line;
-    if (LineEndsWith(line, first)) return 0;
-    if (second && LineEndsWith(line, *second)) return 1;
+    if (int found = answer(line); found >= 0) return found;
     if (modem_.Passed(deadline)) return -1;
   }
 }

@@ -64,6 +64,10 @@ void SaveCourier(const shell::Profile& profile, const std::string& section,
 std::string LoadStandingPurchaseOrder(const shell::Profile& profile, const std::string& section);
 void SaveStandingPurchaseOrder(const shell::Profile& profile, const std::string& section,
                                std::string_view number);
+// True when the order is charged to a card (its number is asked each time).
+inline bool IsCardBilling(const BillingInfo& billing) {
+  return billing.Kind >= kMasterCard && billing.Kind <= kAmex;
+}
 bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits);
 
 // The entry fields rebuilt from AccountNumber and Expiration, and back.

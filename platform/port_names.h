@@ -21,4 +21,9 @@ struct NetworkAddress {
 // HOST may be a name, an IPv4 address or an IPv6 address in brackets.
 std::optional<NetworkAddress> PortNetworkAddress(std::string_view port_name);
 
+// True when the name is a serial device's or a connection's.
+inline bool IsPortName(std::string_view port_name) {
+  return PortDevicePath(port_name) || PortNetworkAddress(port_name);
+}
+
 }  // namespace platform

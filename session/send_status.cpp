@@ -1,9 +1,8 @@
 #include "session/send_status.h"
 
 #include "resources/control_ids.h"
-#include "resources/string_table.h"
-
 #include "resources/dialogs.h"
+#include "resources/string_table.h"
 
 namespace session {
 namespace {

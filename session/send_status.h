@@ -25,8 +25,8 @@ class SendStatus final : public line::StatusReport {
         totals_(totals) {}
 
   bool OpenSendStatus(const std::string& destination_name, const std::string& phone_number);
-  // DLG_COMPRESSSTAT, served by the same procedure; kTextCompressionUnmonitored when it cannot be
-  // made.
+  // DLG_COMPRESSSTAT, served by the same procedure; when it cannot be made,
+  // kTextCompressionUnmonitored.
   bool OpenCompressionStatus();
   void CloseSendStatus();
   // The status line, remembering the text's number.

@@ -1,5 +1,4 @@
 #include "platform/file_system.h"
-#include "platform/path_parts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/path_parts.h"
 
 namespace platform {
 namespace {
@@ -583,11 +584,6 @@ std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path, Direct
 void RemoveStaleCopies(const std::string& directory) {
   RemoveUnlockedFiles(directory, kCopyPrefix);
 }
-
-}  // namespace platform
-
-namespace platform {
-namespace {}  // namespace
 
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -148,14 +148,9 @@ std::string ConfigRun::ValueOf(const ConfigKey& key) const {
     case KeyKind::kAddress:
       return billing.*key.address;
     case KeyKind::kBilling:
-      return kBillingWords[billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex
-                               ? billing.Kind - 1
-                               : 0];
+      return kBillingWords[order::IsCardBilling(billing) ? billing.Kind - 1 : 0];
     case KeyKind::kAccount:
-      return billing.Kind == order::kMasterCard || billing.Kind == order::kVisa ||
-                     billing.Kind == order::kAmex
-                 ? std::string()
-                 : billing.AccountNumber;
+      return order::IsCardBilling(billing) ? std::string() : billing.AccountNumber;
     case KeyKind::kPurchaseOrder:
       return order::LoadStandingPurchaseOrder(app_.settings.profile(app_.strings), section());
     case KeyKind::kCourier:
@@ -221,7 +216,7 @@ bool ConfigRun::SetBilling(const std::string& value) {
 
 bool ConfigRun::SetAccount(const std::string& value) {
   order::BillingInfo& billing = app_.customer.billing;
-  if (billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex)
+  if (order::IsCardBilling(billing))
     return Refuse("account is the direct account's number, and billing is " +
                   ValueOf(*FindKey("billing")) + " (set billing direct first)");
   size_t limit = order::BillingFieldLimit(kDirectAccountEdit);
@@ -238,7 +233,7 @@ bool ConfigRun::SetAccount(const std::string& value) {
 // port and the speed in force so that the other stays as it was.
 bool ConfigRun::SetLine(const ConfigKey& key, const std::string& value) {
   bool port = key.kind == KeyKind::kPort;
-  if (port && !platform::PortDevicePath(value) && !platform::PortNetworkAddress(value))
+  if (port && !platform::IsPortName(value))
     return Refuse("port takes COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT");
   std::string upper = value;
   for (char& c : upper)

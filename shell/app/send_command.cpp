@@ -207,10 +207,6 @@ std::optional<std::pair<std::string, std::string>> ReadCard(bool from_stdin) {
   return std::pair{*number, *expiration};
 }
 
-bool IsCardBilling(const order::BillingInfo& billing) {
-  return billing.Kind >= order::kMasterCard && billing.Kind <= order::kAmex;
-}
-
 }  // namespace
 
 std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string& error) {
@@ -307,7 +303,7 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
         options.verbose = true;
         break;
       case kPort:
-        if (!platform::PortDevicePath(value) && !platform::PortNetworkAddress(value))
+        if (!platform::IsPortName(value))
           return "--port takes COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT";
         options.port = value;
         break;
@@ -437,7 +433,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     if (profile.ReadSetting(app.settings.section(), "DiskPath", "", kPathSize).empty())
       return UsageError("no delivery directory: give --to DIR");
   }
-  if (IsCardBilling(app.customer.billing)) {
+  if (order::IsCardBilling(app.customer.billing)) {
     if (!options.card_stdin && !platform::StandardInputIsTerminal())
       return UsageError("card billing needs --card-stdin or a terminal");
     card = ReadCard(options.card_stdin);  // the billing dialog's answer reads it

@@ -111,12 +111,8 @@ double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& fil
   engine.SetEventHook([&result](int kind, int code, long, std::string_view) {
     if (kind == kermit::kEventFileStatus) result = code;
   });
-  engine.FilePath = file.string();
-  engine.AsName = "OURS.SLI";
-  engine.LineSpeed = static_cast<int>(speed);
   auto start = std::chrono::steady_clock::now();
-  abort.EngineCommand = 's';
-  engine.RunTransaction();
+  engine.SendOneFile(file.string(), "OURS.SLI", static_cast<int>(speed));
   double elapsed = Seconds(start);
   line.ClosePort();
   if (result != kermit::kFileSent) return -1;
