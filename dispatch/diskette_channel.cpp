@@ -196,6 +196,8 @@ bool DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
 }
 
 void DisketteChannel::RemoveOrderFiles() {
+  // Held copies are named first, so that the removal by name finds them all.
+  copies_.Commit();
   shell::RemoveOrderFiles(context_.messenger, delivery_directory_,
                           context_.settings.id_chars + context_.settings.seq_chars,
                           session_.state.totals.SlideFilesSent);
@@ -203,6 +205,10 @@ void DisketteChannel::RemoveOrderFiles() {
 
 void DisketteChannel::FinishOrder() {
   const session::SendTotals& totals = session_.state.totals;
+  // What arrived stays, as the copies stop at the first that failed; the
+  // names are durable before the order counts as delivered (and before a
+  // network order's closing marker).
+  bool committed = copies_.Commit();
   if (totals.FileCount == 0) return;
   platform::WindowHandle main_window = context_.desktop.main_window;
   if (totals.SlideFilesSent != totals.FileCount) {
@@ -210,9 +216,7 @@ void DisketteChannel::FinishOrder() {
       context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
     return;
   }
-  // The names of the order's files are made durable once, before the order
-  // counts as delivered (and before a network order's closing marker).
-  if (!platform::SyncDirectory(delivery_directory_)) {
+  if (!committed) {
     context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
     if (network_target_) RemoveOrderFiles();
     return;
@@ -225,8 +229,8 @@ void DisketteChannel::FinishOrder() {
       return;
     }
     std::string marker_path = delivery_directory_ + marker;
-    auto file = context_.copy_opener(marker_path);
-    if (file == nullptr || !file->Close() || !platform::SyncDirectory(delivery_directory_)) {
+    auto file = context_.copy_opener(copies_, marker_path);
+    if (file == nullptr || !file->Close() || !copies_.Commit()) {
       context_.messenger.ShowWarning(0, resources::kTextCopyFailed, marker_path);
       RemoveOrderFiles();
       return;
@@ -248,7 +252,7 @@ bool DisketteChannel::CopyToDelivery(const std::string& directory, const std::st
   target += name;
   auto source = platform::OpenInputFile(source_path);
   if (source == nullptr) return false;
-  auto copy = context_.copy_opener(target);
+  auto copy = context_.copy_opener(copies_, target);
   // An unfinished copy goes with its file object.
   return copy != nullptr && copy->CopyFrom(*source) && copy->Close();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dispatch/pipeline.h"
+#include "platform/file_system.h"
 #include "platform/window.h"
 #include "resources/control_ids.h"
 
@@ -49,6 +50,8 @@ class DisketteChannel final : public DeliveryChannel {
   std::string delivery_directory_;
   bool network_target_ = false;
   bool copy_aborted_ = false;
+  // The copies so far, named together once the order is complete.
+  platform::StagedBatch copies_;
 };
 
 // Normalises the typed directory in place and checks it: it must take a new

@@ -53,12 +53,11 @@ struct DispatchContext {
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;
-  // Where the diskette channel's copies are written; the channel syncs the
-  // directory once, when every file of the order is there.
-  std::function<std::unique_ptr<platform::OutputFile>(const std::string&)> copy_opener =
-      [](const std::string& path) {
-        return platform::OpenStagedOutputFile(path, platform::DirectorySync::kByCaller);
-      };
+  // Where the diskette channel's copies are written: into its batch, which
+  // it commits when every file of the order is there.
+  std::function<std::unique_ptr<platform::OutputFile>(platform::StagedBatch&, const std::string&)>
+      copy_opener =
+          [](platform::StagedBatch& batch, const std::string& path) { return batch.Open(path); };
 };
 
 struct SendResult {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -132,17 +133,46 @@ class OutputFile {
 // its mode, a new one gets 0600. nullptr when it cannot be opened.
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path);
 
-// Whether a staged file's Close also makes its name durable, or the caller
-// syncs the directory once after many files (SyncDirectory).
-enum class DirectorySync { kAtClose, kByCaller };
-
 // A new file that appears under path, replacing what is there, only when
-// Close succeeds after every byte was written (and was synced to the disk);
-// a failed or abandoned file leaves nothing behind, and where the file
-// system has unnamed files, nor does a killed program. Mode 0600: an order's
-// files can hold a card number.
-std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path,
-                                                 DirectorySync sync = DirectorySync::kAtClose);
+// Close succeeds after every byte was written (and was synced to the disk,
+// with its name); a failed or abandoned file leaves nothing behind, and
+// where the file system has unnamed files, nor does a killed program. Mode
+// 0600: an order's files can hold a card number.
+std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path);
+
+// Staged files that appear together: a file's Close only hands it to the
+// batch, and Commit makes the bytes of every file handed over durable with
+// one sync of their file system before it names them and syncs their
+// directories. Many small files cost one flush of the disk, not one each,
+// and a name never shows a file whose bytes could still be lost. What is
+// never committed leaves nothing behind.
+class StagedBatch {
+ public:
+  StagedBatch() = default;
+  StagedBatch(const StagedBatch&) = delete;
+  StagedBatch& operator=(const StagedBatch&) = delete;
+  ~StagedBatch() { Abandon(); }
+
+  std::unique_ptr<OutputFile> Open(const std::string& path);
+  // False when a sync or a name failed; the files that could be named are.
+  bool Commit();
+  // Drops the files handed over and not yet committed.
+  void Abandon();
+
+  // A closed file waiting for its name (staged: its hidden name, empty for
+  // an unnamed file).
+  struct HeldFile {
+    int fd;
+    std::string staged, target;
+  };
+  // Takes over a closed file; commits at once when the batch holds as many
+  // open files as it keeps.
+  bool Hold(HeldFile file);
+
+ private:
+  std::vector<HeldFile> held_;
+};
+
 // Makes the names created in directory durable; false when the system
 // could not.
 bool SyncDirectory(const std::string& directory);

@@ -61,7 +61,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   }
   IniDocument document(bytes.value_or(std::string()));
   if (!document.Set(section, key, value)) return false;
-  return ReplaceFile(path, document.Bytes(), reason);
+  // A value written again as it stands costs no sync of the disk.
+  std::string updated = document.Bytes();
+  if (bytes && updated == *bytes) return true;
+  return ReplaceFile(path, updated, reason);
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 # delivery_benchmark.sh [files] [megabytes]: delivery into a local directory
 # by `tozuk send --via diskette` beside `cp` + `sync` of the same files, as
 # the median of 3 runs each: many small presentations (as orders of at most
-# 150 files, one directory each) and one large file.
+# 150 files, one directory each) and one large file. An order counts as
+# delivered only once it is on the disk, so the peer of each order is `cp`
+# and a `sync`; the figure for one `sync` after all of them is printed too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${1:-1000} megabytes=${2:-1024}
@@ -34,6 +36,14 @@ cp_small() {
   local list=("$work"/small/*.cps) k=0 out
   while ((k < ${#list[@]})); do
     out="$work/out/$k" && mkdir -p "$out"
+    cp "${list[@]:k:150}" "$out/" && sync
+    k=$((k + 150))
+  done
+}
+cp_small_one_sync() {
+  local list=("$work"/small/*.cps) k=0 out
+  while ((k < ${#list[@]})); do
+    out="$work/out/$k" && mkdir -p "$out"
     cp "${list[@]:k:150}" "$out/"
     k=$((k + 150))
   done
@@ -48,4 +58,8 @@ for what in small large; do
   ours=$(run3 "ours_$what") theirs=$(run3 "cp_$what")
   label=$([ "$what" = small ] && echo "$files files of 20 KB" || echo "one file of $megabytes MB")
   printf '%-40s %9.2fs %9.2fs %8.2f\n' "$label" "$ours" "$theirs" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')"
+  if [ "$what" = small ]; then
+    theirs=$(run3 cp_small_one_sync)
+    printf '%-40s %10s %9.2fs %8.2f\n' "  the same, cp with one sync at the end" "" "$theirs" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')"
+  fi
 done

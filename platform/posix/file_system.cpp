@@ -9,10 +9,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/path_parts.h"
@@ -467,6 +469,8 @@ class PosixOutputFile final : public OutputFile {
     fd_ = -1;
     return closed;
   }
+  // The descriptor goes to the caller, open.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -513,16 +517,13 @@ bool NameUnnamedFile(int fd, const std::string& target) {
 
 // Written without a name (or under a hidden, locked one where the file
 // system has no unnamed files) beside the target, moved into place only when
-// complete: the target is the whole new file or what it was before.
+// complete: the target is the whole new file or what it was before. A file
+// of a batch is moved into place by the batch.
 class StagedOutputFile final : public OutputFile {
  public:
   // staged: the hidden name, empty for an unnamed file.
-  StagedOutputFile(int fd, std::string staged, std::string target, DirectorySync sync)
-      : file_(fd),
-        fd_(fd),
-        staged_(std::move(staged)),
-        target_(std::move(target)),
-        sync_directory_(sync == DirectorySync::kAtClose) {}
+  StagedOutputFile(int fd, std::string staged, std::string target, StagedBatch* batch)
+      : file_(fd), fd_(fd), staged_(std::move(staged)), target_(std::move(target)), batch_(batch) {}
   ~StagedOutputFile() override {
     if (!placed_) {
       file_.Close();
@@ -541,6 +542,10 @@ class StagedOutputFile final : public OutputFile {
   }
   bool Close() override {
     if (placed_) return true;
+    if (batch_ != nullptr && !failed_) {
+      placed_ = true;
+      return batch_->Hold({file_.Release(), staged_, target_});
+    }
     bool ok = !failed_ && ::fsync(fd_) == 0;
     if (staged_.empty()) ok = ok && NameUnnamedFile(fd_, target_);
     ok = file_.Close() && ok;
@@ -551,7 +556,7 @@ class StagedOutputFile final : public OutputFile {
       return false;
     }
     placed_ = true;
-    if (sync_directory_) SyncDirectory(DirectoryOf(target_));
+    SyncDirectory(DirectoryOf(target_));
     return true;
   }
 
@@ -559,10 +564,22 @@ class StagedOutputFile final : public OutputFile {
   PosixOutputFile file_;
   int fd_;
   std::string staged_, target_;
-  bool sync_directory_;
+  StagedBatch* batch_;
   bool failed_ = false;
   bool placed_ = false;
 };
+
+std::unique_ptr<OutputFile> OpenStaged(const std::string& path, StagedBatch* batch) {
+  std::string staged;
+  int fd = OpenUnnamedFile(DirectoryOf(path), O_WRONLY);
+  if (fd < 0) fd = OpenLockedNamedFile(DirectoryOf(path) + std::string(kCopyPrefix), staged);
+  if (fd < 0) return nullptr;
+  return std::make_unique<StagedOutputFile>(fd, std::move(staged), path, batch);
+}
+
+// Far below the usual limit of open descriptors, and enough that one sync
+// serves a whole order of small files.
+constexpr size_t kMostHeldFiles = 160;
 
 }  // namespace
 
@@ -573,12 +590,60 @@ bool SyncDirectory(const std::string& directory) {
   return ::close(fd) == 0 && synced;
 }
 
-std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path, DirectorySync sync) {
-  std::string staged;
-  int fd = OpenUnnamedFile(DirectoryOf(path), O_WRONLY);
-  if (fd < 0) fd = OpenLockedNamedFile(DirectoryOf(path) + std::string(kCopyPrefix), staged);
-  if (fd < 0) return nullptr;
-  return std::make_unique<StagedOutputFile>(fd, std::move(staged), path, sync);
+std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path) {
+  return OpenStaged(path, nullptr);
+}
+
+std::unique_ptr<OutputFile> StagedBatch::Open(const std::string& path) {
+  return OpenStaged(path, this);
+}
+
+bool StagedBatch::Hold(HeldFile file) {
+  held_.push_back(std::move(file));
+  return held_.size() < kMostHeldFiles || Commit();
+}
+
+bool StagedBatch::Commit() {
+  // One sync per file system: the bytes and sizes of every held file are on
+  // the disk before any of them gets a name.
+  std::vector<dev_t> synced;
+  bool ok = true;
+  for (const HeldFile& file : held_) {
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0) {
+      ok = false;
+      break;
+    }
+    if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
+    ok = ::syncfs(file.fd) == 0;
+    synced.push_back(info.st_dev);
+  }
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  std::vector<std::string> directories;
+  for (HeldFile& file : held_) {
+    bool named = file.staged.empty() ? NameUnnamedFile(file.fd, file.target)
+                                     : ::rename(file.staged.c_str(), file.target.c_str()) == 0;
+    ::close(file.fd);
+    if (!named && !file.staged.empty()) ::unlink(file.staged.c_str());
+    ok = ok && named;
+    std::string directory = DirectoryOf(file.target);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+      directories.push_back(directory);
+  }
+  held_.clear();
+  for (const std::string& directory : directories) ok = SyncDirectory(directory) && ok;
+  return ok;
+}
+
+void StagedBatch::Abandon() {
+  for (const HeldFile& file : held_) {
+    ::close(file.fd);
+    if (!file.staged.empty()) ::unlink(file.staged.c_str());
+  }
+  held_.clear();
 }
 
 void RemoveStaleCopies(const std::string& directory) {

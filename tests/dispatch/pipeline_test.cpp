@@ -362,8 +362,8 @@ TEST_F(NetworkDeliveryTest, AFailedCopyStopsTheRestAndKeepsWhatArrived) {
   app_->settings.id_chars = "ABC";
   int copies = 0;
   auto usual = app_->dispatch.copy_opener;
-  app_->dispatch.copy_opener = [&](const std::string& path) {
-    return ++copies == 3 ? nullptr : usual(path);
+  app_->dispatch.copy_opener = [&](platform::StagedBatch& batch, const std::string& path) {
+    return ++copies == 3 ? nullptr : usual(batch, path);
   };
   SendTo(Out());
   EXPECT_EQ(Shown(), std::vector<unsigned>{4610});

@@ -157,15 +157,61 @@ TEST(StagedCopyTest, CopiesEveryByteInTheKernelOrThroughTheProcess) {
         kernel ? OpenInputFile(dir.File("source"))
                : std::make_unique<testing_support::MemoryInputFile>(content);
     std::string name = kernel ? "kernel copy" : "process copy";
-    auto copy = OpenStagedOutputFile(dir.File(name), DirectorySync::kByCaller);
+    auto copy = OpenStagedOutputFile(dir.File(name));
     ASSERT_TRUE(copy && source);
     ASSERT_TRUE(copy->CopyFrom(*source));
     EXPECT_FALSE(FileExists(dir.File(name)));
     EXPECT_EQ(copy->Size(), content.size());
     ASSERT_TRUE(copy->Close());
-    EXPECT_TRUE(SyncDirectory(dir.path()));
     EXPECT_EQ(dir.Read(name), content);
   }
+}
+
+// A batch's files appear only at its commit, every one whole; files never
+// committed leave the directory as it was, and a batch larger than the
+// descriptors it keeps open names its first files on the way.
+TEST(StagedBatchTest, NamesItsFilesOnlyAtCommit) {
+  for (bool commit : {true, false}) {
+    testing_support::TempDirectory dir;
+    dir.Write("kept", "earlier");
+    {
+      StagedBatch batch;
+      for (const char* name : {"one", "two", "kept"}) {
+        auto file = batch.Open(dir.File(name));
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->Write(std::string("new ") + name), 4 + std::strlen(name));
+        ASSERT_TRUE(file->Close());
+      }
+      EXPECT_FALSE(FileExists(dir.File("one")));
+      EXPECT_EQ(dir.Read("kept"), "earlier");
+      if (commit) {
+        EXPECT_TRUE(batch.Commit());
+      }
+    }
+    auto entries = ListDirectory(dir.path());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), commit ? 3u : 1u);
+    EXPECT_EQ(dir.Read("kept"), commit ? "new kept" : "earlier");
+    if (commit) {
+      EXPECT_EQ(dir.Read("two"), "new two");
+    }
+  }
+}
+
+TEST(StagedBatchTest, ABatchBeyondItsOpenFilesNamesTheFirstOnTheWay) {
+  testing_support::TempDirectory dir;
+  StagedBatch batch;
+  int count = 0;
+  while (!FileExists(dir.File("f0"))) {
+    ASSERT_LT(count, 1000);
+    auto file = batch.Open(dir.File("f" + std::to_string(count++)));
+    ASSERT_TRUE(file && file->Close());
+  }
+  EXPECT_TRUE(FileExists(dir.File("f" + std::to_string(count - 1))));
+  ASSERT_TRUE(batch.Open(dir.File("last"))->Close());
+  EXPECT_FALSE(FileExists(dir.File("last")));
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_TRUE(FileExists(dir.File("last")));
 }
 
 TEST(TempFileTest, CreatesAPrivateFileWithThePrefix) {
