@@ -109,6 +109,16 @@ std::optional<std::string> EnvironmentValue(const char* name);
 std::string HomeDirectory();
 // $XDG_CONFIG_HOME (default ~/.config/), ending in "/".
 std::string UserConfigDirectory();
+// $XDG_DATA_HOME (default ~/.local/share/), ending in "/".
+std::string UserDataDirectory();
+
+// Creates path as an empty file only this user can read (mode 0600) when
+// nothing is there; true when it is a regular file (never through a link).
+bool PreparePrivateFile(const std::string& path);
+
+// The SHA-256 of the file's bytes, in lowercase hexadecimal; nullopt when it
+// cannot be read.
+std::optional<std::string> FileSha256(const std::string& path);
 
 }  // namespace platform
 

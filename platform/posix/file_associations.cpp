@@ -17,11 +17,6 @@ std::vector<std::string> SplitPaths(const std::string& list) {
   return paths;
 }
 
-std::string DirectoryFromEnvironment(const char* name, const std::string& fallback) {
-  auto value = EnvironmentValue(name);
-  return value && !value->empty() && value->front() == '/' ? WithTrailingSlash(*value) : fallback;
-}
-
 // The desktop entry's quoting of an argument of Exec, where it needs one.
 std::string QuotedForExec(const std::string& path) {
   if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos) return path;
@@ -123,7 +118,7 @@ bool IsStaleEntryOfOurs(const std::string& path) {
 
 DesktopPlaces DesktopPlaces::FromSystem() {
   DesktopPlaces places;
-  places.data_home = DirectoryFromEnvironment("XDG_DATA_HOME", HomeDirectory() + ".local/share/");
+  places.data_home = UserDataDirectory();
   places.config_home = UserConfigDirectory();
   auto data_dirs = EnvironmentValue("XDG_DATA_DIRS");
   places.data_dirs =

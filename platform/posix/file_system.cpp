@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -388,11 +389,57 @@ std::string HomeDirectory() {
   return "/";
 }
 
-std::string UserConfigDirectory() {
-  auto config = EnvironmentValue("XDG_CONFIG_HOME");
-  // Relative values do not count as a configuration directory.
-  if (config && !config->empty() && config->front() == '/') return WithTrailingSlash(*config);
-  return HomeDirectory() + ".config/";
+namespace {
+
+// A base directory of the desktop's: the variable's value, or the default
+// under the home directory. Relative values do not count.
+std::string XdgBaseDirectory(const char* variable, const char* under_home) {
+  auto value = EnvironmentValue(variable);
+  if (value && !value->empty() && value->front() == '/') return WithTrailingSlash(*value);
+  return HomeDirectory() + under_home;
+}
+
+}  // namespace
+
+std::string UserConfigDirectory() { return XdgBaseDirectory("XDG_CONFIG_HOME", ".config/"); }
+
+std::string UserDataDirectory() { return XdgBaseDirectory("XDG_DATA_HOME", ".local/share/"); }
+
+bool PreparePrivateFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return false;
+  struct stat info;
+  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+std::optional<std::string> FileSha256(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  bool ok = digest && EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) == 1;
+  std::vector<unsigned char> buffer(size_t{1} << 20);
+  while (ok) {
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    ok = EVP_DigestUpdate(digest.get(), buffer.data(), static_cast<size_t>(got)) == 1;
+  }
+  ::close(fd);
+  unsigned char value[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!ok || EVP_DigestFinal_ex(digest.get(), value, &length) != 1) return std::nullopt;
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[value[i] >> 4];
+    hex += kDigits[value[i] & 15];
+  }
+  return hex;
 }
 
 }  // namespace platform

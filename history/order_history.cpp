@@ -1,0 +1,399 @@
+#include "history/order_history.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "platform/path_parts.h"
+#include "platform/process.h"
+
+namespace history {
+namespace {
+
+constexpr std::array<std::string_view, 4> kWayNames = {"modem", "diskette", "local", "network"};
+constexpr std::array<std::string_view, 5> kOutcomeNames = {"delivered", "refused", "failed",
+                                                           "cancelled", "interrupted"};
+
+template <typename Enum, size_t N>
+std::optional<Enum> Named(const std::array<std::string_view, N>& names, std::string_view name) {
+  auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return std::nullopt;
+  return static_cast<Enum>(found - names.begin());
+}
+
+// Each step moves the schema one version on; a database is brought from its
+// PRAGMA user_version to the newest, one step in one transaction.
+constexpr const char* kMigrations[] = {
+    R"(CREATE TABLE orders (
+         id INTEGER PRIMARY KEY,
+         started TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
+         ended TEXT,
+         way TEXT NOT NULL,
+         destination TEXT NOT NULL DEFAULT '',
+         order_number TEXT,
+         billing TEXT NOT NULL DEFAULT '',
+         return_via TEXT NOT NULL DEFAULT '',
+         priority TEXT NOT NULL DEFAULT '',
+         mounts TEXT NOT NULL DEFAULT '',
+         rush_code TEXT NOT NULL DEFAULT '',
+         services TEXT NOT NULL DEFAULT '',
+         courier TEXT NOT NULL DEFAULT '',
+         courier_account TEXT NOT NULL DEFAULT '',
+         purchase_order TEXT NOT NULL DEFAULT '',
+         compressed INTEGER NOT NULL DEFAULT 0,
+         outcome TEXT NOT NULL DEFAULT 'interrupted',
+         summary TEXT NOT NULL DEFAULT '');
+       CREATE TABLE files (
+         order_id INTEGER NOT NULL REFERENCES orders(id) ON DELETE CASCADE,
+         position INTEGER NOT NULL,
+         name TEXT NOT NULL,
+         path TEXT NOT NULL,
+         size INTEGER NOT NULL,
+         sha256 TEXT NOT NULL,
+         mix TEXT NOT NULL,
+         arrived INTEGER NOT NULL DEFAULT 0,
+         PRIMARY KEY (order_id, position));
+       CREATE INDEX orders_by_start ON orders(started);)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+// One prepared statement; binds from 1 in the order given.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(std::string_view text) {
+    if (statement_)
+      sqlite3_bind_text(statement_, ++bound_, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& Bind(int64_t number) {
+    if (statement_) sqlite3_bind_int64(statement_, ++bound_, number);
+    return *this;
+  }
+  Statement& BindOptional(const std::optional<std::string>& text) {
+    if (text) return Bind(*text);
+    if (statement_) sqlite3_bind_null(statement_, ++bound_);
+    return *this;
+  }
+  // True while a row is there.
+  bool Step() { return statement_ && sqlite3_step(statement_) == SQLITE_ROW; }
+  // True when the statement ran to its end.
+  bool Run() { return statement_ && sqlite3_step(statement_) == SQLITE_DONE; }
+
+  std::string Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+  }
+  std::optional<std::string> OptionalText(int column) const {
+    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+    return Text(column);
+  }
+  int64_t Number(int column) const { return sqlite3_column_int64(statement_, column); }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+  int bound_ = 0;
+};
+
+std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
+  std::string text;
+  for (uint16_t count : mix) text += (text.empty() ? "" : ",") + std::to_string(count);
+  return text;
+}
+
+std::array<uint16_t, kMixCounts> MixFromText(const std::string& text) {
+  std::array<uint16_t, kMixCounts> mix{};
+  size_t index = 0;
+  unsigned value = 0;
+  for (char c : text + ",") {
+    if (c == ',') {
+      if (index < mix.size()) mix[index++] = static_cast<uint16_t>(std::min(value, 999u));
+      value = 0;
+    } else if (c >= '0' && c <= '9') {
+      value = std::min(value * 10 + static_cast<unsigned>(c - '0'), 100000u);
+    }
+  }
+  return mix;
+}
+
+constexpr const char* kOrderColumns =
+    "SELECT id, started, ifnull(ended, ''), way, destination, order_number, billing, return_via, "
+    "priority, mounts, rush_code, services, courier, courier_account, purchase_order, compressed, "
+    "outcome, summary FROM orders ";
+
+OrderRecord OrderFromRow(const Statement& row) {
+  OrderRecord order;
+  order.id = row.Number(0);
+  order.started = row.Text(1);
+  order.ended = row.Text(2);
+  order.way = WayNamed(row.Text(3)).value_or(Way::kModem);
+  order.destination = row.Text(4);
+  order.order_number = row.OptionalText(5);
+  Instructions& given = order.instructions;
+  given.billing = row.Text(6);
+  given.return_via = row.Text(7);
+  given.priority = row.Text(8);
+  given.mounts = row.Text(9);
+  given.rush_code = row.Text(10);
+  given.services = row.Text(11);
+  given.courier = row.Text(12);
+  given.courier_account = row.Text(13);
+  given.purchase_order = row.Text(14);
+  order.compressed = row.Number(15) != 0;
+  order.outcome = OutcomeNamed(row.Text(16)).value_or(Outcome::kInterrupted);
+  order.summary = row.Text(17);
+  return order;
+}
+
+// A free name beside path for a damaged history.
+std::string AsideName(const std::string& path) {
+  for (int n = 1;; ++n) {
+    std::string aside = path + ".damaged-" + std::to_string(n);
+    if (!platform::FileExists(aside)) return aside;
+  }
+}
+
+struct Connection {
+  sqlite3* db = nullptr;
+  int error = SQLITE_OK;
+  std::string message;
+};
+
+// Opens and checks the database, brought to the newest schema.
+Connection Connect(const std::string& path) {
+  Connection connection;
+  auto refuse = [&connection](int error, std::string message) {
+    sqlite3_close(connection.db);
+    return Connection{nullptr, error, std::move(message)};
+  };
+  auto fail = [&connection, &refuse](int error) {
+    return refuse(error, connection.db ? sqlite3_errmsg(connection.db) : sqlite3_errstr(error));
+  };
+  int opened = sqlite3_open_v2(path.c_str(), &connection.db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (opened != SQLITE_OK) return fail(opened);
+  if (sqlite3_db_readonly(connection.db, "main") == 1)
+    return refuse(SQLITE_READONLY, "it is read-only");
+  // Another copy of the program may be writing an order of its own.
+  sqlite3_busy_timeout(connection.db, 2000);
+  auto execute = [&connection](const char* sql) {
+    return sqlite3_exec(connection.db, sql, nullptr, nullptr, nullptr);
+  };
+  int result = execute("PRAGMA journal_mode=WAL");
+  if (result == SQLITE_OK) result = execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+  if (result != SQLITE_OK) return fail(result);
+  {
+    Statement check(connection.db, "PRAGMA quick_check");
+    if (!check.Step()) return fail(sqlite3_errcode(connection.db));
+    if (check.Text(0) != "ok") return refuse(SQLITE_CORRUPT, check.Text(0));
+  }
+  int version = 0;
+  {
+    Statement version_query(connection.db, "PRAGMA user_version");
+    if (version_query.Step()) version = static_cast<int>(version_query.Number(0));
+  }
+  if (version > kSchemaVersion)
+    return refuse(SQLITE_ERROR, "it was written by a newer version of ToZUK");
+  for (; version < kSchemaVersion; ++version) {
+    std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[version] +
+                       "; PRAGMA user_version=" + std::to_string(version + 1) + "; COMMIT;";
+    if ((result = execute(step.c_str())) != SQLITE_OK) {
+      execute("ROLLBACK");
+      return fail(result);
+    }
+  }
+  return connection;
+}
+
+bool IsDamage(int error) { return error == SQLITE_CORRUPT || error == SQLITE_NOTADB; }
+
+}  // namespace
+
+std::string_view WayName(Way way) { return kWayNames[static_cast<size_t>(way)]; }
+std::string_view OutcomeName(Outcome outcome) {
+  return kOutcomeNames[static_cast<size_t>(outcome)];
+}
+std::optional<Way> WayNamed(std::string_view name) { return Named<Way>(kWayNames, name); }
+std::optional<Outcome> OutcomeNamed(std::string_view name) {
+  return Named<Outcome>(kOutcomeNames, name);
+}
+
+OrderHistory::Opened OrderHistory::Open(const std::string& path) {
+  Opened opened;
+  std::string directory(platform::DirectoryPart(path));
+  if (!platform::MakeDirectories(directory) || !platform::PreparePrivateDirectory(directory) ||
+      !platform::PreparePrivateFile(path)) {
+    opened.problem = "it cannot be made there";
+    return opened;
+  }
+  Connection connection = Connect(path);
+  if (IsDamage(connection.error)) {
+    opened.moved_to = AsideName(path);
+    if (!platform::RenameFile(path, opened.moved_to)) {
+      opened.problem = "it is damaged and cannot be moved aside";
+      opened.moved_to.clear();
+      return opened;
+    }
+    // What the damaged database's journal held belongs to it.
+    for (const char* suffix : {"-wal", "-shm"})
+      if (platform::FileExists(path + suffix))
+        platform::RenameFile(path + suffix, opened.moved_to + suffix);
+    if (platform::PreparePrivateFile(path)) connection = Connect(path);
+  }
+  if (connection.db == nullptr) {
+    opened.problem = connection.message;
+    return opened;
+  }
+  opened.history.reset(new OrderHistory(connection.db));
+  return opened;
+}
+
+OrderHistory::~OrderHistory() { sqlite3_close(db_); }
+
+bool OrderHistory::Execute(const char* sql) const {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string OrderHistory::LastError() const { return sqlite3_errmsg(db_); }
+
+std::optional<int64_t> OrderHistory::Begin(const OrderRecord& order) {
+  if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
+  const Instructions& given = order.instructions;
+  Statement insert(db_,
+                   "INSERT INTO orders (way, destination, order_number, billing, return_via, "
+                   "priority, mounts, rush_code, services, courier, courier_account, "
+                   "purchase_order, compressed) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  insert.Bind(WayName(order.way))
+      .Bind(order.destination)
+      .BindOptional(order.order_number)
+      .Bind(given.billing)
+      .Bind(given.return_via)
+      .Bind(given.priority)
+      .Bind(given.mounts)
+      .Bind(given.rush_code)
+      .Bind(given.services)
+      .Bind(given.courier)
+      .Bind(given.courier_account)
+      .Bind(given.purchase_order)
+      .Bind(int64_t{order.compressed});
+  bool ok = insert.Run();
+  int64_t id = sqlite3_last_insert_rowid(db_);
+  for (size_t k = 0; ok && k < order.files.size(); ++k) {
+    const FileRecord& file = order.files[k];
+    Statement add(db_,
+                  "INSERT INTO files (order_id, position, name, path, size, sha256, mix) "
+                  "VALUES (?,?,?,?,?,?,?)");
+    ok = add.Bind(id)
+             .Bind(static_cast<int64_t>(k))
+             .Bind(file.name)
+             .Bind(file.path)
+             .Bind(static_cast<int64_t>(file.size))
+             .Bind(file.sha256)
+             .Bind(MixText(file.mix))
+             .Run();
+  }
+  if (!ok || !Execute("COMMIT")) {
+    Execute("ROLLBACK");
+    return std::nullopt;
+  }
+  return id;
+}
+
+bool OrderHistory::SetDestination(int64_t id, Way way, const std::string& destination) {
+  return Statement(db_, "UPDATE orders SET way = ?, destination = ? WHERE id = ?")
+      .Bind(WayName(way))
+      .Bind(destination)
+      .Bind(id)
+      .Run();
+}
+
+bool OrderHistory::MarkArrived(int64_t id, size_t position) {
+  return Statement(db_, "UPDATE files SET arrived = 1 WHERE order_id = ? AND position = ?")
+      .Bind(id)
+      .Bind(static_cast<int64_t>(position))
+      .Run();
+}
+
+bool OrderHistory::End(int64_t id, Outcome outcome, const std::optional<std::string>& order_number,
+                       const std::string& summary, size_t arrived_count) {
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  bool ok = Statement(db_, "UPDATE files SET arrived = 0 WHERE order_id = ? AND position >= ?")
+                .Bind(id)
+                .Bind(static_cast<int64_t>(arrived_count))
+                .Run() &&
+            Statement(db_,
+                      "UPDATE orders SET ended = strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), "
+                      "outcome = ?, order_number = ifnull(?, order_number), summary = ? "
+                      "WHERE id = ?")
+                .Bind(OutcomeName(outcome))
+                .BindOptional(order_number)
+                .Bind(summary)
+                .Bind(id)
+                .Run();
+  if (!ok || !Execute("COMMIT")) {
+    Execute("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+void OrderHistory::LoadFiles(OrderRecord& order) const {
+  Statement files(db_,
+                  "SELECT name, path, size, sha256, mix, arrived FROM files WHERE order_id = ? "
+                  "ORDER BY position");
+  files.Bind(order.id);
+  while (files.Step()) {
+    order.files.push_back(FileRecord{files.Text(0), files.Text(1),
+                                     static_cast<uint64_t>(files.Number(2)), files.Text(3),
+                                     MixFromText(files.Text(4)), files.Number(5) != 0});
+  }
+}
+
+std::vector<OrderRecord> OrderHistory::List(const ListFilter& filter) const {
+  std::string sql = std::string(kOrderColumns) +
+                    (filter.not_delivered_only ? "WHERE outcome <> 'delivered' " : "") +
+                    "ORDER BY started DESC, id DESC LIMIT ?";
+  Statement rows(db_, sql.c_str());
+  rows.Bind(filter.limit ? static_cast<int64_t>(*filter.limit) : int64_t{-1});
+  std::vector<OrderRecord> orders;
+  while (rows.Step()) orders.push_back(OrderFromRow(rows));
+  for (OrderRecord& order : orders) LoadFiles(order);
+  return orders;
+}
+
+std::optional<OrderRecord> OrderHistory::Find(int64_t id) const {
+  Statement row(db_, (std::string(kOrderColumns) + "WHERE id = ?").c_str());
+  row.Bind(id);
+  if (!row.Step()) return std::nullopt;
+  OrderRecord order = OrderFromRow(row);
+  LoadFiles(order);
+  return order;
+}
+
+bool OrderHistory::Purge() { return Execute("DELETE FROM orders"); }
+
+bool OrderHistory::DropOlderThan(int days) {
+  return Statement(db_,
+                   "DELETE FROM orders WHERE started < "
+                   "strftime('%Y-%m-%dT%H:%M:%SZ', 'now', ?)")
+      .Bind("-" + std::to_string(days) + " days")
+      .Run();
+}
+
+std::string OrderHistory::IntegrityCheck() const {
+  Statement check(db_, "PRAGMA integrity_check");
+  std::string result;
+  while (check.Step()) result += (result.empty() ? "" : "\n") + check.Text(0);
+  return result;
+}
+
+}  // namespace history

@@ -1,0 +1,112 @@
+// The order history: every Send that got past its checks, with its files and
+// how it ended, in an SQLite database of the user's. An order is written in
+// steps (begun, each file that arrived, ended), so that a program killed in
+// the middle leaves it marked as interrupted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace history {
+
+enum class Way { kModem, kDiskette, kLocal, kNetwork };
+enum class Outcome { kDelivered, kRefused, kFailed, kCancelled, kInterrupted };
+
+// The names the history stores and prints.
+std::string_view WayName(Way way);
+std::string_view OutcomeName(Outcome outcome);
+std::optional<Way> WayNamed(std::string_view name);
+std::optional<Outcome> OutcomeNamed(std::string_view name);
+
+inline constexpr size_t kMixCounts = 7;
+
+struct FileRecord {
+  std::string name;  // as the file list showed it
+  std::string path;
+  uint64_t size = 0;
+  std::string sha256;  // empty when the file could not be read
+  std::array<uint16_t, kMixCounts> mix{};
+  bool arrived = false;
+};
+
+// The order instructions as the order dialog took them; the billing only by
+// its kind (never a card number or an account's password).
+struct Instructions {
+  std::string return_via;  // "C" courier, "M" mail, "P" pickup
+  std::string priority;    // "ST" or "RU"
+  std::string mounts;      // "G" glass mounts, "S" without
+  std::string rush_code, services, courier, courier_account, purchase_order;
+  std::string billing;
+};
+
+struct OrderRecord {
+  int64_t id = 0;
+  std::string started, ended;  // ISO 8601 in UTC; ended empty until it ended
+  Way way = Way::kModem;
+  std::string destination;  // the modem destination's name and number, or the directory
+  std::optional<std::string> order_number;  // or the network name
+  Instructions instructions;
+  bool compressed = false;
+  Outcome outcome = Outcome::kInterrupted;
+  std::string summary;  // as it was shown
+  std::vector<FileRecord> files;
+};
+
+struct ListFilter {
+  std::optional<size_t> limit;
+  bool not_delivered_only = false;
+};
+
+class OrderHistory {
+ public:
+  // The history at path, made when missing (mode 0600). A file that is not
+  // an intact database is moved aside (moved_to) and a fresh one begun;
+  // history is null when none can be opened or written, with the reason.
+  struct Opened {
+    std::unique_ptr<OrderHistory> history;
+    std::string problem;
+    std::string moved_to;
+  };
+  static Opened Open(const std::string& path);
+
+  OrderHistory(const OrderHistory&) = delete;
+  OrderHistory& operator=(const OrderHistory&) = delete;
+  ~OrderHistory();
+
+  // Records the order as interrupted, with its files not arrived; its id.
+  std::optional<int64_t> Begin(const OrderRecord& order);
+  bool SetDestination(int64_t id, Way way, const std::string& destination);
+  bool MarkArrived(int64_t id, size_t position);
+  // The end: the outcome, the order number, the summary; files from
+  // arrived_count on did not arrive after all (an order taken back).
+  bool End(int64_t id, Outcome outcome, const std::optional<std::string>& order_number,
+           const std::string& summary, size_t arrived_count);
+
+  // Newest first.
+  std::vector<OrderRecord> List(const ListFilter& filter) const;
+  std::optional<OrderRecord> Find(int64_t id) const;
+
+  bool Purge();
+  // Drops the orders begun more than days ago.
+  bool DropOlderThan(int days);
+  // "ok", or what SQLite's integrity check found.
+  std::string IntegrityCheck() const;
+  // The last error SQLite reported.
+  std::string LastError() const;
+
+ private:
+  explicit OrderHistory(sqlite3* db) : db_(db) {}
+  bool Execute(const char* sql) const;
+  void LoadFiles(OrderRecord& order) const;
+
+  sqlite3* db_;
+};
+
+}  // namespace history

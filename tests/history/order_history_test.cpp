@@ -1,0 +1,188 @@
+#include "history/order_history.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_directory.h"
+
+namespace history {
+namespace {
+
+namespace fs = std::filesystem;
+
+OrderRecord TwoFileOrder(Way way) {
+  OrderRecord order;
+  order.way = way;
+  order.destination = way == Way::kModem ? "Zukora (555-0100)" : "/media/disk/";
+  order.instructions.return_via = "C";
+  order.instructions.priority = "RU";
+  order.instructions.services = "line one\r\nline two";
+  order.instructions.billing = "account";
+  order.files = {FileRecord{"A.CPS", "/slides/A.CPS", 10, std::string(64, 'a'), {1, 0, 2}},
+                 FileRecord{"B.CPS", "/slides/B.CPS", 20, std::string(64, 'b'), {0, 3}}};
+  return order;
+}
+
+class OrderHistoryTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return dir_.File("data/tozuk/history.sqlite"); }
+  std::unique_ptr<OrderHistory> Open() {
+    OrderHistory::Opened opened = OrderHistory::Open(Path());
+    EXPECT_EQ(opened.problem, "");
+    return std::move(opened.history);
+  }
+  testing_support::TempDirectory dir_;
+};
+
+// Each step is on the disk as it is taken: a history opened again after the
+// begin alone shows the order interrupted, after the end as it ended.
+TEST_F(OrderHistoryTest, AnOrderIsWrittenInStepsAndReadBackWhole) {
+  int64_t id = 0;
+  {
+    auto history = Open();
+    ASSERT_TRUE(history);
+    id = history->Begin(TwoFileOrder(Way::kModem)).value_or(0);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(history->MarkArrived(id, 0));
+  }
+  {
+    auto history = Open();
+    auto order = history->Find(id);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->outcome, Outcome::kInterrupted);
+    EXPECT_EQ(order->ended, "");
+    ASSERT_EQ(order->files.size(), 2u);
+    EXPECT_TRUE(order->files[0].arrived);
+    EXPECT_FALSE(order->files[1].arrived);
+    EXPECT_TRUE(history->MarkArrived(id, 1));
+    EXPECT_TRUE(history->End(id, Outcome::kDelivered, "12345", "2 files sent", 2));
+  }
+  auto history = Open();
+  auto order = history->Find(id);
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->outcome, Outcome::kDelivered);
+  EXPECT_EQ(order->order_number, "12345");
+  EXPECT_EQ(order->summary, "2 files sent");
+  EXPECT_EQ(order->destination, "Zukora (555-0100)");
+  EXPECT_EQ(order->instructions.services, "line one\r\nline two");
+  EXPECT_EQ(order->instructions.priority, "RU");
+  EXPECT_EQ(order->files[1].mix, (std::array<uint16_t, kMixCounts>{0, 3, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(order->files[0].sha256, std::string(64, 'a'));
+  EXPECT_TRUE(order->files[1].arrived);
+  EXPECT_EQ(order->started.size(), 20u);  // 2026-12-20T21:30:00Z
+  EXPECT_EQ(order->started.back(), 'Z');
+  EXPECT_EQ(history->IntegrityCheck(), "ok");
+  struct stat info;
+  ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// An order taken back at its end keeps none of its files as arrived, and a
+// network order gets its name only at the end.
+TEST_F(OrderHistoryTest, TheEndCorrectsArrivalsAndKeepsAnEarlierOrderNumber) {
+  auto history = Open();
+  int64_t id = *history->Begin(TwoFileOrder(Way::kDiskette));
+  history->SetDestination(id, Way::kNetwork, "/net/bureau/");
+  history->MarkArrived(id, 0);
+  history->MarkArrived(id, 1);
+  ASSERT_TRUE(history->End(id, Outcome::kRefused, "ABCAA", "refused", 0));
+  auto order = history->Find(id);
+  EXPECT_EQ(order->way, Way::kNetwork);
+  EXPECT_EQ(order->destination, "/net/bureau/");
+  EXPECT_FALSE(order->files[0].arrived || order->files[1].arrived);
+  EXPECT_EQ(order->order_number, "ABCAA");
+  ASSERT_TRUE(history->End(id, Outcome::kRefused, std::nullopt, "refused", 0));
+  EXPECT_EQ(history->Find(id)->order_number, "ABCAA");
+}
+
+TEST_F(OrderHistoryTest, ListsNewestFirstFilteredAndLimited) {
+  auto history = Open();
+  std::vector<int64_t> ids;
+  for (Outcome outcome :
+       {Outcome::kDelivered, Outcome::kFailed, Outcome::kDelivered, Outcome::kCancelled}) {
+    int64_t id = *history->Begin(TwoFileOrder(Way::kModem));
+    history->End(id, outcome, std::nullopt, "", 0);
+    ids.push_back(id);
+  }
+  auto ids_of = [](const std::vector<OrderRecord>& orders) {
+    std::vector<int64_t> listed;
+    for (const OrderRecord& order : orders) listed.push_back(order.id);
+    return listed;
+  };
+  EXPECT_EQ(ids_of(history->List({})), (std::vector<int64_t>{ids[3], ids[2], ids[1], ids[0]}));
+  EXPECT_EQ(ids_of(history->List({2, false})), (std::vector<int64_t>{ids[3], ids[2]}));
+  EXPECT_EQ(ids_of(history->List({std::nullopt, true})), (std::vector<int64_t>{ids[3], ids[1]}));
+  EXPECT_EQ(history->List({})[0].files.size(), 2u);
+}
+
+TEST_F(OrderHistoryTest, RetentionDropsOldOrdersWithTheirFilesAndPurgeEmptiesIt) {
+  auto history = Open();
+  int64_t old_id = *history->Begin(TwoFileOrder(Way::kLocal));
+  int64_t new_id = *history->Begin(TwoFileOrder(Way::kLocal));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "UPDATE orders SET started = '2020-01-01T00:00:00Z' WHERE id = " + std::to_string(old_id);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(history->DropOlderThan(365));
+  EXPECT_FALSE(history->Find(old_id));
+  EXPECT_TRUE(history->Find(new_id));
+  ASSERT_TRUE(history->Purge());
+  EXPECT_TRUE(history->List({}).empty());
+  EXPECT_EQ(history->IntegrityCheck(), "ok");
+}
+
+// A damaged file is moved aside and a fresh history begun; what cannot be a
+// history at all is told, with no history.
+TEST_F(OrderHistoryTest, ADamagedFileIsMovedAsideAndOthersAreRefused) {
+  fs::create_directories(fs::path(Path()).parent_path());
+  dir_.Write("data/tozuk/history.sqlite", std::string(5000, 'x'));
+  OrderHistory::Opened opened = OrderHistory::Open(Path());
+  ASSERT_TRUE(opened.history);
+  EXPECT_EQ(opened.moved_to, Path() + ".damaged-1");
+  EXPECT_EQ(dir_.Read("data/tozuk/history.sqlite.damaged-1"), std::string(5000, 'x'));
+  EXPECT_TRUE(opened.history->Begin(TwoFileOrder(Way::kModem)));
+  opened.history.reset();
+
+  fs::remove_all(fs::path(Path()).parent_path());
+  fs::create_directories(Path());  // a directory where the file belongs
+  opened = OrderHistory::Open(Path());
+  EXPECT_FALSE(opened.history);
+  EXPECT_NE(opened.problem, "");
+  EXPECT_TRUE(fs::is_directory(Path()));
+
+  fs::remove_all(fs::path(Path()).parent_path());
+  ASSERT_TRUE(Open());
+  testing_support::AsUnprivilegedUser(dir_.path(), [this] {
+    ::chmod(Path().c_str(), 0400);
+    OrderHistory::Opened read_only = OrderHistory::Open(Path());
+    EXPECT_FALSE(read_only.history);
+    EXPECT_EQ(read_only.problem, "it is read-only");
+  });
+}
+
+// A database of a later schema is not touched; one of this schema opens as
+// it is, its orders kept.
+TEST_F(OrderHistoryTest, TheSchemaVersionIsCheckedAndKept) {
+  {
+    auto history = Open();
+    history->Begin(TwoFileOrder(Way::kModem));
+  }
+  EXPECT_EQ(Open()->List({}).size(), 1u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  OrderHistory::Opened opened = OrderHistory::Open(Path());
+  EXPECT_FALSE(opened.history);
+  EXPECT_EQ(opened.problem, "it was written by a newer version of ToZUK");
+}
+
+}  // namespace
+}  // namespace history
