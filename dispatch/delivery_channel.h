@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dispatch/header_writer.h"
 #include "filelist/file_list.h"
+#include "history/order_history.h"
 #include "session/send_state.h"
 
 namespace dispatch {
@@ -34,6 +36,18 @@ struct SendSession {
   uint64_t archive_size = 0;
   // Set by the channel's finish when every file of the order arrived.
   bool delivered = false;
+
+  // What the order history keeps, as the channel learns it: where the order
+  // went, its number or network name, the summary as shown, and why it did
+  // not go (the destination refused it, or the customer declined at one of
+  // the Send's questions; an order whose files were taken out again).
+  history::Way way = history::Way::kModem;
+  std::string destination;
+  std::optional<std::string> order_number;
+  std::string summary;
+  bool refused = false;
+  bool declined = false;
+  bool taken_back = false;
 };
 
 // One way an order travels, driven by the pipeline through five steps.

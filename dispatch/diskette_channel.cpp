@@ -109,6 +109,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
 }
 
 bool DisketteChannel::Refuse(const std::string& name) {
+  session_.refused = true;
   context_.messenger.ShowWarning(0, resources::kTextFileExists, name);
   copy_aborted_ = true;
   return false;
@@ -134,13 +135,16 @@ bool DisketteChannel::ClearEarlierOrder() {
   platform::WindowHandle owner = context_.desktop.main_window;
   switch (context_.earlier_order) {
     case EarlierOrder::kRefuse:
+      session_.refused = true;
       context_.messenger.ShowWarning(owner, resources::kTextEarlierOrderKept, delivery_directory_,
                                      listed);
       return false;
     case EarlierOrder::kAsk:
       if (context_.messenger.AskYesNo(owner, resources::kTextReplaceEarlierOrder, 2,
-                                      delivery_directory_, listed) != platform::kIdYes)
+                                      delivery_directory_, listed) != platform::kIdYes) {
+        session_.declined = true;
         return false;
+      }
       break;
     case EarlierOrder::kReplace:
       break;
@@ -169,8 +173,16 @@ bool DisketteChannel::OpenChannel() {
   if (result != 1) {
     session_.state.totals.FileCount = 0;
     session_.state.totals.SlideFilesSent = 0;
+    session_.declined = true;
     return false;
   }
+  session_.destination = delivery_directory_;
+  session_.way = network_target_ ? history::Way::kNetwork
+                 : platform::DriveTypeOf(delivery_directory_) == platform::DriveType::kRemovable
+                     ? history::Way::kDiskette
+                     : history::Way::kLocal;
+  if (network_target_)
+    session_.order_number = context_.settings.id_chars + context_.settings.seq_chars;
   platform::RemoveStaleCopies(delivery_directory_);
   std::string name = Names().Header();
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
@@ -198,6 +210,7 @@ bool DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
 void DisketteChannel::RemoveOrderFiles() {
   // Held copies are named first, so that the removal by name finds them all.
   copies_.Commit();
+  session_.taken_back = true;
   shell::RemoveOrderFiles(context_.messenger, delivery_directory_,
                           context_.settings.id_chars + context_.settings.seq_chars,
                           session_.state.totals.SlideFilesSent);

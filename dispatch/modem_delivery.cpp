@@ -26,6 +26,10 @@ ModemDelivery::ModemDelivery(DispatchContext& context, SendSession& session,
             driver, clock) {}
 
 bool ModemDelivery::BeginOrder() {
+  const comms::Destinations& destinations = context_.destinations;
+  session_.destination = destinations.SelectedDestination;
+  if (!destinations.DialNumber.empty())
+    session_.destination += " (" + destinations.DialNumber + ")";
   return call_.Begin() && session_.header.WriteOrderRecords(
                               context_.customer, OrderHeaderConstants(context_.settings, session_));
 }
@@ -55,6 +59,8 @@ void ModemDelivery::FinishOrder() {
     session_.delivered = true;
     context_.files.ClearAllMixes();
   });
+  if (call_.login().OrderNumberGiven) session_.order_number = call_.login().OrderNumber;
+  session_.summary = call_.shown_summary();
 }
 
 }  // namespace dispatch

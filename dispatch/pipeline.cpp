@@ -1,6 +1,7 @@
 #include "dispatch/pipeline.h"
 
 #include "dispatch/diskette_channel.h"
+#include "dispatch/order_journal.h"
 #include "resources/string_table.h"
 
 namespace dispatch {
@@ -58,6 +59,20 @@ SendResult Send(DispatchContext& context) {
   session.files = context.files.MarkedFiles();
   session.unsent_from = session.files.size();
   session.compressed = context.settings.use_compression && context.compression != nullptr;
+  // The record begins before anything can fail; the summary of a delivery
+  // into a directory is the last message it showed.
+  history::OrderRecorder* recorder = context.recorder;
+  context.messenger.message_buffer().clear();
+  if (recorder) recorder->Begin(OrderRecordAtStart(context, session));
+  auto record_destination = [&session, recorder] {
+    if (recorder && !session.destination.empty())
+      recorder->SetDestination(session.way, session.destination);
+  };
+  size_t arrived = 0;
+  auto record_arrival = [&arrived, recorder] {
+    if (recorder) recorder->Arrived(arrived);
+    ++arrived;
+  };
   bool begun = session.compressed ? context.compression(session) : true;
   begun = begun && channel->BeginOrder();
 
@@ -75,22 +90,33 @@ SendResult Send(DispatchContext& context) {
           filelist::EstimateMinutes(session.archive_size, context.comm.LineSpeed);
     }
     open = channel->OpenChannel();
+    record_destination();
   }
 
   if (open) {
     if (session.compressed) {
-      channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{});
+      if (channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{}))
+        while (arrived < session.files.size()) record_arrival();
     } else {
       for (size_t k = 0; k < session.files.size(); ++k) {
         const filelist::OrderFile& file = session.files[k];
         session.unsent_from = k + 1;
         if (!channel->SendFile(file.path, file.size, file.mix)) break;
+        record_arrival();
       }
     }
   }
 
   session.header.DiscardHeaderFile();
   channel->FinishOrder();
+  if (recorder) {
+    record_destination();
+    if (session.delivered) arrived = session.files.size();
+    if (session.taken_back) arrived = 0;
+    recorder->End(OutcomeOf(session), session.order_number,
+                  session.summary.empty() ? context.messenger.message_buffer() : session.summary,
+                  arrived);
+  }
   if (!session.staging_directory.empty())
     platform::RemovePrivateDirectory(session.staging_directory);
   result.delivered = session.delivered;

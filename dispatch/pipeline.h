@@ -10,6 +10,7 @@
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
 #include "dispatch/delivery_channel.h"
+#include "history/order_recorder.h"
 #include "order/customer_record.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -53,6 +54,8 @@ struct DispatchContext {
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;
+  // Where every Send is recorded; none in some tests.
+  history::OrderRecorder* recorder = nullptr;
   // Where the diskette channel's copies are written: into its batch, which
   // it commits when every file of the order is there.
   std::function<std::unique_ptr<platform::OutputFile>(platform::StagedBatch&, const std::string&)>

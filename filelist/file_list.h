@@ -28,6 +28,11 @@ struct ProductMix {
   bool operator==(const ProductMix&) const = default;
 };
 
+// The names of a mix's seven counts, in their order, as the command line
+// and the order history write them.
+inline constexpr std::array<const char*, 7> kMixNames = {
+    "slides", "transparencies", "prints", "lasers", "option1", "option2", "option3"};
+
 struct FileEntry {
   std::string name;
   uint32_t stamp = 0;  // DOS date of the last write in the high half, 0 in the low

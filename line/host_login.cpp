@@ -163,6 +163,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
           continue;
         }
         OrderNumber = line.substr(star - 5, 5);
+        OrderNumberGiven = true;
         show(11);
         if (ExpectPrompt("$") == 0) return false;
         step = 12;

@@ -35,6 +35,7 @@ class HostLogin {
   bool LogOut(const std::function<void()>& finish_server);
 
   std::string OrderNumber = "X9999";
+  bool OrderNumberGiven = false;  // the host gave OrderNumber
   bool ServerStarted = false;
 
  private:

@@ -148,4 +148,12 @@ enum EntryControl : int {
   kEntryPresetName = 403,
 };
 
+// DLG_HISTORY
+enum HistoryControl : int {
+  kHistoryList = 1100,
+  kHistoryDetails = 1101,
+  kHistorySendAgain = 1102,
+  kHistoryCopy = 1103,
+};
+
 }  // namespace resources

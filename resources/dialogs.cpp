@@ -359,6 +359,24 @@ std::vector<DialogTemplate> MakeDialogs() {
     dialogs.push_back(status);
   }
 
+  // The order history: the orders, the selected one's details.
+  dialogs.push_back(
+      Dialog("DLG_HISTORY", "Order History", 320, 220,
+             {
+                 {ControlKind::kLabel, -1,
+                  "Started (UTC)       Way         Order     Files    Outcome", 8, 6, 300, 8},
+                 {ControlKind::kListBox, kHistoryList, "", 6, 16, 308, 84,
+                  kListNotify | kListUseTabStops | kStyleVerticalScroll | kStyleTabStop},
+                 {ControlKind::kLabel, -1, "&Details", 8, 104, 60, 8},
+                 {ControlKind::kEdit, kHistoryDetails, "", 6, 114, 308, 80,
+                  kEditMultiLine | kEditReadOnly | kStyleVerticalScroll | kStyleTabStop},
+                 {ControlKind::kPushButton, kHistorySendAgain, "&Send Again", 6, 200, 60, 14,
+                  kStyleTabStop},
+                 {ControlKind::kPushButton, kHistoryCopy, "&Copy to Clipboard", 72, 200, 74, 14,
+                  kStyleTabStop},
+                 {ControlKind::kDefaultPushButton, 2, "Close", 258, 200, 56, 14, kStyleTabStop},
+             }));
+
   return dialogs;
 }
 
@@ -382,6 +400,7 @@ const MenuTemplate& MainMenu() {
         {kCommandFileType, "Switch &File Type..."},
         {kCommandCompression, "Com&pression..."},
         {kCommandDelete, "&Delete..."},
+        {kCommandOrderHistory, "Order &History..."},
         {0, ""},
         {kCommandExit, "E&xit"},
         {kCommandAbout, "&About..."}}},

@@ -28,6 +28,7 @@ enum Command : int {
   kCommandExit = 106,
   kCommandAbout = 107,
   kCommandConfiguration = 116,
+  kCommandOrderHistory = 117,
   kCommandCloseChild = 61536,
 };
 enum MainControl : int {

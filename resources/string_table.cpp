@@ -53,6 +53,12 @@ constexpr platform::StringEntry kEntries[] = {
     {1816, "%1\tThe call could not be completed: %2"},
     {1817, "The compression program's messages are in %1."},
     {1818, "%1\t    \"%2\" in the archive"},
+    {1819, "The order history %1 cannot be kept: %2.  Orders go on without it."},
+    {1820, "The order history %1 was damaged.  It was moved to %2 and a new one begun."},
+    {1821,
+     "These files of order %1 changed or are missing since it was sent: %2.  Mark the "
+     "other files of the order?"},
+    {1822, "No file of order %1 is left as it was sent."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -84,6 +84,8 @@ class ModemChannel {
 
   SessionLog& log() { return log_; }
   const line::HostLogin& login() const { return login_; }
+  // The transmission summary as Finish showed it; empty before.
+  const std::string& shown_summary() const { return shown_summary_; }
 
  private:
   void Field(int control, unsigned text_id, shell::TemplateArg text, uint32_t number);
@@ -100,6 +102,7 @@ class ModemChannel {
   line::HostLogin login_;
   kermit::Engine engine_;
   bool began_ = false;
+  std::string shown_summary_;
 };
 
 }  // namespace session

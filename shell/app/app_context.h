@@ -86,6 +86,9 @@ struct AppContext {
     files.RestoreSelection();
   }
 
+  // The run's order history; none until start-up opens it.
+  std::unique_ptr<history::OrderRecorder> recorder;
+
   // The main dialog inside the main window (desktop.main_window); 0 while
   // there is none. Both are looked up by handle, so that no destroy path
   // leaves a pointer behind.

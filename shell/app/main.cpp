@@ -10,6 +10,7 @@
 #include "resources/string_table.h"
 #include "resources/version.h"
 #include "shell/app/config_command.h"
+#include "shell/app/history_command.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/send_command.h"
 #include "shell/app/startup.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   if (!args.empty() && args.front() == "config") {
     args.erase(args.begin());
     return shell::RunConfigCommand(args, shell::StartupEnvironment::FromSystem(), clock, *driver);
+  }
+  if (!args.empty() && args.front() == "history") {
+    args.erase(args.begin());
+    return shell::RunHistoryCommand(args, shell::StartupEnvironment::FromSystem());
   }
   if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
     platform::WriteStandardOutput(shell::kDesktopUsage);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "history/history_window.h"
 #include "order/billing_dialog.h"
 #include "order/config_dialog.h"
 #include "order/instruction_dialogs.h"
@@ -36,6 +37,12 @@ void RunMenuCommand(AppContext& app, int command) {
     case kCommandDelete:
       app.files.DeleteSelectedFiles();
       break;
+    case kCommandOrderHistory: {
+      history::HistoryWindowContext history{app.messenger, app.desktop,  app.settings,
+                                            app.files,     app.customer, app.recorder.get()};
+      if (history::ShowOrderHistory(history)) UpdateCommandStates(app);
+      break;
+    }
     case kCommandExit:
       app.ui.PostClose(app.desktop.main_window);
       break;

@@ -50,6 +50,11 @@ const char kSendUsage[] =
     "  --replace                  a local delivery directory that holds an earlier order:\n"
     "                             delete that order's files first (without it the order\n"
     "                             is refused)\n"
+    "  --again ID                 the files of order ID of the history (tozuk history),\n"
+    "                             with their mixes, its instructions and its way; options\n"
+    "                             given beside it win. Refused when a file changed since.\n"
+    "  --changed-ok               with --again: send changed files as they are now and\n"
+    "                             leave out missing ones\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
     "delivered, 2 a usage error, 130 cancelled by Ctrl+C.\n";
 
@@ -57,6 +62,7 @@ const char kDesktopUsage[] =
     "usage: tozuk [DIRECTORY | FILE]   the desktop program, listing the directory\n"
     "       tozuk send --help          sending an order without windows\n"
     "       tozuk config --help        the settings of an order, without windows\n"
+    "       tozuk history --help       the orders sent, and sending one again\n"
     "       tozuk --version\n"
     "A directory named \"send\" is given as ./send. An unknown option or a path\n"
     "that does not exist is a usage error (exit status 2).\n";
@@ -83,6 +89,8 @@ enum Option : int {
   kPort,
   kDestination,
   kReplace,
+  kAgain,
+  kChangedOk,
   kHelp,
 };
 
@@ -106,11 +114,10 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"port", true, kPort},
     {"destination", true, kDestination},
     {"replace", false, kReplace},
+    {"again", true, kAgain},
+    {"changed-ok", false, kChangedOk},
     {"help", false, kHelp},
 };
-
-constexpr std::array<const char*, 7> kMixNames = {"slides",  "transparencies", "prints", "lasers",
-                                                  "option1", "option2",        "option3"};
 
 // The dialogs' limits on the texts the options give, in characters.
 struct TextLimit {
@@ -218,14 +225,14 @@ std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string&
     size_t equals = item.find('=');
     std::string_view name = item.substr(0, equals);
     size_t index = 0;
-    while (index < kMixNames.size() && name != kMixNames[index]) ++index;
+    while (index < filelist::kMixNames.size() && name != filelist::kMixNames[index]) ++index;
     unsigned count = 1000;
     if (equals != std::string_view::npos) {
       std::string_view digits = item.substr(equals + 1);
       auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
       if (failure != std::errc() || end != digits.data() + digits.size()) count = 1000;
     }
-    if (index == kMixNames.size() || count > 999) {
+    if (index == filelist::kMixNames.size() || count > 999) {
       error = "--mix: \"" + std::string(item) + "\" is not NAME=N (0 to 999)";
       return std::nullopt;
     }
@@ -299,6 +306,17 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kReplace:
         options.replace = true;
         break;
+      case kAgain: {
+        int64_t id = 0;
+        auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), id);
+        if (failure != std::errc() || end != value.data() + value.size() || id <= 0)
+          return "--again takes the number of an order in the history";
+        options.again = id;
+        break;
+      }
+      case kChangedOk:
+        options.changed_ok = true;
+        break;
       case kVerbose:
         options.verbose = true;
         break;
@@ -325,9 +343,75 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
              " characters";
   }
   if (options.verbose && options.quiet) return "--verbose and --quiet exclude each other";
-  if (!options.help && options.files.empty()) return "no file to send";
+  if (options.changed_ok && !options.again) return "--changed-ok goes with --again";
+  if (!options.help && options.files.empty() && !options.again) return "no file to send";
   return {};
 }
+
+namespace {
+
+// The order of the history as options to send it again, its files checked
+// against their SHA-256; an exit status when it cannot go.
+std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, int64_t id,
+                                         bool changed_ok, SendOptions& options) {
+  std::string path = HistoryPath(environment);
+  history::OrderHistory::Opened opened = history::OrderHistory::Open(path);
+  if (!opened.history) {
+    platform::WriteStandardError("tozuk send: the order history " + path +
+                                 " cannot be read: " + opened.problem + "\n");
+    return kSendNotDelivered;
+  }
+  std::optional<history::OrderRecord> order = opened.history->Find(id);
+  if (!order) return UsageError("no order " + std::to_string(id) + " in the history");
+  bool refused = false;
+  for (const history::FileRecord& file : order->files) {
+    auto digest = platform::FileSha256(file.path);
+    if (!digest || *digest != file.sha256) {
+      std::string what = digest ? " changed since order " : " is missing since order ";
+      platform::WriteStandardError(
+          "tozuk send: " + file.path + what + std::to_string(id) +
+          (changed_ok ? (digest ? ": sent as it is now" : ": left out") : "") + "\n");
+      refused = refused || !changed_ok;
+      if (!digest) continue;
+    }
+    SendFile again{file.path, {}};
+    std::copy(file.mix.begin(), file.mix.end(), again.mix.counts.begin());
+    options.files.push_back(std::move(again));
+  }
+  if (refused) {
+    platform::WriteStandardError("tozuk send: --changed-ok sends the order as its files are now\n");
+    return kSendNotDelivered;
+  }
+  if (options.files.empty())
+    return UsageError("no file of order " + std::to_string(id) + " is left");
+  const history::Instructions& given = order->instructions;
+  options.via_diskette = order->way != history::Way::kModem;
+  if (options.via_diskette) options.to = order->destination;
+  if (order->way == history::Way::kModem) {
+    // "Name (number)": the destination goes by its name.
+    size_t number = order->destination.rfind(" (");
+    std::string name = order->destination.substr(0, number);
+    if (!name.empty()) options.destination = name;
+  }
+  if (!given.return_via.empty()) options.return_via = given.return_via.front();
+  options.rush = given.priority == "RU";
+  options.glass_mounts = given.mounts == "G";
+  auto kept = [](const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+  };
+  options.po = kept(given.purchase_order);
+  options.rush_code = kept(given.rush_code);
+  std::string services;
+  for (char c : given.services)
+    if (c != '\r') services += c;
+  options.services = kept(services);
+  options.courier = kept(given.courier);
+  options.courier_account = kept(given.courier_account);
+  options.compress = order->compressed;
+  return std::nullopt;
+}
+
+}  // namespace
 
 int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
                    platform::Clock& clock, platform::CommDriver& comm_driver) {
@@ -337,6 +421,15 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   if (options.help) {
     platform::WriteStandardOutput(kSendUsage);
     return kSendDelivered;
+  }
+  if (options.again) {
+    if (!options.files.empty()) return UsageError("--again takes no files");
+    // The earlier order's options first, then the command line's over them.
+    SendOptions again;
+    if (auto status = OptionsOfEarlierOrder(environment, *options.again, options.changed_ok, again))
+      return *status;
+    ParseSendArguments(args, again);
+    options = std::move(again);
   }
 
   // The files play the listed directory: they must lie in one.
@@ -375,6 +468,17 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   StartupEnvironment joined = environment;
   auto running_copies = JoinRunningCopies(joined);
   if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
+  // A history that cannot be kept is told, and changes nothing of the order.
+  OpenOrderHistory(
+      app, joined,
+      [](const std::string& path, const std::string& problem, const std::string& moved_to) {
+        platform::WriteStandardError(moved_to.empty() ? "tozuk send: the order history " + path +
+                                                            " cannot be kept: " + problem +
+                                                            "; the order goes on without it\n"
+                                                      : "tozuk send: the order history " + path +
+                                                            " was damaged; it was moved to " +
+                                                            moved_to + " and a new one begun\n");
+      });
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
   if (options.compress) app.settings.use_compression = *options.compress;
   if (!options.po) {

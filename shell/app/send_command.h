@@ -43,6 +43,8 @@ struct SendOptions {
   bool verbose = false;  // a line for each stage, where no status line is rewritten
   bool quiet = false;    // nothing but failures
   std::vector<SendFile> files;
+  std::optional<int64_t> again;  // the order of the history sent again
+  bool changed_ok = false;       // with again: files changed since are sent as they are
 };
 
 // "slides=2,prints=1": the counts named, 0 to 999, the others 0; nullopt

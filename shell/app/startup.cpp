@@ -67,6 +67,7 @@ void AssociatePresentationFiles(const Settings& settings, const platform::Deskto
 StartupEnvironment StartupEnvironment::FromSystem() {
   StartupEnvironment environment;
   environment.config_directory = platform::UserConfigDirectory();
+  environment.data_directory = platform::UserDataDirectory();
   environment.system_config_directory = "/etc/tozuk/";
   environment.executable_path = platform::ExecutablePath();
   environment.working_directory = platform::CurrentWorkingDirectory();
@@ -165,10 +166,35 @@ bool OpenDesktop(AppContext& app) {
   return true;
 }
 
+std::string HistoryPath(const StartupEnvironment& environment) {
+  if (environment.data_directory.empty()) return {};
+  return platform::WithTrailingSlash(environment.data_directory) + "tozuk/history.sqlite";
+}
+
+void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
+                      history::OrderRecorder::Teller tell) {
+  std::string path = HistoryPath(environment);
+  if (path.empty()) return;
+  app.recorder = std::make_unique<history::OrderRecorder>(path, std::move(tell));
+  app.dispatch.recorder = app.recorder.get();
+  int days = app.settings.profile(app.strings).ReadInt(app.settings.section(), "HistoryDays", 365);
+  if (history::OrderHistory* orders = app.recorder->history(); orders && days > 0)
+    orders->DropOlderThan(days);
+}
+
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,
                 const std::vector<std::string>& args) {
-  return LoadSettingsAndRecords(app, environment, args.empty() ? std::string() : args.front()) &&
-         OpenDesktop(app);
+  if (!LoadSettingsAndRecords(app, environment, args.empty() ? std::string() : args.front()))
+    return false;
+  OpenOrderHistory(
+      app, environment,
+      [&app](const std::string& path, const std::string& problem, const std::string& moved_to) {
+        if (moved_to.empty())
+          app.messenger.ShowWarning(0, kTextHistoryNotKept, path, problem);
+        else
+          app.messenger.ShowWarning(0, kTextHistoryMovedAside, path, moved_to);
+      });
+  return OpenDesktop(app);
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/order_recorder.h"
 #include "platform/file_associations.h"
 #include "shell/app/app_context.h"
 
@@ -13,6 +14,7 @@ namespace shell {
 // Where start-up looks for things; tests point these at directories of their own.
 struct StartupEnvironment {
   std::string config_directory;         // holds tozuk/TOZUK.INI and tozuk/host.ini
+  std::string data_directory;           // holds tozuk/history.sqlite; empty: no history
   std::string system_config_directory;  // holds host.ini of the installation
   std::string executable_path;          // the running program file
   std::string working_directory;        // where relative arguments start
@@ -31,6 +33,14 @@ struct StartupEnvironment {
 // (its note has been shown).
 bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
                             const std::string& listed_argument);
+
+// The order history's file for the environment; empty when it has none.
+std::string HistoryPath(const StartupEnvironment& environment);
+
+// Opens the run's order history for its Sends, with tell for its problems,
+// and drops the orders older than HistoryDays= (365 unless the profile says).
+void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
+                      history::OrderRecorder::Teller tell);
 
 // The second step, on the desktop: the main window with its dialog and the
 // file list, ready for the message loop.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy|history
 set -euo pipefail
 tozuk=$1 zukhost=$2 scenario=$3
 home=$(mktemp -d)
@@ -189,6 +189,78 @@ CASES
     contains '"TOZUK.ZIP" sent successfully'
     for name in one two three; do contains "\"$name.cps\" in the archive"; done
     [ ! -s "$home/err.txt" ] || fail "a delivered order printed $(cat "$home/err.txt")"
+    ;;
+  history)  # the history of a delivered diskette order, a busy call, a cancelled call and kills
+    postscript "$home/slides/one.cps" 3000
+    head -c 400000 /dev/urandom >"$home/slides/big.cps"
+    mkdir "$home/disk"
+    TOZUK_DRIVE_TYPES="$home/disk=removable" "$tozuk" send --no-compress --via diskette \
+      --to "$home/disk" "$home/slides/one.cps" >"$home/out.txt" 2>"$home/err.txt" </dev/null ||
+      fail "the diskette order was not delivered"
+    start_bureau --fault busy
+    send_order 1 --no-compress --mix prints=2 "$home/slides/one.cps"
+    start_bureau --fault noanswer
+    dial_and() {  # dial_and SIGNAL [files]: an order stopped by the signal while it dials
+      local signal=$1
+      shift
+      "$tozuk" send --no-compress --via modem "$@" >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+      sender=$!
+      for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
+      grep -q "modem: ATDT" "$home/zukhost.out" || fail "no dial"
+      kill "-$signal" "$sender"
+      wait "$sender" 2>/dev/null || true
+    }
+    dial_and INT "$home/slides/one.cps"
+    "$tozuk" history --json >"$home/history.json" || fail "no history"
+    sum=$(sha256sum "$home/slides/one.cps" | cut -d' ' -f1)
+    jq -e --arg sum "$sum" --arg path "$home/slides/one.cps" '
+      length == 3 and map(.way) == ["modem", "modem", "diskette"]
+      and map(.outcome) == ["cancelled", "failed", "delivered"]
+      and all(.[]; .files[0].sha256 == $sum and .files[0].path == $path)
+      and map(.files[0].arrived) == [false, false, true]
+      and .[1].files[0].mix == [0,0,2,0,0,0,0]
+      and (.[1].destination | length > 0) and .[1].order == null
+      and (.[1].summary | contains("The call could not be completed: BUSY"))
+      and (.[0].summary | contains("Send was cancelled"))' "$home/history.json" >/dev/null ||
+      fail "the history holds $(cat "$home/history.json")"
+    # Killed as the order is recorded, while it dials and in the middle of a
+    # file: each order stays, marked interrupted, and the database stays whole.
+    recorded() { sqlite3 -cmd '.timeout 5000' "$home/.local/share/tozuk/history.sqlite" 'SELECT count(*) FROM orders'; }
+    for round in $(seq 20); do
+      start_bureau --fault noanswer
+      if [ "$round" -le 12 ]; then
+        before=$(recorded)
+        "$tozuk" send --no-compress --via modem "$home/slides/one.cps" >/dev/null 2>&1 </dev/null &
+        sender=$!
+        for _ in $(seq 300); do [ "$(recorded)" -gt "$before" ] && break; sleep 0.01; done
+        kill -KILL "$sender"
+        wait "$sender" 2>/dev/null || true
+      elif [ "$round" -le 18 ]; then
+        dial_and KILL "$home/slides/one.cps"
+      else
+        start_bureau --speed 19200
+        "$tozuk" send --no-compress --via modem "$home/slides/one.cps" "$home/slides/big.cps" \
+          >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+        sender=$!
+        for _ in $(seq 1800); do
+          [ "$(stat -c %s "$order/12345002.SLI" 2>/dev/null || echo 0)" -gt 5000 ] && break
+          sleep 0.1
+        done
+        kill -KILL "$sender"
+        wait "$sender" 2>/dev/null || true
+        rm -rf "$order"
+      fi
+    done
+    stop_bureau
+    [ "$(sqlite3 "$home/.local/share/tozuk/history.sqlite" 'PRAGMA integrity_check')" = ok ] ||
+      fail "the killed orders damaged the history"
+    "$tozuk" history --json >"$home/history.json" || fail "no history after the kills"
+    # The orders killed in the middle of their second file: the first arrived.
+    jq -e 'length == 23 and (.[0:20] | all(.outcome == "interrupted" and .ended == null))
+           and (.[0:2] | all(.files[0].arrived and (.files[1].arrived | not)))
+           and (.[2:20] | all(.files[0].arrived | not))' \
+      "$home/history.json" >/dev/null ||
+      fail "the killed orders are $(jq -c 'map([.id, .outcome])' "$home/history.json")"
     ;;
   tcp)  # the same order over a network link to the host instead of a serial device
     postscript "$home/slides/one.cps" 3000

@@ -41,6 +41,11 @@ same() {  # A B WHAT
   fi
 }
 
+failed() {  # WHAT: a failure found by the test itself
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
 finish() {  # WHAT
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

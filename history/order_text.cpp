@@ -1,0 +1,65 @@
+#include "history/order_text.h"
+
+#include "filelist/file_list.h"
+
+namespace history {
+
+std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
+  std::string text;
+  for (size_t k = 0; k < mix.size(); ++k)
+    if (mix[k] != 0)
+      text += (text.empty() ? "" : ",") + std::string(filelist::kMixNames[k]) + "=" +
+              std::to_string(mix[k]);
+  return text.empty() ? "no mix" : text;
+}
+
+std::string StartedShort(const OrderRecord& order) {
+  std::string text = order.started.substr(0, 16);
+  if (text.size() > 10) text[10] = ' ';
+  return text;
+}
+
+std::string OrderDetailsText(const OrderRecord& order) {
+  std::string text = "Order " + std::to_string(order.id) + "\n";
+  // Continuation lines of a value line up under its first line.
+  auto line = [&text](const char* label, const std::string& value) {
+    if (value.empty()) return;
+    text += label;
+    for (char c : value) {
+      if (c == '\r') continue;
+      text += c;
+      if (c == '\n') text += "              ";
+    }
+    text += "\n";
+  };
+  line("Started:      ", order.started);
+  line("Ended:        ", order.ended);
+  line("Way:          ", std::string(WayName(order.way)) +
+                             (order.destination.empty() ? "" : ", " + order.destination));
+  line("Order:        ", order.order_number.value_or(""));
+  line("Outcome:      ", std::string(OutcomeName(order.outcome)));
+  line("Compressed:   ", order.compressed ? "yes" : "no");
+  const Instructions& given = order.instructions;
+  line("Billing:      ", given.billing);
+  line("Return via:   ", given.return_via);
+  line("Priority:     ", given.priority);
+  line("Mounts:       ", given.mounts);
+  line("PO number:    ", given.purchase_order);
+  line("Rush code:    ", given.rush_code);
+  line("Courier:      ",
+       given.courier + (given.courier_account.empty() ? "" : ", " + given.courier_account));
+  line("Services:     ", given.services);
+  text += "Files:\n";
+  for (const FileRecord& file : order.files)
+    text += "  " + file.path + "  " + std::to_string(file.size) + " bytes  " + MixText(file.mix) +
+            (file.arrived ? "  arrived" : "  not arrived") + "\n    sha256 " + file.sha256 + "\n";
+  if (!order.summary.empty()) {
+    text += "Summary:\n";
+    for (char c : order.summary)
+      if (c != '\r') text += c;
+    if (text.back() != '\n') text += '\n';
+  }
+  return text;
+}
+
+}  // namespace history

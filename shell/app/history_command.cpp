@@ -1,0 +1,150 @@
+#include "shell/app/history_command.h"
+
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "history/order_text.h"
+#include "platform/command_line.h"
+#include "platform/console.h"
+
+namespace shell {
+
+const char kHistoryUsage[] =
+    "usage: tozuk history [--limit N] [--failed] [--json]\n"
+    "       tozuk history show ID\n"
+    "       tozuk history --purge\n"
+    "Lists the orders sent from this account, newest first, from\n"
+    "~/.local/share/tozuk/history.sqlite.\n"
+    "  --limit N   the newest N orders\n"
+    "  --failed    only the orders that were not delivered\n"
+    "  --json      a JSON array of the orders with their files\n"
+    "  --purge     forget every order\n"
+    "tozuk send --again ID sends an order again. Exit status: 0 done, 1 no history\n"
+    "or no such order, 2 a usage error.\n";
+
+namespace {
+
+enum Option : int { kLimit = 1000, kFailed, kJson, kPurge, kHelp };
+
+const std::vector<platform::OptionDefinition> kOptions = {{"limit", true, kLimit},
+                                                          {"failed", false, kFailed},
+                                                          {"json", false, kJson},
+                                                          {"purge", false, kPurge},
+                                                          {"help", false, kHelp}};
+
+int Fail(const std::string& reason, int status) {
+  platform::WriteStandardError("tozuk history: " + reason + "\n");
+  return status;
+}
+
+std::optional<int64_t> PositiveNumber(const std::string& text) {
+  int64_t number = 0;
+  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure != std::errc() || end != text.data() + text.size() || number <= 0)
+    return std::nullopt;
+  return number;
+}
+
+nlohmann::json OrderJson(const history::OrderRecord& order) {
+  nlohmann::json files = nlohmann::json::array();
+  for (const history::FileRecord& file : order.files)
+    files.push_back({{"name", file.name},
+                     {"path", file.path},
+                     {"size", file.size},
+                     {"sha256", file.sha256},
+                     {"mix", file.mix},
+                     {"arrived", file.arrived}});
+  return {{"id", order.id},
+          {"started", order.started},
+          {"ended", order.ended.empty() ? nlohmann::json(nullptr) : nlohmann::json(order.ended)},
+          {"way", history::WayName(order.way)},
+          {"destination", order.destination},
+          {"order", order.order_number ? nlohmann::json(*order.order_number) : nullptr},
+          {"outcome", history::OutcomeName(order.outcome)},
+          {"compressed", order.compressed},
+          {"summary", order.summary},
+          {"files", files}};
+}
+
+std::string Row(const history::OrderRecord& order) {
+  char row[160];
+  std::snprintf(row, sizeof row, "%6lld  %-20s  %-8s  %-7s  %5zu  %s\n",
+                static_cast<long long>(order.id), order.started.c_str(),
+                std::string(history::WayName(order.way)).c_str(),
+                order.order_number.value_or("-").c_str(), order.files.size(),
+                std::string(history::OutcomeName(order.outcome)).c_str());
+  return row;
+}
+
+}  // namespace
+
+int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnvironment& environment) {
+  platform::ParsedCommandLine parsed = platform::ParseCommandLine(args, kOptions);
+  if (!parsed.error.empty()) return Fail(parsed.error, 2);
+  history::ListFilter filter;
+  bool json = false, purge = false;
+  std::vector<std::string> words;
+  for (const platform::ParsedArgument& argument : parsed.arguments) {
+    switch (argument.code) {
+      case 0:
+        words.push_back(argument.value);
+        break;
+      case kLimit: {
+        auto limit = PositiveNumber(argument.value);
+        if (!limit) return Fail("--limit takes a number above 0", 2);
+        filter.limit = static_cast<size_t>(*limit);
+        break;
+      }
+      case kFailed:
+        filter.not_delivered_only = true;
+        break;
+      case kJson:
+        json = true;
+        break;
+      case kPurge:
+        purge = true;
+        break;
+      case kHelp:
+        platform::WriteStandardOutput(kHistoryUsage);
+        return 0;
+    }
+  }
+  std::optional<int64_t> shown;
+  if (!words.empty()) {
+    if (words.front() != "show" || words.size() != 2) return Fail("unknown command; see --help", 2);
+    if (!(shown = PositiveNumber(words[1]))) return Fail("show takes the number of an order", 2);
+  }
+  if (purge && (shown || json || filter.limit || filter.not_delivered_only))
+    return Fail("--purge takes no other argument", 2);
+
+  std::string path = HistoryPath(environment);
+  history::OrderHistory::Opened opened = history::OrderHistory::Open(path);
+  if (!opened.moved_to.empty())
+    platform::WriteStandardError("tozuk history: " + path + " was damaged; it was moved to " +
+                                 opened.moved_to + " and a new one begun\n");
+  if (!opened.history) return Fail(path + " cannot be read: " + opened.problem, 1);
+  history::OrderHistory& orders = *opened.history;
+  if (purge)
+    return orders.Purge() ? 0 : Fail("the history cannot be emptied: " + orders.LastError(), 1);
+  if (shown) {
+    auto order = orders.Find(*shown);
+    if (!order) return Fail("no order " + std::to_string(*shown) + " in the history", 1);
+    platform::WriteStandardOutput(json ? OrderJson(*order).dump(2) + "\n"
+                                       : history::OrderDetailsText(*order));
+    return 0;
+  }
+  std::vector<history::OrderRecord> listed = orders.List(filter);
+  if (json) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const history::OrderRecord& order : listed) array.push_back(OrderJson(order));
+    platform::WriteStandardOutput(array.dump(2) + "\n");
+    return 0;
+  }
+  std::string text = "    ID  STARTED               WAY       ORDER    FILES  OUTCOME\n";
+  for (const history::OrderRecord& order : listed) text += Row(order);
+  platform::WriteStandardOutput(text);
+  return 0;
+}
+
+}  // namespace shell
