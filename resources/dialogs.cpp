@@ -363,8 +363,12 @@ std::vector<DialogTemplate> MakeDialogs() {
   dialogs.push_back(
       Dialog("DLG_HISTORY", "Order History", 320, 220,
              {
-                 {ControlKind::kLabel, -1,
-                  "Started (UTC)       Way         Order     Files    Outcome", 8, 6, 300, 8},
+                 // Over the list's tab stops.
+                 {ControlKind::kLabel, -1, "Started (UTC)", 8, 6, 70, 8},
+                 {ControlKind::kLabel, -1, "Way", 82, 6, 40, 8},
+                 {ControlKind::kLabel, -1, "Order", 126, 6, 36, 8},
+                 {ControlKind::kLabel, -1, "Files", 166, 6, 24, 8},
+                 {ControlKind::kLabel, -1, "Outcome", 194, 6, 60, 8},
                  {ControlKind::kListBox, kHistoryList, "", 6, 16, 308, 84,
                   kListNotify | kListUseTabStops | kStyleVerticalScroll | kStyleTabStop},
                  {ControlKind::kLabel, -1, "&Details", 8, 104, 60, 8},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program in a virtual display:
 # the main window over a directory of sample slides, the About box,
-# Communications Setup, and a modem order to the bureau simulator.
+# Communications Setup, a modem order to the bureau simulator and the order
+# history it ends in.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -47,20 +48,22 @@ xdotool mousemove $((X + 80)) $((Y + 55)) click 1 keydown ctrl \
 sleep 0.5
 mkdir -p "$root/docs/screenshots"
 import -frame -window "$main" "$root/docs/screenshots/main-window.png"
+# shot TITLE FILE [KEY]: the window of that title once it is drawn, then the
+# key that closes it.
+shot() {
+  local window
+  window=$(xdotool search --sync --name "$1" | head -1)
+  sleep 1.5
+  import -frame -window "$window" "$root/docs/screenshots/$2"
+  [ -z "${3:-}" ] || xdotool key "$3"
+  sleep 0.5
+}
 xdotool key F1
-about=$(xdotool search --sync --name "About ToZUK" | head -1)
-sleep 1.5
-import -frame -window "$about" "$root/docs/screenshots/about-box.png"
-xdotool key Escape
-sleep 0.5
+shot "About ToZUK" about-box.png Escape
 xdotool windowactivate --sync "$main" key alt+s
 sleep 0.3
 xdotool key Return
-comm=$(xdotool search --sync --name "Communications Setup" | head -1)
-sleep 1
-import -frame -window "$comm" "$root/docs/screenshots/communications-setup.png"
-xdotool key Escape
-sleep 0.5
+shot "Communications Setup" communications-setup.png Escape
 kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
 
 # A modem order against the bureau simulator, as the demo makes it: the Send
@@ -68,6 +71,13 @@ kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
 "$root/scripts/modem_profile.sh" "$work/modem-config/tozuk" "$work/modem" 19200 DEMO ZUK
 "$root/build/run/bin/zukhost" --link "$work/modem" --orders "$work/orders" >"$work/zukhost.log" 2>&1 &
 sleep 0.5
+# Earlier orders for the history: one delivered into a directory, one refused.
+mkdir -p "$work/out"
+for attempt in 1 2; do
+  XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/bin/tozuk" send --no-compress --via diskette \
+    --to "$work/out" --mix prints=2 "$work/slides/Board Meeting Q4.cps" \
+    "$work/slides/Sales Kickoff.cps" >/dev/null 2>&1 </dev/null || true
+done
 XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/bin/tozuk" "$work/slides" >/dev/null 2>&1 &
 sleep 2
 main=$(xdotool search --sync --name "ToZUK-Windows 1.10" | head -1)
@@ -84,7 +94,9 @@ status=$(xdotool search --sync --name "Send Status" | head -1)
 for _ in $(seq 240); do grep -q "server: started" "$work/zukhost.log" && break; sleep 0.5; done
 sleep 8
 import -frame -window "$status" "$root/docs/screenshots/send-status.png"
-summary=$(xdotool search --sync --name "Transmission Summary" | head -1)
-sleep 1
-import -frame -window "$summary" "$root/docs/screenshots/transmission-summary.png"
+shot "Transmission Summary" transmission-summary.png Return
+xdotool windowactivate --sync "$main" key alt+f
+sleep 0.3
+xdotool key h
+shot "Order History" order-history.png Escape
 echo "screenshots in docs/screenshots/"

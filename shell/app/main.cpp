@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   // Served from the moment the settings are loaded: a second copy started
   // while this one still opens its window waits rather than failing.
   if (running_copies && running_copies->first()) shell::ServeSettingsBlock(*running_copies, app);
+  shell::OpenDesktopOrderHistory(app, environment);
   if (!shell::OpenDesktop(app)) return 0;
   return ui.RunMessageLoop();
 }

@@ -182,18 +182,22 @@ void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
     orders->DropOlderThan(days);
 }
 
+void OpenDesktopOrderHistory(AppContext& app, const StartupEnvironment& environment) {
+  OpenOrderHistory(app, environment,
+                   [&app](const std::string& path, const std::string& problem,
+                          const std::string& moved_to) {
+                     if (moved_to.empty())
+                       app.messenger.ShowWarning(0, kTextHistoryNotKept, path, problem);
+                     else
+                       app.messenger.ShowWarning(0, kTextHistoryMovedAside, path, moved_to);
+                   });
+}
+
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,
                 const std::vector<std::string>& args) {
   if (!LoadSettingsAndRecords(app, environment, args.empty() ? std::string() : args.front()))
     return false;
-  OpenOrderHistory(
-      app, environment,
-      [&app](const std::string& path, const std::string& problem, const std::string& moved_to) {
-        if (moved_to.empty())
-          app.messenger.ShowWarning(0, kTextHistoryNotKept, path, problem);
-        else
-          app.messenger.ShowWarning(0, kTextHistoryMovedAside, path, moved_to);
-      });
+  OpenDesktopOrderHistory(app, environment);
   return OpenDesktop(app);
 }
 

@@ -42,6 +42,9 @@ std::string HistoryPath(const StartupEnvironment& environment);
 void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
                       history::OrderRecorder::Teller tell);
 
+// The same for the desktop, whose problems are told in message boxes.
+void OpenDesktopOrderHistory(AppContext& app, const StartupEnvironment& environment);
+
 // The second step, on the desktop: the main window with its dialog and the
 // file list, ready for the message loop.
 bool OpenDesktop(AppContext& app);

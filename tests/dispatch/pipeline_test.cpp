@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/file_system.h"
 #include "shell/app/main_window.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
@@ -173,6 +174,52 @@ TEST_F(PipelineTest, TheChannelStepsFollowTheirResults) {
     MainDialog().Press(94);
     EXPECT_EQ(record_.steps, c.steps) << c.name;
   }
+}
+
+// The history holds each Send as it ended: the files that arrived before a
+// failure, none when the channel never opened, the way and directory of a
+// delivery, and a cancelled directory dialog as cancelled.
+TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
+  environment_.data_directory = root_.File("data/");
+  StartWithOrder();
+  struct Case {
+    bool open;
+    int fail_send;
+    std::vector<bool> arrived;
+  };
+  for (const Case& c : {Case{true, 2, {true, false, false}}, Case{false, 0, {false, false, false}},
+                        Case{true, 0, {true, true, true}}}) {
+    UseModemChannel([c](RecordingChannel& channel) {
+      channel.open = c.open;
+      channel.fail_send = c.fail_send;
+    });
+    MainDialog().Press(94);
+    history::OrderRecord order = app_->recorder->history()->List({1})[0];
+    EXPECT_EQ(order.way, history::Way::kModem);
+    EXPECT_EQ(order.outcome, history::Outcome::kFailed);  // this channel delivers nothing
+    std::vector<bool> arrived;
+    for (const history::FileRecord& file : order.files) arrived.push_back(file.arrived);
+    EXPECT_EQ(arrived, c.arrived) << c.open << c.fail_send;
+    EXPECT_EQ(order.files[1].name, "b.cps");
+    EXPECT_EQ(order.files[1].sha256, platform::FileSha256(Slides() + "b.cps"));
+  }
+  app_->customer.order.SendViaDiskette = true;
+  SendTo(Out());
+  history::OrderRecord delivered = app_->recorder->history()->List({1})[0];
+  EXPECT_EQ(delivered.outcome, history::Outcome::kDelivered);
+  EXPECT_EQ(delivered.way, history::Way::kLocal);
+  EXPECT_EQ(delivered.destination, Out());
+  EXPECT_NE(delivered.summary.find(Out()), std::string::npos) << delivered.summary;
+  EXPECT_TRUE(delivered.files[2].arrived);
+
+  filelist::ProductMix mix;
+  mix.counts[0] = 1;
+  app_->files.SetMix("a.cps", mix);
+  MainDialog().Press(94);  // the directory dialog cancelled
+  history::OrderRecord cancelled = app_->recorder->history()->List({1})[0];
+  EXPECT_EQ(cancelled.outcome, history::Outcome::kCancelled);
+  EXPECT_EQ(cancelled.files.size(), 1u);
+  EXPECT_EQ(app_->recorder->history()->IntegrityCheck(), "ok");
 }
 
 TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {

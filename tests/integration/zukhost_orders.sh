@@ -135,7 +135,7 @@ case $scenario in
     done
     # One ordinary start, then nothing anywhere holds the card number.
     "$tozuk" send --help >/dev/null
-    found=$(grep -rl "$card" "$home/tmp" "$home/run" "$home/config" 2>/dev/null || true)
+    found=$(grep -rl "$card" "$home/tmp" "$home/run" "$home/config" "$home/.local" 2>/dev/null || true)
     [ -z "$found" ] || fail "the card number is kept in $found"
     ;;
   faults)  # calls that fail: each its summary line and the diagnostic record
@@ -252,6 +252,7 @@ CASES
       fi
     done
     stop_bureau
+    ! grep -rq -e "$user" -e "$password" "$home/.local/share/tozuk" || fail "the history holds the login"
     [ "$(sqlite3 "$home/.local/share/tozuk/history.sqlite" 'PRAGMA integrity_check')" = ok ] ||
       fail "the killed orders damaged the history"
     "$tozuk" history --json >"$home/history.json" || fail "no history after the kills"

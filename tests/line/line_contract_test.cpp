@@ -145,6 +145,9 @@ class PseudoTerminal final : public StreamPeer {
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
     StartPeer();
   }
+  // The peer thread may still be asking for the far end: it stops while
+  // this object is whole.
+  ~PseudoTerminal() override { StopPeer(); }
   std::string port_name() const override { return name_; }
   std::unique_ptr<platform::CommDriver> OtherDriver() override {
     return platform::MakeTermiosDriver();
