@@ -1,0 +1,203 @@
+#include "platform/limited_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr size_t kMostKept = 64 * 1024;
+
+int64_t NowMs() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+class PosixLimitedProgram final : public LimitedProgram {
+ public:
+  PosixLimitedProgram(pid_t pid, int out, int err, std::string scratch, int64_t deadline)
+      : pid_(pid), fds_{out, err}, scratch_(std::move(scratch)), deadline_(deadline) {}
+  ~PosixLimitedProgram() override {
+    if (end_ == LimitedEnd::kRunning) Kill();
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
+    RemovePrivateDirectory(scratch_);
+  }
+
+  bool Poll() override { return Wait(0); }
+
+  bool Wait(int ms) override {
+    if (end_ != LimitedEnd::kRunning) return true;
+    int64_t until = NowMs() + ms;
+    for (;;) {
+      Drain();
+      if (Reap(WNOHANG)) return true;
+      int64_t now = NowMs();
+      if (now >= deadline_) {
+        Kill();
+        end_ = LimitedEnd::kKilledAtLimit;
+        return true;
+      }
+      if (now >= until) return false;
+      // Woken by output or by the end of its output; its exit comes with
+      // the second, or at the next look.
+      pollfd watched[2];
+      int count = 0;
+      for (int fd : fds_)
+        if (fd >= 0) watched[count++] = pollfd{fd, POLLIN, 0};
+      int wait = static_cast<int>(std::min<int64_t>({until - now, deadline_ - now, 50}));
+      if (count > 0)
+        ::poll(watched, static_cast<nfds_t>(count), wait);
+      else
+        ::poll(nullptr, 0, std::min(wait, 5));
+    }
+  }
+
+  void Kill() override {
+    if (end_ != LimitedEnd::kRunning) return;
+    ::kill(-pid_, SIGKILL);
+    Reap(0);
+    Drain();
+  }
+
+  LimitedEnd end() const override { return end_; }
+  int exit_status() const override { return status_; }
+  const std::string& output() const override { return kept_[0]; }
+  const std::string& errors() const override { return kept_[1]; }
+  const std::string& scratch_directory() const override { return scratch_; }
+
+ private:
+  void Drain() {
+    char buffer[8192];
+    for (int k = 0; k < 2; ++k) {
+      while (fds_[k] >= 0) {
+        ssize_t got = ::read(fds_[k], buffer, sizeof buffer);
+        if (got > 0) {
+          size_t room = kMostKept - std::min(kept_[k].size(), kMostKept);
+          kept_[k].append(buffer, std::min(static_cast<size_t>(got), room));
+          continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) break;
+        ::close(fds_[k]);
+        fds_[k] = -1;
+      }
+    }
+  }
+
+  // True once it was reaped.
+  bool Reap(int options) {
+    int status = 0;
+    pid_t reaped;
+    do reaped = ::waitpid(pid_, &status, options);
+    while (reaped < 0 && errno == EINTR);
+    if (reaped != pid_) return false;
+    // What it started goes with it.
+    ::kill(-pid_, SIGKILL);
+    if (WIFEXITED(status)) {
+      end_ = LimitedEnd::kExited;
+      status_ = WEXITSTATUS(status);
+    } else {
+      end_ = LimitedEnd::kCrashed;
+      status_ = -1;
+    }
+    return true;
+  }
+
+  pid_t pid_;
+  int fds_[2];
+  std::string scratch_;
+  int64_t deadline_;
+  LimitedEnd end_ = LimitedEnd::kRunning;
+  int status_ = -1;
+  std::string kept_[2];
+};
+
+void SetLimit(int resource, uint64_t value) {
+  rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  ::setrlimit(resource, &limit);
+}
+
+}  // namespace
+
+std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::string>& argv,
+                                                    const ProgramLimits& limits) {
+  if (argv.empty()) return nullptr;
+  auto scratch = CreatePrivateDirectory("tozuk-run-");
+  if (!scratch) return nullptr;
+  // Everything the child needs is made before the fork: after it, only
+  // calls that are safe in a copy of a threaded program.
+  std::vector<char*> arguments;
+  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  std::vector<std::string> environment_text;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment_text.emplace_back(*entry);
+  environment_text.push_back("TMPDIR=" + *scratch);
+  std::vector<char*> environment;
+  for (std::string& entry : environment_text) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    RemovePrivateDirectory(*scratch);
+    return nullptr;
+  }
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    RemovePrivateDirectory(*scratch);
+    return nullptr;
+  }
+  int64_t deadline = NowMs() + int64_t{limits.seconds} * 1000;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    SetLimit(RLIMIT_AS, limits.memory_bytes);
+    SetLimit(RLIMIT_FSIZE, limits.file_bytes);
+    SetLimit(RLIMIT_CPU, static_cast<uint64_t>(limits.seconds) + 1);
+    SetLimit(RLIMIT_CORE, 0);
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
+        ::chdir(scratch->c_str()) != 0)
+      ::_exit(127);
+    ::execve(arguments[0], arguments.data(), environment.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    RemovePrivateDirectory(*scratch);
+    return nullptr;
+  }
+  ::setpgid(pid, pid);  // as the child does, whichever runs first
+  ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+  return std::make_unique<PosixLimitedProgram>(pid, out[0], err[0], *scratch, deadline);
+}
+
+int UsableProcessors() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+#include "preview/ghostscript.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "preview/preflight.h"
+#include "tests/support/temp_directory.h"
+
+namespace preview {
+namespace {
+
+using Verdict = FileCheck::Verdict;
+
+constexpr const char kTwoPages[] =
+    "%!PS-Adobe-3.0\n"
+    "newpath 100 100 moveto 300 100 lineto 300 200 lineto 100 200 lineto closepath fill showpage\n"
+    "/Helvetica findfont 24 scalefont setfont 72 72 moveto (Slide two) show showpage\n";
+
+// An EPS file behind the 30-byte DOS binary header that points at it.
+std::string WithDosHeader(const std::string& postscript) {
+  auto le32 = [](uint32_t value) {
+    std::string bytes;
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((value >> (8 * k)) & 0xFF);
+    return bytes;
+  };
+  std::string header =
+      "\xC5\xD0\xD3\xC6" + le32(30) + le32(static_cast<uint32_t>(postscript.size()));
+  for (int k = 0; k < 4; ++k) header += le32(0);
+  header += "\xFF\xFF";
+  return header + postscript;
+}
+
+class GhostscriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gs_ = FindGhostscript();
+    if (gs_.empty()) GTEST_SKIP() << "Ghostscript is not installed";
+  }
+  FileCheck Check(const std::string& name, const std::string& content, int seconds = 10) {
+    dir_.Write(name, content);
+    platform::ProgramLimits limits;
+    limits.seconds = seconds;
+    Preflight preflight({dir_.File(name)}, gs_, limits, 1);
+    while (!preflight.Step(1000)) {
+    }
+    return preflight.results()[0];
+  }
+  std::string gs_;
+  testing_support::TempDirectory dir_;
+};
+
+TEST_F(GhostscriptTest, EachKindOfFileGetsItsVerdictAndReason) {
+  struct Case {
+    const char* name;
+    std::string content;
+    Verdict verdict;
+    const char* reason;
+    int pages;
+  };
+  std::string random;
+  for (int k = 0; k < 3000; ++k) random += static_cast<char>((k * 7919 + 13) % 251);
+  for (const Case& c : {
+           Case{"good.cps", kTwoPages, Verdict::kGood, "", 2},
+           Case{"eps.cps", WithDosHeader(kTwoPages), Verdict::kGood, "", 2},
+           Case{"random.cps", random, Verdict::kNotPostScript, "not PostScript", 0},
+           Case{"pdf.cps", "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n",
+                Verdict::kNotPostScript, "not PostScript", 0},
+           Case{"error.cps", "%!PS\n72 72 moveto (a) show showpage\nfoo\n", Verdict::kFailed,
+                "Error: /undefined in foo", 1},
+           Case{"blank.cps", "%!PS\n% nothing drawn\n", Verdict::kNoPage, "no page", 0},
+       }) {
+    FileCheck check = Check(c.name, c.content);
+    EXPECT_EQ(check.verdict, c.verdict) << c.name << ": " << check.reason;
+    EXPECT_NE(check.reason.find(c.reason), std::string::npos) << c.name << ": " << check.reason;
+    EXPECT_EQ(check.pages, c.pages) << c.name;
+  }
+  EXPECT_EQ(Check("good.cps", kTwoPages).bounding_box, "99 99 301 201");  // rounded outwards
+}
+
+// A file that never ends is given up at the time limit; its run and its
+// scratch directory go.
+TEST_F(GhostscriptTest, AnEndlessLoopIsGivenUpAtTheTimeLimit) {
+  auto start = std::chrono::steady_clock::now();
+  FileCheck check = Check("loop.cps", "%!PS\n{ 1 pop } loop\n", 1);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(check.verdict, Verdict::kTimedOut);
+  EXPECT_NE(check.reason.find("within 1 s"), std::string::npos) << check.reason;
+  EXPECT_LT(seconds, 8.0);
+}
+
+// -dSAFER lets Ghostscript write its temporary directory: each run has its
+// own, so that a file cannot reach the customer's files through /tmp.
+TEST_F(GhostscriptTest, AFileCannotDeleteOrWriteOutsideItsScratchDirectory) {
+  dir_.Write("victim.cps", "keep me");
+  std::string attack = "%!PS\n(" + dir_.File("victim.cps") + ") deletefile\n(" +
+                       dir_.File("planted") + ") (w) file (x) writestring\nshowpage\n";
+  FileCheck check = Check("attack.cps", attack);
+  EXPECT_EQ(check.verdict, Verdict::kFailed) << check.reason;
+  EXPECT_EQ(dir_.Read("victim.cps"), "keep me");
+  EXPECT_FALSE(platform::FileExists(dir_.File("planted")));
+}
+
+TEST_F(GhostscriptTest, TheFirstPageIsDrawnAsAPicture) {
+  dir_.Write("good.cps", kTwoPages);
+  auto run = StartRender(gs_, dir_.File("good.cps"), 20, platform::ProgramLimits{});
+  ASSERT_TRUE(run);
+  std::string scratch = run->scratch_directory();
+  ASSERT_TRUE(run->Wait(10000));
+  std::string picture = RenderedPicture(*run);
+  ASSERT_GT(picture.size(), 24u);
+  EXPECT_EQ(picture.substr(1, 3), "PNG");
+  run.reset();
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
+// Several at once, each file's verdict in its place; Cancel ends the runs.
+TEST_F(GhostscriptTest, PreflightChecksSeveralAtOnceAndCancelEndsThem) {
+  std::vector<std::string> paths;
+  for (int k = 0; k < 6; ++k) {
+    std::string name = "f" + std::to_string(k) + ".cps";
+    dir_.Write(name, k % 3 == 1 ? "not postscript" : kTwoPages);
+    paths.push_back(dir_.File(name));
+  }
+  Preflight preflight(paths, gs_, platform::ProgramLimits{}, 3);
+  while (!preflight.Step(1000)) {
+  }
+  EXPECT_EQ(preflight.checked(), 6u);
+  EXPECT_EQ(preflight.Failures(), (std::vector<size_t>{1, 4}));
+
+  dir_.Write("loop.cps", "%!PS\n{ 1 pop } loop\n");
+  Preflight endless({dir_.File("loop.cps"), dir_.File("f0.cps")}, gs_, platform::ProgramLimits{},
+                    1);
+  EXPECT_FALSE(endless.Step(200));
+  auto start = std::chrono::steady_clock::now();
+  endless.Cancel();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(endless.checked(), 0u);
+  EXPECT_FALSE(endless.Step(0));  // the rest is not started
+}
+
+// Without Ghostscript only the start is checked.
+TEST(PreflightWithoutGhostscriptTest, ChecksTheStartAlone) {
+  testing_support::TempDirectory dir;
+  dir.Write("good.cps", "%!PS\nfoo\n");
+  dir.Write("bad.cps", "PK\x03\x04");
+  Preflight preflight({dir.File("good.cps"), dir.File("bad.cps"), dir.File("missing.cps")}, "",
+                      platform::ProgramLimits{}, 2);
+  while (!preflight.Step(0)) {
+  }
+  EXPECT_EQ(preflight.Failures(), (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(CheckLine("good.cps", preflight.results()[0]),
+            "good.cps: starts as PostScript (not rendered)");
+  EXPECT_EQ(preflight.results()[2].verdict, Verdict::kUnreadable);
+}
+
+}  // namespace
+}  // namespace preview
