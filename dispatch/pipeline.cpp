@@ -2,6 +2,7 @@
 
 #include "dispatch/diskette_channel.h"
 #include "dispatch/order_journal.h"
+#include "dispatch/preflight_stage.h"
 #include "resources/string_table.h"
 
 namespace dispatch {
@@ -46,6 +47,8 @@ bool ValidateOrder(DispatchContext& context) {
 SendResult Send(DispatchContext& context) {
   SendResult result;
   if (!ValidateOrder(context)) return result;
+  std::vector<filelist::OrderFile> files = context.files.MarkedFiles();
+  if (!PreflightOrder(context, files)) return result;
   result.validated = true;
 
   SendSession session(context.messenger, context.header_opener);
@@ -56,7 +59,7 @@ SendResult Send(DispatchContext& context) {
     channel = context.modem_channel(session);
   if (!channel) return result;  // every context makes modem channels
 
-  session.files = context.files.MarkedFiles();
+  session.files = std::move(files);
   session.unsent_from = session.files.size();
   session.compressed = context.settings.use_compression && context.compression != nullptr;
   // The record begins before anything can fail; the summary of a delivery

@@ -14,6 +14,7 @@
 #include "order/customer_record.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "preview/ghostscript.h"
 #include "session/modem_channel.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
@@ -54,6 +55,17 @@ struct DispatchContext {
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;
+  // The check of the files before an order goes (off: tozuk send
+  // --no-preflight), by Ghostscript where it is installed (empty: the files'
+  // start alone), under these limits.
+  bool preflight = true;
+  std::string ghostscript = preview::FindGhostscript();
+  platform::ProgramLimits preflight_limits;
+  // Told each file's check as a line (tozuk send --verbose prints them).
+  std::function<void(const std::string& line)> preflight_checked;
+  // What a program without windows does with the files that failed (their
+  // lines): true sends the order anyway; unset, a dialog asks.
+  std::function<bool(const std::vector<std::string>& lines)> preflight_failed;
   // Where every Send is recorded; none in some tests.
   history::OrderRecorder* recorder = nullptr;
   // Where the diskette channel's copies are written: into its batch, which

@@ -156,4 +156,11 @@ enum HistoryControl : int {
   kHistoryCopy = 1103,
 };
 
+// DLG_PREFLIGHTSTAT and DLG_PREFLIGHT
+enum PreflightControl : int {
+  kPreflightProgress = 1110,
+  kPreflightList = 1111,
+  kPreflightSendAnyway = 1112,
+};
+
 }  // namespace resources

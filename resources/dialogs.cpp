@@ -359,6 +359,25 @@ std::vector<DialogTemplate> MakeDialogs() {
     dialogs.push_back(status);
   }
 
+  // The check of an order's files before it goes, and what it found.
+  dialogs.push_back(
+      Dialog("DLG_PREFLIGHTSTAT", "Checking the Slides", 200, 60,
+             {
+                 {ControlKind::kCenteredLabel, kPreflightProgress, "", 10, 8, 180, 24},
+                 {ControlKind::kPushButton, 2, "Cancel", 75, 40, 50, 14, kStyleTabStop},
+             }));
+  dialogs.push_back(
+      Dialog("DLG_PREFLIGHT", "Slides That May Not Image", 300, 140,
+             {
+                 {ControlKind::kLabel, -1,
+                  "These files may not image at the bureau.  Send the order anyway?", 8, 6, 284, 8},
+                 {ControlKind::kListBox, kPreflightList, "", 6, 18, 288, 94,
+                  kStyleVerticalScroll | kStyleTabStop},
+                 {ControlKind::kPushButton, kPreflightSendAnyway, "Send &Anyway", 150, 120, 70, 14,
+                  kStyleTabStop},
+                 {ControlKind::kDefaultPushButton, 2, "Cancel", 226, 120, 68, 14, kStyleTabStop},
+             }));
+
   // The order history: the orders, the selected one's details.
   dialogs.push_back(
       Dialog("DLG_HISTORY", "Order History", 320, 220,

@@ -46,6 +46,7 @@ enum TextId : unsigned {
   kTextHistoryMovedAside = 1820,
   kTextFilesChangedSince = 1821,
   kTextNoFileLeft = 1822,
+  kTextCheckingSlides = 1823,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # delivery_benchmark.sh [files] [megabytes]: delivery into a local directory
-# by `tozuk send --via diskette` beside `cp` + `sync` of the same files, as
+# by `tozuk send --via diskette` (without its preflight) beside `cp` + `sync` of the same files, as
 # the median of 3 runs each: many small presentations (as orders of at most
 # 150 files, one directory each) and one large file. An order counts as
 # delivered only once it is on the disk, so the peer of each order is `cp`
@@ -28,7 +28,7 @@ ours_small() {
   local list=("$work"/small/*.cps) k=0 out
   while ((k < ${#list[@]})); do
     out="$work/out/$k" && mkdir -p "$out"
-    "$tozuk" send --quiet --no-compress --via diskette --to "$out" "${list[@]:k:150}" </dev/null
+    "$tozuk" send --no-preflight --quiet --no-compress --via diskette --to "$out" "${list[@]:k:150}" </dev/null
     k=$((k + 150))
   done
 }
@@ -49,7 +49,7 @@ cp_small_one_sync() {
   done
   sync
 }
-ours_large() { mkdir -p "$work/out" && "$tozuk" send --quiet --no-compress --via diskette --to "$work/out" "$work/large/big.cps" </dev/null; }
+ours_large() { mkdir -p "$work/out" && "$tozuk" send --no-preflight --quiet --no-compress --via diskette --to "$work/out" "$work/large/big.cps" </dev/null; }
 cp_large() { mkdir -p "$work/out" && cp "$work/large/big.cps" "$work/out/" && sync; }
 run3() { for _ in 1 2 3; do rm -rf "$work/out"; sync; seconds "$1"; done | median; }
 

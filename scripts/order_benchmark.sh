@@ -59,7 +59,7 @@ start_bureau() {
 echo "order by modem at $speed bits/s: $(stat -c %s "$work"/slides/{big,small1,small2}.cps | paste -sd+ | bc) bytes in 3 files"
 start_bureau
 start=$(now)
-"$bin/tozuk" send --no-compress --via modem "$work"/slides/{big,small1,small2}.cps \
+"$bin/tozuk" send --no-preflight --no-compress --via modem "$work"/slides/{big,small1,small2}.cps \
   >"$work/out.txt" 2>&1 </dev/null || { cat "$work/out.txt"; exit 1; }
 end=$(now)
 report "tozuk send" ours "$start" "$end"

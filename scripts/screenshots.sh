@@ -30,7 +30,13 @@ day=3
 for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "Sales Kickoff" \
             "Training Day 1" "Training Day 2"; do
   day=$((day + 1))
-  head -c $((60000 * (day - 3) + 7000)) /dev/urandom >"$work/slides/$name.cps"
+  # A slide of real PostScript (the preflight renders it), padded to its size.
+  awk -v title="$name" -v size=$((60000 * (day - 3) + 7000)) -v hue="0.$day" 'BEGIN {
+    text = "%!PS-Adobe-3.0\n%%Title: " title "\n" hue " 0.5 0.8 sethsbcolor 0 0 612 792 rectfill\n"
+    text = text "1 setgray /Helvetica-Bold findfont 44 scalefont setfont 60 560 moveto (" title ") show\n"
+    text = text "0.2 setgray 60 200 492 300 rectfill 1 setgray 90 230 432 240 rectfill showpage\n"
+    while (length(text) < size) text = text "% ........................................................\n"
+    printf "%s", text }' >"$work/slides/$name.cps"
   touch -d "2026-12-0$day 10:00" "$work/slides/$name.cps"
 done
 

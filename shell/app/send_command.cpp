@@ -55,6 +55,9 @@ const char kSendUsage[] =
     "                             given beside it win. Refused when a file changed since.\n"
     "  --changed-ok               with --again: send changed files as they are now and\n"
     "                             leave out missing ones\n"
+    "  --no-preflight             send without checking the files first (by default each\n"
+    "                             must start as PostScript and Ghostscript must render it\n"
+    "                             within 10 s, or the order is refused)\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
     "delivered, 2 a usage error, 130 cancelled by Ctrl+C.\n";
 
@@ -91,6 +94,7 @@ enum Option : int {
   kReplace,
   kAgain,
   kChangedOk,
+  kNoPreflight,
   kHelp,
 };
 
@@ -116,6 +120,7 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"replace", false, kReplace},
     {"again", true, kAgain},
     {"changed-ok", false, kChangedOk},
+    {"no-preflight", false, kNoPreflight},
     {"help", false, kHelp},
 };
 
@@ -317,6 +322,9 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kChangedOk:
         options.changed_ok = true;
         break;
+      case kNoPreflight:
+        options.preflight = false;
+        break;
       case kVerbose:
         options.verbose = true;
         break;
@@ -499,6 +507,19 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
+  // A file that may not image stops the order unless the command says not
+  // to check; --verbose tells each file's pages.
+  app.dispatch.preflight = options.preflight;
+  app.dispatch.preflight_checked = [&options](const std::string& line) {
+    if (options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
+  };
+  app.dispatch.preflight_failed = [&options](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (!options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
+    platform::WriteStandardError(
+        "tozuk send: the order was not sent; --no-preflight sends it without the check\n");
+    return false;
+  };
   if (options.port) app.dispatch.modem.port_override = *options.port;
   if (options.destination && !app.destinations.SelectByName(*options.destination))
     return UsageError("no destination named " + *options.destination +

@@ -45,6 +45,7 @@ struct SendOptions {
   std::vector<SendFile> files;
   std::optional<int64_t> again;  // the order of the history sent again
   bool changed_ok = false;       // with again: files changed since are sent as they are
+  bool preflight = true;         // the files checked before the order goes
 };
 
 // "slides=2,prints=1": the counts named, 0 to 999, the others 0; nullopt

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "resources/control_ids.h"
 #include "shell/app/main_window.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
@@ -220,6 +221,29 @@ TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
   EXPECT_EQ(cancelled.outcome, history::Outcome::kCancelled);
   EXPECT_EQ(cancelled.files.size(), 1u);
   EXPECT_EQ(app_->recorder->history()->IntegrityCheck(), "ok");
+}
+
+// Files that may not image are named before anything goes; the order goes
+// only on Send Anyway (Cancel is the default).
+TEST_F(PipelineTest, FilesThatMayNotImageAreNamedAndGoOnlyOnSendAnyway) {
+  StartWithOrder();
+  root_.Write("slides/b.cps", "%!PS\n");  // no page, yet PostScript
+  app_->dispatch.preflight = true;
+  app_->dispatch.ghostscript.clear();  // the start alone: quick and sure
+  UseModemChannel();
+  for (int button : {platform::kIdCancel, static_cast<int>(resources::kPreflightSendAnyway)}) {
+    record_ = {};
+    ui_.OnDialog("DLG_PREFLIGHT", [button](HeadlessWindow& dialog) {
+      EXPECT_EQ(dialog.ListRows(resources::kPreflightList),
+                (std::vector<std::string>{"a.cps: it is not PostScript (it does not start with %!)",
+                                          "c.cps: it is not PostScript (it does not start with %!)"}));
+      EXPECT_EQ(dialog.FocusedControl(), platform::kIdCancel);
+      dialog.Press(button);
+    });
+    MainDialog().Press(94);
+    EXPECT_EQ(record_.steps.empty(), button == platform::kIdCancel) << record_.steps;
+  }
+  EXPECT_EQ(record_.sent.size(), 3u);
 }
 
 TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {

@@ -40,7 +40,7 @@ start_bureau() {  # start_bureau [zukhost options]
 send_order() {  # send_order EXPECTED-STATUS [tozuk send options and files]: the order by modem
   local expected=$1 status=0
   shift
-  "$tozuk" send --via modem "$@" >"$home/out.txt" 2>"$home/err.txt" </dev/null || status=$?
+  "$tozuk" send --no-preflight --via modem "$@" >"$home/out.txt" 2>"$home/err.txt" </dev/null || status=$?
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
   ! grep -q -e "$user" -e "$password" "$home/out.txt" "$home/err.txt" ||
     fail "the user name or password was shown"
@@ -74,7 +74,7 @@ case $scenario in
   cancel)  # Ctrl+C while the modem dials a number that never answers
     postscript "$home/slides/one.cps" 3000
     start_bureau --fault noanswer
-    "$tozuk" send --no-compress --via modem "$home/slides/one.cps" \
+    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" \
       >"$home/out.txt" 2>"$home/err.txt" </dev/null &
     sender=$!
     for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
@@ -94,7 +94,7 @@ case $scenario in
   cancelfile)  # Ctrl+C in the middle of a file: the bureau keeps nothing of it
     head -c 400000 /dev/urandom >"$home/slides/big.cps"
     start_bureau --speed 19200
-    "$tozuk" send --no-compress --via modem "$home/slides/big.cps" \
+    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/big.cps" \
       >"$home/out.txt" 2>"$home/err.txt" </dev/null &
     sender=$!
     partial="$order/12345001.SLI"
@@ -121,7 +121,7 @@ case $scenario in
     start_bureau --fault noanswer
     for round in 1 2 3 4 5; do
       : >"$home/zukhost.out"
-      "$tozuk" send --no-compress --via modem --card-stdin "$home/slides/one.cps" \
+      "$tozuk" send --no-preflight --no-compress --via modem --card-stdin "$home/slides/one.cps" \
         <"$home/card.txt" >"$home/out.txt" 2>"$home/err.txt" &
       sender=$!
       for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
@@ -194,7 +194,7 @@ CASES
     postscript "$home/slides/one.cps" 3000
     head -c 400000 /dev/urandom >"$home/slides/big.cps"
     mkdir "$home/disk"
-    TOZUK_DRIVE_TYPES="$home/disk=removable" "$tozuk" send --no-compress --via diskette \
+    TOZUK_DRIVE_TYPES="$home/disk=removable" "$tozuk" send --no-preflight --no-compress --via diskette \
       --to "$home/disk" "$home/slides/one.cps" >"$home/out.txt" 2>"$home/err.txt" </dev/null ||
       fail "the diskette order was not delivered"
     start_bureau --fault busy
@@ -203,7 +203,7 @@ CASES
     dial_and() {  # dial_and SIGNAL [files]: an order stopped by the signal while it dials
       local signal=$1
       shift
-      "$tozuk" send --no-compress --via modem "$@" >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+      "$tozuk" send --no-preflight --no-compress --via modem "$@" >"$home/out.txt" 2>"$home/err.txt" </dev/null &
       sender=$!
       for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
       grep -q "modem: ATDT" "$home/zukhost.out" || fail "no dial"
@@ -230,7 +230,7 @@ CASES
       start_bureau --fault noanswer
       if [ "$round" -le 12 ]; then
         before=$(recorded)
-        "$tozuk" send --no-compress --via modem "$home/slides/one.cps" >/dev/null 2>&1 </dev/null &
+        "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" >/dev/null 2>&1 </dev/null &
         sender=$!
         for _ in $(seq 300); do [ "$(recorded)" -gt "$before" ] && break; sleep 0.01; done
         kill -KILL "$sender"
@@ -239,7 +239,7 @@ CASES
         dial_and KILL "$home/slides/one.cps"
       else
         start_bureau --speed 19200
-        "$tozuk" send --no-compress --via modem "$home/slides/one.cps" "$home/slides/big.cps" \
+        "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" "$home/slides/big.cps" \
           >"$home/out.txt" 2>"$home/err.txt" </dev/null &
         sender=$!
         for _ in $(seq 1800); do
@@ -335,7 +335,7 @@ CASES
     for name in one two three; do postscript "$home/slides/$name.cps" 20000; done
     start_bureau --corrupt 0.0005 --speed 19200
     status=0
-    "$tozuk" send --no-compress --via modem "$home"/slides/{one,two,three}.cps \
+    "$tozuk" send --no-preflight --no-compress --via modem "$home"/slides/{one,two,three}.cps \
       >"$home/out.txt" 2>"$home/err.txt" </dev/null || status=$?
     contains "Summary of Transmission Session:"
     sent=0

@@ -32,7 +32,7 @@ shown company "Zukora Graphics"
 shown billing direct
 printf 'one slide\n' >slides/a.cps
 expect 0 "an order sent with the settings made" \
-  "$tozuk" send --no-compress --via diskette --to out slides/a.cps
+  "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps
 same slides/a.cps out/TOZUK001.SLI "the slide file"
 for text in "Zukora Graphics" "Syracuse" "1234567" "PO-77"; do
   contains out/CUSTOMER.HDR "$text" "the header"

@@ -32,7 +32,7 @@ integrity() {  # WHAT
 }
 
 # A delivered order by diskette: its way, files, mixes and checksums.
-expect 0 "an order by diskette" "$tozuk" send --no-compress --via diskette --to disk \
+expect 0 "an order by diskette" "$tozuk" send --no-preflight --no-compress --via diskette --to disk \
   --services "first line
 second line" --priority rush --mix prints=2,slides=1 slides/one.cps --mix lasers=3 slides/two.cps
 check 'length == 1 and .[0].way == "diskette" and .[0].outcome == "delivered"
@@ -54,24 +54,24 @@ contains out.txt "lasers=3" "show gives the mixes"
 contains out.txt "second line" "show gives the instructions"
 
 # Sent again: the same order, byte for byte apart from the header's date.
-expect 0 "send --again" "$tozuk" send --again 1 --to disk2
+expect 0 "send --again" "$tozuk" send --no-preflight --again 1 --to disk2
 for file in TOZUK001.SLI TOZUK002.SLI; do same "disk/$file" "disk2/$file" "again: $file"; done
 same <(grep -av '^HD01' disk/CUSTOMER.HDR) <(grep -av '^HD01' disk2/CUSTOMER.HDR) "again: the header"
 check 'length == 2 and .[0].id == 2 and .[0].outcome == "delivered"' "the order sent again"
 
 # A file changed since: refused, and nothing written; sent as it is with --changed-ok.
 printf 'changed\n' >>slides/two.cps
-expect 1 "send --again with a changed file" "$tozuk" send --again 1 --to disk3
+expect 1 "send --again with a changed file" "$tozuk" send --no-preflight --again 1 --to disk3
 contains err.txt "slides/two.cps changed since order 1" "the changed file named"
 [ -z "$(ls disk3)" ] || failed "a refused order wrote $(ls disk3)"
-expect 0 "send --again --changed-ok" "$tozuk" send --again 1 --changed-ok --to disk3
+expect 0 "send --again --changed-ok" "$tozuk" send --no-preflight --again 1 --changed-ok --to disk3
 same slides/two.cps disk3/TOZUK002.SLI "the changed file as it is now"
-expect 2 "an order not in the history" "$tozuk" send --again 99
-expect 2 "--changed-ok alone" "$tozuk" send --changed-ok slides/one.cps
+expect 2 "an order not in the history" "$tozuk" send --no-preflight --again 99
+expect 2 "--changed-ok alone" "$tozuk" send --no-preflight --changed-ok slides/one.cps
 
 # A refused order: a local directory holding an earlier order.
 printf 'earlier\n' >local/TOZUK001.SLI
-expect 1 "a refused order" "$tozuk" send --no-compress --via diskette --to local slides/one.cps
+expect 1 "a refused order" "$tozuk" send --no-preflight --no-compress --via diskette --to local slides/one.cps
 check '.[0].way == "local" and .[0].outcome == "refused" and (.[0].files[0].arrived | not)' \
   "the refused order"
 expect 0 "--failed" "$tozuk" history --failed --json
@@ -85,14 +85,14 @@ integrity "after the orders"
 sqlite3 "$history" "UPDATE orders SET started = '2020-01-01T00:00:00Z' WHERE id = 1"
 printf 'HistoryDays=30\n' >>"$profile"
 rm -rf disk/*
-expect 0 "an order after the retention" "$tozuk" send --no-compress --via diskette --to disk slides/one.cps
+expect 0 "an order after the retention" "$tozuk" send --no-preflight --no-compress --via diskette --to disk slides/one.cps
 check 'map(.id) | index(1) == null' "order 1 dropped after 30 days"
 check 'map(.id) | index(2) != null' "order 2 kept"
 
 # A history that cannot be kept changes nothing of an order.
 try_order() {  # WHAT: an order that must be delivered all the same
   rm -rf disk/*
-  expect 0 "$1: the order" "$tozuk" send --no-compress --via diskette --to disk slides/one.cps
+  expect 0 "$1: the order" "$tozuk" send --no-preflight --no-compress --via diskette --to disk slides/one.cps
   same slides/one.cps disk/TOZUK001.SLI "$1: the file delivered"
 }
 mv "$history" "$home/kept.sqlite"
@@ -108,7 +108,7 @@ integrity "the fresh history"
 if [ "$(id -u)" = 0 ]; then  # root writes a read-only file all the same: as nobody
   chown -R nobody: "$home" && chmod 0400 "$history"
   as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
-  rm -rf disk/* && expect 0 "a read-only history" as_nobody "$tozuk" send --no-compress \
+  rm -rf disk/* && expect 0 "a read-only history" as_nobody "$tozuk" send --no-preflight --no-compress \
     --via diskette --to disk slides/one.cps
   same slides/one.cps disk/TOZUK001.SLI "a read-only history: the file delivered"
   contains err.txt "read-only" "a read-only history is told"

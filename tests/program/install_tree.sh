@@ -41,7 +41,7 @@ printf '[Zukora ToZUK-Windows]\nShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syr
   >"$home/config/tozuk/TOZUK.INI"
 printf '%%!PS\n' >"$home/slides/a.cps"
 (cd "$home" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
-  TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --compress --via diskette --to out slides/a.cps \
+  TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --no-preflight --compress --via diskette --to out slides/a.cps \
   >/dev/null 2>"$home/err.txt") || fail "a compressed order: $(cat "$home/err.txt")"
 listing=$(unzip -l "$home/out/TOZUK001.SLI" 2>&1 || true)
 grep -q TOZUK001.CMP <<<"$listing" || fail "no archive from the installed helpers"

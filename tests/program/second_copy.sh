@@ -29,7 +29,7 @@ compgen -G "$home/run/tozuk-*/instance.socket" >/dev/null || fail "the desktop c
 # The profile changes behind the running copy's back; its memory still says QRS.
 sed -i 's/^IDChars=QRS/IDChars=ZZZ/' "$profile"
 status=0
-"$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
+"$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
   >"$home/out.txt" 2>&1 </dev/null || status=$?
 [ "$status" = 0 ] || { cat "$home/out.txt"; fail "exit status $status"; }
 [ -e "$home/net/QRSAA.HDR" ] || fail "named by the profile, not the running copy: $(ls "$home/net")"
@@ -37,7 +37,7 @@ status=0
 # A running copy that is stopped cannot answer.
 kill -STOP "$pid"
 status=0
-"$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
+"$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
   >"$home/out.txt" 2>&1 </dev/null || status=$?
 kill -CONT "$pid"
 [ "$status" = 1 ] || fail "exit status $status with a silent first copy"
@@ -50,7 +50,7 @@ wait "$pid" 2>/dev/null || true
 pid=
 rm -rf "${home:?}/net"/*
 sed -i 's/^IDChars=.*/IDChars=ZZZ/' "$profile"
-"$tozuk" send --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" >"$home/out.txt" 2>&1 </dev/null ||
+"$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" >"$home/out.txt" 2>&1 </dev/null ||
   { cat "$home/out.txt"; fail "the copy after the first"; }
 compgen -G "$home/net/ZZZ*.HDR" >/dev/null || fail "the profile was not read: $(ls "$home/net")"
 
@@ -59,14 +59,14 @@ compgen -G "$home/net/ZZZ*.HDR" >/dev/null || fail "the profile was not read: $(
 sed -i 's|^BillInfo=.*|BillInfo=VISA|' "$profile"
 printf '4111111111111111\n1230\n' >"$home/card.txt"
 mkfifo "$home/card"
-"$tozuk" send --no-compress --via diskette --to "$home/net" --replace --card-stdin "$home/slides/a.cps" \
+"$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" --replace --card-stdin "$home/slides/a.cps" \
   <"$home/card" >"$home/first.out" 2>&1 &
 pid=$!
 exec 3>"$home/card"  # the first copy now waits for the card
 for _ in $(seq 300); do compgen -G "$home/run/tozuk-*/instance.socket" >/dev/null && break; sleep 0.1; done
 mkdir -p "$home/other"
 started=$SECONDS
-"$tozuk" send --no-compress --via diskette --to "$home/other" --card-stdin "$home/slides/a.cps" \
+"$tozuk" send --no-preflight --no-compress --via diskette --to "$home/other" --card-stdin "$home/slides/a.cps" \
   <"$home/card.txt" >"$home/out.txt" 2>&1 || { cat "$home/out.txt"; fail "beside a busy first copy"; }
 [ $((SECONDS - started)) -lt 8 ] || fail "the busy first copy answered late"
 cat "$home/card.txt" >&3

@@ -32,30 +32,30 @@ contains err.txt "sned: no such file, directory or command" "a mistyped command"
 expect 2 "an unknown option" "$tozuk" -V
 
 # Usage errors.
-expect 2 "no delivery directory" "$tozuk" send --no-compress --via diskette slides/a.cps
+expect 2 "no delivery directory" "$tozuk" send --no-preflight --no-compress --via diskette slides/a.cps
 contains err.txt "no delivery directory" "no delivery directory"
-expect 2 "unknown option" "$tozuk" send --no-compress --via diskette --to out --fast slides/a.cps
+expect 2 "unknown option" "$tozuk" send --no-preflight --no-compress --via diskette --to out --fast slides/a.cps
 contains err.txt "unknown option --fast" "unknown option"
-expect 2 "missing file" "$tozuk" send --no-compress --via diskette --to out slides/none.cps
-expect 2 "two directories" "$tozuk" send --no-compress --via diskette --to out slides/a.cps other/c.cps
-expect 2 "bad mix" "$tozuk" send --no-compress --via diskette --to out --mix slides=1000 slides/a.cps
-expect 2 "no file" "$tozuk" send --no-compress --via diskette --to out
-expect 2 "a file twice" "$tozuk" send --no-compress --via diskette --to out slides/a.cps slides/a.cps
-expect 2 "a count with a letter" "$tozuk" send --no-compress --via diskette --to out --mix slides=2x slides/a.cps
-expect 2 "a count missing" "$tozuk" send --no-compress --via diskette --to out --mix slides= slides/a.cps
+expect 2 "missing file" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/none.cps
+expect 2 "two directories" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps other/c.cps
+expect 2 "bad mix" "$tozuk" send --no-preflight --no-compress --via diskette --to out --mix slides=1000 slides/a.cps
+expect 2 "no file" "$tozuk" send --no-preflight --no-compress --via diskette --to out
+expect 2 "a file twice" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps slides/a.cps
+expect 2 "a count with a letter" "$tozuk" send --no-preflight --no-compress --via diskette --to out --mix slides=2x slides/a.cps
+expect 2 "a count missing" "$tozuk" send --no-preflight --no-compress --via diskette --to out --mix slides= slides/a.cps
 # The dialogs count a line break as CR LF: 38 characters, a break and one
 # more are 40 as typed but 41 as the dialog counts them.
-expect 2 "a purchase order over its limit" "$tozuk" send --no-compress --via diskette --to out \
+expect 2 "a purchase order over its limit" "$tozuk" send --no-preflight --no-compress --via diskette --to out \
   --po "$(printf '%038d\nx' 0)" slides/a.cps
 contains err.txt "--po holds at most 40 characters" "a purchase order over its limit"
-expect 2 "services over their limit" "$tozuk" send --no-compress --via diskette --to out \
+expect 2 "services over their limit" "$tozuk" send --no-preflight --no-compress --via diskette --to out \
   --services "$(printf '%0347d\nx' 0)" slides/a.cps
 [ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
 
 # More files than an order can number are refused before anything is written.
 mkdir -p many
 for i in $(seq 1 151); do : >"many/f$i.cps"; done
-expect 1 "151 files" "$tozuk" send --no-compress --via diskette --to out many/*.cps
+expect 1 "151 files" "$tozuk" send --no-preflight --no-compress --via diskette --to out many/*.cps
 contains err.txt "an order holds at most 150 files" "151 files"
 [ -z "$(ls out)" ] || { echo "FAIL: 151 files delivered $(ls out)"; failures=$((failures + 1)); }
 rm -r many
@@ -66,32 +66,32 @@ rm -r many
 write_profile "ZUK/1234567"
 printf 'LOC000=Zukora Demo Center/5550100\nSD=Zukora Demo Center\nR=1200/T/COM1:/SPECIAL\n' >>"$profile"
 printf 'S=USA/1/10/1200/\\/nonexistent\\/tty/ATZ^M/ATDT/ATH0^M/0\n' >>"$profile"
-expect 1 "modem without a password" "$tozuk" send --no-compress slides/a.cps
+expect 1 "modem without a password" "$tozuk" send --no-preflight --no-compress slides/a.cps
 contains err.txt "No host password is set up" "modem without a password"
 mkdir -p "$home/config/tozuk"
 printf '[Host]\nPassword=SECRET^M\n' >"$home/config/tozuk/host.ini"
 chmod 600 "$home/config/tozuk/host.ini"
-expect 1 "modem on no port" "$tozuk" send --no-compress slides/a.cps
+expect 1 "modem on no port" "$tozuk" send --no-preflight --no-compress slides/a.cps
 contains out.txt "The communications port cannot be opened" "modem on no port"
 contains out.txt "/nonexistent/tty: no such device" "modem on no port"
 contains out.txt "1 file(s) not sent" "modem on no port"
 contains err.txt "The communications port cannot be opened" "modem on no port, standard error"
 contains err.txt "no such device" "modem on no port, standard error"
 # The port and the destination of one order, given on the command line.
-expect 1 "another port" "$tozuk" send --no-compress --port /nonexistent/other slides/a.cps
+expect 1 "another port" "$tozuk" send --no-preflight --no-compress --port /nonexistent/other slides/a.cps
 contains out.txt "/nonexistent/other: no such device" "another port"
-expect 2 "a port that is none" "$tozuk" send --no-compress --port LPT1: slides/a.cps
-expect 2 "an unknown destination" "$tozuk" send --no-compress --destination Nowhere slides/a.cps
+expect 2 "a port that is none" "$tozuk" send --no-preflight --no-compress --port LPT1: slides/a.cps
+expect 2 "an unknown destination" "$tozuk" send --no-preflight --no-compress --destination Nowhere slides/a.cps
 contains err.txt "no destination named Nowhere" "an unknown destination"
-expect 1 "a destination of the directory" "$tozuk" send --no-compress \
+expect 1 "a destination of the directory" "$tozuk" send --no-preflight --no-compress \
   --destination "Zukora Demo Center" slides/a.cps
 rm "$home/config/tozuk/host.ini"
 write_profile "ZUK/1234567"
-expect 1 "missing directory" "$tozuk" send --no-compress --via diskette --to nowhere slides/a.cps
+expect 1 "missing directory" "$tozuk" send --no-preflight --no-compress --via diskette --to nowhere slides/a.cps
 contains err.txt "The specified directory" "missing directory"
 
 # A complete delivery, as the window would make it.
-expect 0 "diskette delivery" "$tozuk" send --no-compress --via diskette --to out slides/a.cps \
+expect 0 "diskette delivery" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps \
   --mix slides=2,prints=1 slides/b.cps
 same slides/a.cps out/TOZUK001.SLI "first slide file"
 same slides/b.cps out/TOZUK002.SLI "second slide file"
@@ -102,10 +102,10 @@ contains "$profile" "DiskPath=$home/out/" "stored directory"
 
 # A second order into the same directory never mixes with the first: refused,
 # or with --replace the earlier order's files go first.
-expect 1 "earlier order" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
+expect 1 "earlier order" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps
 contains err.txt "holds the files of an earlier order" "earlier order"
 same slides/b.cps out/TOZUK002.SLI "the earlier order kept"
-expect 0 "earlier order replaced" "$tozuk" send --no-compress --via diskette --to out --replace \
+expect 0 "earlier order replaced" "$tozuk" send --no-preflight --no-compress --via diskette --to out --replace \
   slides/b.cps
 [ "$(ls out | tr '\n' ' ')" = "CUSTOMER.HDR TOZUK001.SLI " ] ||
   { echo "FAIL: replaced order: $(ls out)"; failures=$((failures + 1)); }
@@ -116,7 +116,7 @@ same slides/b.cps out/TOZUK001.SLI "the replacing order"
 for case in "courier standard C ST" "mail rush M RU" "pickup standard P ST"; do
   read -r way priority letter code <<<"$case"
   rm -rf instructed && mkdir instructed
-  expect 0 "--return $way --priority $priority" "$tozuk" send --no-compress --via diskette \
+  expect 0 "--return $way --priority $priority" "$tozuk" send --no-preflight --no-compress --via diskette \
     --to instructed --return "$way" --priority "$priority" --courier FedEx \
     --courier-account 12345 slides/a.cps
   at=$(grep -abo 'HD06' instructed/CUSTOMER.HDR | head -n 1 | cut -d: -f1)
@@ -127,13 +127,13 @@ done
 
 # --quiet: nothing but what failed.
 rm -rf quiet && mkdir quiet
-expect 0 "a quiet order" "$tozuk" send --no-compress --via diskette --to quiet --quiet slides/a.cps
+expect 0 "a quiet order" "$tozuk" send --no-preflight --no-compress --via diskette --to quiet --quiet slides/a.cps
 [ ! -s out.txt ] && [ ! -s err.txt ] || { echo "FAIL: --quiet printed $(cat out.txt err.txt)"; failures=$((failures + 1)); }
-expect 2 "--quiet and --verbose" "$tozuk" send --via diskette --quiet --verbose slides/a.cps
+expect 2 "--quiet and --verbose" "$tozuk" send --no-preflight --via diskette --quiet --verbose slides/a.cps
 
 # The stored directory answers the dialog; a network directory advances the sequence.
 TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
-  "$tozuk" send --no-compress --via diskette --to net slides/a.cps
+  "$tozuk" send --no-preflight --no-compress --via diskette --to net slides/a.cps
 [ "$(ls net | tr '\n' ' ')" = "AAAAA.HDR AAAAA.PCI AAAAA001.SLI " ] ||
   { echo "FAIL: network names: $(ls net)"; failures=$((failures + 1)); }
 contains "$profile" "SEQChars=AB" "sequence written"
@@ -142,7 +142,7 @@ contains "$profile" "SEQChars=AB" "sequence written"
 # and the presentation directory is as it was.
 mkdir -p zipped
 (ls -A slides; cksum slides/*) >before.txt
-expect 0 "compressed delivery" "$tozuk" send --compress --via diskette --to zipped slides/a.cps \
+expect 0 "compressed delivery" "$tozuk" send --no-preflight --compress --via diskette --to zipped slides/a.cps \
   slides/b.cps
 [ "$(ls zipped | tr '\n' ' ')" = "CUSTOMER.HDR TOZUK001.SLI " ] ||
   { echo "FAIL: compressed delivery: $(ls zipped)"; failures=$((failures + 1)); }
@@ -157,7 +157,7 @@ same before.txt after.txt "the presentation directory"
 # nothing of the stage left beside the customer's files.
 head -c 40000000 /dev/urandom >slides/big.cps
 mkdir -p zipped2
-"$tozuk" send --compress --via diskette --to zipped2 slides/big.cps >out.txt 2>err.txt </dev/null &
+"$tozuk" send --no-preflight --compress --via diskette --to zipped2 slides/big.cps >out.txt 2>err.txt </dev/null &
 pid=$!
 for _ in $(seq 300); do compgen -G "tmp/tozuk-stage-*/.pkzip-*" >/dev/null && break; sleep 0.05; done
 compgen -G "tmp/tozuk-stage-*/.pkzip-*" >/dev/null ||
@@ -182,16 +182,16 @@ rm slides/big.cps
 # Card billing: the number and expiration are read, checked and never stored.
 write_profile "VISA"
 printf '4111 1111 1111 1111\n1230\n' >card.txt
-expect 0 "card order" sh -c "'$tozuk' send --no-compress --via diskette --to out --replace --card-stdin slides/a.cps <card.txt"
+expect 0 "card order" sh -c "'$tozuk' send --no-preflight --no-compress --via diskette --to out --replace --card-stdin slides/a.cps <card.txt"
 if grep -q "4111" "$profile"; then echo "FAIL: the card number was stored"; failures=$((failures + 1)); fi
 printf '4111 1111 1111 1112\n1230\n' >card.txt
-expect 1 "bad card" sh -c "'$tozuk' send --no-compress --via diskette --to out --replace --card-stdin slides/a.cps <card.txt"
+expect 1 "bad card" sh -c "'$tozuk' send --no-preflight --no-compress --via diskette --to out --replace --card-stdin slides/a.cps <card.txt"
 contains err.txt "The Visa account number you have entered is not valid" "bad card"
-expect 2 "card without input" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
+expect 2 "card without input" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps
 
 # An incomplete address is refused with the billing dialog's own message.
 printf '[Zukora ToZUK-Windows]\nBillInfo=ZUK/1234567\n' >"$profile"
-expect 1 "incomplete billing" "$tozuk" send --no-compress --via diskette --to out slides/a.cps
+expect 1 "incomplete billing" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps
 contains err.txt "Please enter the name of your company" "incomplete billing"
 
 finish "tozuk send"

@@ -51,6 +51,9 @@ class AppFixture : public ::testing::Test {
     app_.emplace(shell::AppServices{strings_, ui_, clock_, driver_});
     ASSERT_TRUE(
         shell::RunStartup(*app_, environment_, args.empty() ? std::vector{Slides()} : args));
+    // The files of these tests are no PostScript: the preflight's own tests
+    // turn it on.
+    app_->dispatch.preflight = false;
     ui_.shown.clear();
   }
 

@@ -1,0 +1,88 @@
+#include "dispatch/preflight_stage.h"
+
+#include "platform/path_parts.h"
+#include "preview/preflight.h"
+#include "resources/control_ids.h"
+#include "resources/dialogs.h"
+#include "resources/string_table.h"
+
+namespace dispatch {
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+using platform::Window;
+
+constexpr int kStepMs = 100;  // the status window is answered at least this often
+
+void ShowProgress(DispatchContext& context, Window& status, const preview::Preflight& preflight) {
+  context.messenger.template_buffer() = context.settings.texts.Text(resources::kTextCheckingSlides);
+  status.SetText(resources::kPreflightProgress,
+                 context.messenger.FillMessage(std::to_string(preflight.checked()),
+                                               std::to_string(preflight.total())));
+}
+
+// Runs the checks under the status window; false when Cancel ended them.
+bool RunChecks(DispatchContext& context, preview::Preflight& preflight) {
+  bool cancelled = false;
+  Window* status = nullptr;
+  if (const platform::DialogTemplate* found = resources::FindDialog("DLG_PREFLIGHTSTAT"))
+    status = context.desktop.ui.CreateModelessDialog(
+        *found,
+        [&cancelled](Window&, const Message& message) -> intptr_t {
+          if (message.kind != MessageKind::kCommand || message.id != platform::kIdCancel) return 0;
+          cancelled = true;
+          return 1;
+        },
+        context.desktop.main_window);
+  while (!cancelled && !preflight.Step(kStepMs)) {
+    if (status != nullptr) ShowProgress(context, *status, preflight);
+    context.desktop.ui.PumpMessages();
+  }
+  if (cancelled) preflight.Cancel();
+  if (status != nullptr) context.desktop.ui.DestroyWindow(status);
+  return !cancelled;
+}
+
+// DLG_PREFLIGHT over the lines of the files that failed: 1 for Send Anyway.
+intptr_t AskSendAnyway(DispatchContext& context, const std::vector<std::string>& lines) {
+  return shell::RunModalDialog(
+      context.desktop, "DLG_PREFLIGHT", [&](Window& dialog, const Message& message) -> intptr_t {
+        if (message.kind == MessageKind::kInitDialog) {
+          shell::CentreDialog(context.desktop, dialog);
+          for (const std::string& line : lines) dialog.ListAdd(resources::kPreflightList, line);
+          dialog.SetFocus(platform::kIdCancel);
+          return 0;
+        }
+        if (message.kind != MessageKind::kCommand) return 0;
+        if (message.id == resources::kPreflightSendAnyway || message.id == platform::kIdCancel) {
+          dialog.End(message.id == resources::kPreflightSendAnyway ? 1 : 0);
+          return 1;
+        }
+        return 0;
+      });
+}
+
+}  // namespace
+
+bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files) {
+  if (!context.preflight || files.empty()) return true;
+  std::vector<std::string> paths;
+  for (const filelist::OrderFile& file : files) paths.push_back(file.path);
+  preview::Preflight preflight(paths, context.ghostscript, context.preflight_limits,
+                               platform::UsableProcessors());
+  if (!RunChecks(context, preflight)) return false;
+  std::vector<std::string> failed;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    std::string line =
+        preview::CheckLine(std::string(platform::FileNamePart(paths[k])), preflight.results()[k]);
+    if (context.preflight_checked) context.preflight_checked(line);
+    if (preflight.results()[k].verdict != preview::FileCheck::Verdict::kGood)
+      failed.push_back(line);
+  }
+  if (failed.empty()) return true;
+  if (context.preflight_failed) return context.preflight_failed(failed);
+  return AskSendAnyway(context, failed) == 1;
+}
+
+}  // namespace dispatch
