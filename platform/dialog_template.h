@@ -22,9 +22,10 @@ enum class ControlKind {
   kRadioButton,
   kGroupBox,
   kListBox,
-  kFrame,     // a black frame
-  kCustom,    // a window of a registered class, painted by its procedure
-  kOwnerDraw  // a button the dialog procedure draws
+  kFrame,      // a black frame
+  kCustom,     // a window of a registered class, painted by its procedure
+  kOwnerDraw,  // a button the dialog procedure draws
+  kPicture     // a picture scaled to fit, or its text while it has none
 };
 
 // Style bits a control may carry beyond its kind.

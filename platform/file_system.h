@@ -210,6 +210,7 @@ struct FileStatus {
   bool readable = false;         // the user may read it
   bool others_may_read = false;  // its group or everybody may read it
   uint64_t size = 0;
+  int64_t modified_ns = 0;  // the last write, in nanoseconds since 1970
 };
 FileStatus StatFile(const std::string& path);
 

@@ -151,6 +151,9 @@ class Window {
   virtual int ListVisibleRows(int id) const = 0;
   virtual void SetTabStops(int id, const std::vector<int>& stops) = 0;  // dialog units
   virtual void ListSetRedraw(int id, bool redraw) = 0;
+  // A picture control shows the PNG image, scaled to fit with its
+  // proportions; SetText shows a text instead.
+  virtual void SetPicture(int id, std::string_view png) = 0;
 
   // The window itself: bounds in screen pixels (a child's relative to its
   // parent's client area), client size in pixels.

@@ -163,4 +163,10 @@ enum PreflightControl : int {
   kPreflightSendAnyway = 1112,
 };
 
+// DLG_PREVIEW
+enum PreviewControl : int {
+  kPreviewName = 1120,
+  kPreviewPicture = 1121,
+};
+
 }  // namespace resources

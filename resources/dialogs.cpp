@@ -359,6 +359,15 @@ std::vector<DialogTemplate> MakeDialogs() {
     dialogs.push_back(status);
   }
 
+  // The first page of the selected file.
+  dialogs.push_back(
+      Dialog("DLG_PREVIEW", "Preview", 180, 236,
+             {
+                 {ControlKind::kCenteredLabel, kPreviewName, "", 6, 4, 168, 8},
+                 {ControlKind::kPicture, kPreviewPicture, "No file selected.", 6, 14, 168, 200},
+                 {ControlKind::kPushButton, 2, "Close", 62, 218, 56, 14, kStyleTabStop},
+             }));
+
   // The check of an order's files before it goes, and what it found.
   dialogs.push_back(
       Dialog("DLG_PREFLIGHTSTAT", "Checking the Slides", 200, 60,
@@ -430,6 +439,7 @@ const MenuTemplate& MainMenu() {
       {"&Setup",
        {{kCommandCommunications, "&Communications Setup..."},
         {kCommandConfiguration, "Configuration &Setup..."}}},
+      {"&View", {{kCommandPreview, "&Preview"}}},
   };
   return menu;
 }

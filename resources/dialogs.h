@@ -29,6 +29,7 @@ enum Command : int {
   kCommandAbout = 107,
   kCommandConfiguration = 116,
   kCommandOrderHistory = 117,
+  kCommandPreview = 118,
   kCommandCloseChild = 61536,
 };
 enum MainControl : int {

@@ -203,6 +203,7 @@ bool HeadlessWindow::HasControl(int id) const { return controls_.count(id) != 0;
 void HeadlessWindow::SetText(int id, std::string_view text) {
   Control& control = At(id);
   control.text = std::string(text);
+  pictures_.erase(id);  // a text takes a picture's place, as on the desktop
   // As on the desktop, an edit reports every change of its text, also one
   // made by the program.
   if (control.source.kind == ControlKind::kEdit) Notify(id, kEditChange);

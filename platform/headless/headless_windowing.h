@@ -84,6 +84,11 @@ class HeadlessWindow final : public Window {
   size_t TextLimit(int id) const;
   void SetVisibleRows(int id, int rows);
   const std::vector<int>& TabStops(int id) const;
+  // The PNG a picture control shows; empty when none.
+  std::string Picture(int id) const {
+    auto found = pictures_.find(id);
+    return found == pictures_.end() ? std::string() : found->second;
+  }
   std::string caption;
 
   // Window
@@ -122,6 +127,7 @@ class HeadlessWindow final : public Window {
   int ListVisibleRows(int id) const override;
   void SetTabStops(int id, const std::vector<int>& stops) override;
   void ListSetRedraw(int id, bool redraw) override;
+  void SetPicture(int id, std::string_view png) override { pictures_[id] = std::string(png); }
   Rect Bounds() const override { return bounds_; }
   void Move(int x, int y) override;
   Size ClientSize() const override { return {bounds_.Width(), bounds_.Height()}; }
@@ -161,6 +167,7 @@ class HeadlessWindow final : public Window {
   Procedure procedure_;
   std::map<int, Control> controls_;
   std::map<int, bool> menu_disabled_;
+  std::map<int, std::string> pictures_;
   int focus_ = 0;
   int default_button_ = 0;
   Rect bounds_;

@@ -712,6 +712,7 @@ FileStatus StatFile(const std::string& path) {
   status.readable = ::access(path.c_str(), R_OK) == 0;
   status.others_may_read = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
   status.size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  status.modified_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
   return status;
 }
 

@@ -221,6 +221,12 @@ QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {
       frame->setStyleSheet("QFrame { border: 1px solid black; }");
       return frame;
     }
+    case ControlKind::kPicture: {
+      auto* picture = new QLabel(text, parent);
+      picture->setAlignment(Qt::AlignCenter);
+      picture->setWordWrap(true);
+      return picture;
+    }
     case ControlKind::kCustom: {
       const PaintProcedure* paint = service_.WindowClass(source.class_name);
       return new PaintedWindow(

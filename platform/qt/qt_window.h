@@ -78,6 +78,7 @@ class QtWindow final : public Window {
   int ListVisibleRows(int id) const override;
   void SetTabStops(int id, const std::vector<int>& stops) override;
   void ListSetRedraw(int id, bool redraw) override;
+  void SetPicture(int id, std::string_view png) override;
   Rect Bounds() const override;
   void Move(int x, int y) override;
   Size ClientSize() const override;

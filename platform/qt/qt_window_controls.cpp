@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -44,6 +45,20 @@ void QtWindow::SetText(int id, std::string_view text) {
     button->setText(ToQt(text));
   else if (auto* group = qobject_cast<QGroupBox*>(widget))
     group->setTitle(ToQt(text));
+}
+
+void QtWindow::SetPicture(int id, std::string_view png) {
+  auto* label = qobject_cast<QLabel*>(At(id));
+  QPixmap picture;
+  if (label == nullptr || !picture.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                                                static_cast<uint>(png.size()), "PNG"))
+    return;
+  // Drawn for the screen's pixels: sharp on a scaled screen too.
+  qreal ratio = label->devicePixelRatioF();
+  QPixmap fitted =
+      picture.scaled(label->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  fitted.setDevicePixelRatio(ratio);
+  label->setPixmap(fitted);
 }
 
 std::string QtWindow::GetText(int id, size_t size) const {

@@ -18,6 +18,8 @@
 #include "platform/comm_driver.h"
 #include "platform/string_table.h"
 #include "platform/windowing.h"
+#include "preview/ghostscript.h"
+#include "preview/preview_window.h"
 #include "resources/string_table.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
@@ -85,6 +87,10 @@ struct AppContext {
     files.RefreshFileList(false, true);
     files.RestoreSelection();
   }
+
+  // View → Preview: the first page of the selected file.
+  preview::PreviewRenderer preview_renderer{preview::FindGhostscript(), 72, {}};
+  preview::PreviewWindow preview_window{desktop, preview_renderer};
 
   // The run's order history; none until start-up opens it.
   std::unique_ptr<history::OrderRecorder> recorder;

@@ -23,6 +23,12 @@ constexpr int kDefaultIdMark = 0x534B;
 
 void NoteFailure(AppContext& app, const char* text) { app.messenger.ShowNote(text); }
 
+// The preview follows the first selected file.
+void ShowSelectedPreview(AppContext& app) {
+  auto selected = app.files.FirstSelectedFile();
+  app.preview_window.SelectionChanged(selected ? selected->path : std::string());
+}
+
 void RunMenuCommand(AppContext& app, int command) {
   switch (command) {
     case kCommandFileType:
@@ -36,6 +42,11 @@ void RunMenuCommand(AppContext& app, int command) {
       break;
     case kCommandDelete:
       app.files.DeleteSelectedFiles();
+      break;
+    case kCommandPreview:
+      app.preview_window.Toggle();
+      ShowSelectedPreview(app);
+      app.settings.Write("ShowPreview", app.preview_window.shown() ? "1" : "0");
       break;
     case kCommandOrderHistory: {
       history::HistoryWindowContext history{app.messenger, app.desktop,  app.settings,
@@ -163,7 +174,10 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
   if (message.kind != MessageKind::kCommand) return 0;
   switch (message.id) {
     case kFileListBox:
-      if (message.notification == platform::kListSelectionChange) UpdateCommandStates(app);
+      if (message.notification == platform::kListSelectionChange) {
+        UpdateCommandStates(app);
+        ShowSelectedPreview(app);
+      }
       return 0;
     case kMixButton:
       order::ShowMixDialog(app.order_context);

@@ -163,6 +163,10 @@ bool OpenDesktop(AppContext& app) {
   // The scan's own message (more than 150 files) appears over the window.
   app.files.RefreshFileList(true, true);
   UpdateCommandStates(app);
+  // A finished preview is taken at each tick; the preview shows as it did.
+  app.ui.AddBackgroundTask([&app] { app.preview_window.Tick(); });
+  if (app.settings.profile(app.strings).ReadInt(app.settings.section(), "ShowPreview", 0) == 1)
+    app.preview_window.Show();
   return true;
 }
 
@@ -183,14 +187,14 @@ void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
 }
 
 void OpenDesktopOrderHistory(AppContext& app, const StartupEnvironment& environment) {
-  OpenOrderHistory(app, environment,
-                   [&app](const std::string& path, const std::string& problem,
-                          const std::string& moved_to) {
-                     if (moved_to.empty())
-                       app.messenger.ShowWarning(0, kTextHistoryNotKept, path, problem);
-                     else
-                       app.messenger.ShowWarning(0, kTextHistoryMovedAside, path, moved_to);
-                   });
+  OpenOrderHistory(
+      app, environment,
+      [&app](const std::string& path, const std::string& problem, const std::string& moved_to) {
+        if (moved_to.empty())
+          app.messenger.ShowWarning(0, kTextHistoryNotKept, path, problem);
+        else
+          app.messenger.ShowWarning(0, kTextHistoryMovedAside, path, moved_to);
+      });
 }
 
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,

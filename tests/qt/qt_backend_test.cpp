@@ -235,7 +235,8 @@ TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
   Window* main = ui->CreateMainWindow(main_template, recorded.AsProcedure());
   auto* frame = qobject_cast<QMainWindow*>(ui->WidgetOf(main->handle()));
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->menuBar()->actions().size(), 2);
+  EXPECT_EQ(frame->menuBar()->actions().size(),
+            static_cast<qsizetype>(resources::MainMenu().size()));
   main->EnableMenuItem(102, false);
   EXPECT_FALSE(main->IsMenuItemEnabled(102));
   frame->show();

@@ -1,0 +1,54 @@
+// The first page of the file the customer looks at, drawn by Ghostscript
+// beside the window: a newer request ends an older render, a render that
+// passes its limits is given up, and what was drawn is kept for the running
+// session by path, size and time of the last write.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "platform/limited_program.h"
+
+namespace preview {
+
+class PreviewRenderer {
+ public:
+  // gs: Ghostscript, empty when it is not installed; dpi: the picture's
+  // resolution.
+  PreviewRenderer(std::string gs, int dpi, platform::ProgramLimits limits)
+      : gs_(std::move(gs)), dpi_(dpi), limits_(limits) {}
+
+  struct Shown {
+    std::string path;
+    std::string picture;  // PNG; empty when none could be drawn
+    std::string reason;   // why there is none
+  };
+
+  // The file to draw; an empty path draws nothing. A picture of the cache
+  // is shown at the next Poll.
+  void Request(const std::string& path);
+  // Never blocks: what is to be shown now, once per request.
+  std::optional<Shown> Poll();
+  bool busy() const { return run_ != nullptr; }
+  bool available() const { return !gs_.empty(); }
+  // How many renders were started (each request that the cache did not serve).
+  int renders() const { return renders_; }
+
+ private:
+  using Key = std::tuple<std::string, uint64_t, int64_t>;
+  std::optional<Key> KeyOf(const std::string& path) const;
+
+  std::string gs_;
+  int dpi_;
+  platform::ProgramLimits limits_;
+  std::unique_ptr<platform::LimitedProgram> run_;
+  std::optional<Key> running_;
+  std::optional<Shown> ready_;
+  std::map<Key, std::string> cache_;
+  int renders_ = 0;
+};
+
+}  // namespace preview
