@@ -31,16 +31,23 @@ bool Preflight::Step(int wait_ms) {
     running_.push_back({index, std::move(run)});
   }
   if (running_.empty()) return checked_ == paths_.size();
-  // One wait for the first, a look at the others.
-  running_.front().run->Wait(wait_ms);
-  for (auto it = running_.begin(); it != running_.end();) {
-    if (!it->run->Poll()) {
-      ++it;
-      continue;
+  // Whichever ends first frees its place at once: the runs are looked at
+  // in short waits on the oldest.
+  constexpr int kLookMs = 5;
+  for (int waited = 0;; waited += kLookMs) {
+    bool ended = false;
+    for (auto it = running_.begin(); it != running_.end();) {
+      if (!it->run->Poll()) {
+        ++it;
+        continue;
+      }
+      results_[it->index] = CheckResult(*it->run, limits_);
+      ++checked_;
+      it = running_.erase(it);
+      ended = true;
     }
-    results_[it->index] = CheckResult(*it->run, limits_);
-    ++checked_;
-    it = running_.erase(it);
+    if (ended || waited >= wait_ms) break;
+    running_.front().run->Wait(std::min(kLookMs, wait_ms - waited));
   }
   return checked_ == paths_.size();
 }
