@@ -81,8 +81,8 @@ void BareRuns(const std::vector<std::vector<std::string>>& runs, int at_once) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
+int main(int argc, char** args) {
+  int count = argc > 1 ? std::max(1, std::atoi(args[1])) : 150;
   std::string gs = preview::FindGhostscript();
   if (gs.empty()) {
     std::fprintf(stderr, "preview_benchmark: Ghostscript is not installed\n");
