@@ -1,7 +1,8 @@
 // preview_benchmark [files]: the preview of a one-page slide and the
 // preflight of an order of slides (150 unless told), each beside a bare gs
 // run of the same files with the same device (as many at once as the
-// preflight runs), as the median of 5 runs.
+// preflight runs), as the median of 5 runs; and how long a selection waits
+// while the preview of the one before it renders.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "platform/limited_program.h"
 #include "preview/ghostscript.h"
 #include "preview/preflight.h"
+#include "preview/preview_renderer.h"
 
 extern char** environ;
 
@@ -121,6 +123,17 @@ int main(int argc, char** args) {
   std::printf("%-44s %10s %10s %8s\n", "Ghostscript", "tozuk", "bare gs", "ratio");
   std::printf("%-44s %9.3fs %9.3fs %8.2f\n", "preview of a one-page slide", Median(ours),
               Median(bare), Median(ours) / Median(bare));
+
+  // Ten selections in quick succession: each request ends the render before
+  // it; the longest is what a key press waits for.
+  preview::PreviewRenderer renderer(gs, dpi, platform::ProgramLimits{});
+  double longest = 0;
+  for (int k = 0; k < 10; ++k) {
+    auto start = Clock::now();
+    renderer.Request(paths[static_cast<size_t>(k) % paths.size()]);
+    longest = std::max(longest, Seconds(start));
+  }
+  std::printf("%-44s %9.1fms\n", "longest of 10 quick selections", longest * 1000);
 
   ours.clear();
   bare.clear();
