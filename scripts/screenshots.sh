@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program in a virtual display:
-# the main window over a directory of sample slides, the About box,
+# the main window over a directory of sample slides, the preview, the About box,
 # Communications Setup, a modem order to the bureau simulator and the order
 # history it ends in.
 set -euo pipefail
@@ -30,13 +30,18 @@ day=3
 for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "Sales Kickoff" \
             "Training Day 1" "Training Day 2"; do
   day=$((day + 1))
-  # A slide of real PostScript (the preflight renders it), padded to its size.
-  awk -v title="$name" -v size=$((60000 * (day - 3) + 7000)) -v hue="0.$day" 'BEGIN {
-    text = "%!PS-Adobe-3.0\n%%Title: " title "\n" hue " 0.5 0.8 sethsbcolor 0 0 612 792 rectfill\n"
-    text = text "1 setgray /Helvetica-Bold findfont 44 scalefont setfont 60 560 moveto (" title ") show\n"
-    text = text "0.2 setgray 60 200 492 300 rectfill 1 setgray 90 230 432 240 rectfill showpage\n"
-    while (length(text) < size) text = text "% ........................................................\n"
-    printf "%s", text }' >"$work/slides/$name.cps"
+  # A slide of real PostScript (the preflight renders it) with a photograph
+  # of noise as hexadecimal image data, about its size.
+  rows=$(((60000 * (day - 3) + 7000) / 200))
+  {
+    printf '%%!PS-Adobe-3.0\n%%%%Title: %s\n0.%s 0.5 0.8 sethsbcolor 0 0 612 792 rectfill\n' "$name" "$day"
+    printf '1 setgray /Helvetica-Bold findfont 44 scalefont setfont 60 560 moveto (%s) show\n' "$name"
+    printf '0.2 setgray 60 200 492 300 rectfill gsave 90 230 translate 432 240 scale\n'
+    printf '/row 100 string def 100 %d 8 [100 0 0 -%d 0 %d] {currentfile row readhexstring pop} image\n' \
+      "$rows" "$rows" "$rows"
+    head -c $((rows * 100)) /dev/urandom | od -An -v -tx1 | tr -d ' \n' | fold -w 200
+    printf '\ngrestore showpage\n'
+  } >"$work/slides/$name.cps"
   touch -d "2026-12-0$day 10:00" "$work/slides/$name.cps"
 done
 
@@ -64,7 +69,11 @@ shot() {
   [ -z "${3:-}" ] || xdotool key "$3"
   sleep 0.5
 }
-xdotool key F1
+xdotool windowactivate --sync "$main" key alt+v
+sleep 0.3
+xdotool key p
+shot "Preview" preview.png Escape
+xdotool windowactivate --sync "$main" key F1
 shot "About ToZUK" about-box.png Escape
 xdotool windowactivate --sync "$main" key alt+s
 sleep 0.3
