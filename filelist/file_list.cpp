@@ -227,12 +227,18 @@ void FileList::DeleteSelectedFiles() {
   if (CountSelectedFiles() == 0) return;  // nothing to ask about
   std::string names;
   SelectedNamesText(names, 384);
-  if (messenger_.AskOkCancel(0, resources::kTextAskDeleteFiles, resources::kTextDeleteEntryCaption,
-                             2, names) != platform::kIdOk)
+  // To the Trash, as the file manager deletes, where every file can go
+  // there; for good, as asked, where one cannot.
+  bool to_trash = true;
+  for (auto file = FirstSelectedFile(); file && to_trash; file = NextSelectedFile())
+    to_trash = platform::CanMoveToTrash(file->path);
+  if (messenger_.AskOkCancel(
+          0, to_trash ? resources::kTextAskTrashFiles : resources::kTextAskDeleteFiles,
+          resources::kTextDeleteEntryCaption, 2, names) != platform::kIdOk)
     return;
   bool previous_cursor = desktop_.ui.SetWaitCursor(true);
   for (auto file = FirstSelectedFile(); file; file = NextSelectedFile())
-    if (!platform::DeleteFile(file->path))
+    if (!(to_trash ? platform::MoveToTrash(file->path) : platform::DeleteFile(file->path)))
       messenger_.ShowWarning(0, resources::kTextCannotFind, file->path);
   RefreshFileList(true, true);
   desktop_.ui.SetWaitCursor(previous_cursor);

@@ -116,6 +116,11 @@ std::string UserDataDirectory();
 // nothing is there; true when it is a regular file (never through a link).
 bool PreparePrivateFile(const std::string& path);
 
+// The desktop's Trash, as the file manager keeps it: whether the file can
+// go there (a trash on its file system can be used), and moving it there.
+bool CanMoveToTrash(const std::string& path);
+bool MoveToTrash(const std::string& path);
+
 // The SHA-256 of the file's bytes, in lowercase hexadecimal; nullopt when it
 // cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);

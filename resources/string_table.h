@@ -47,6 +47,7 @@ enum TextId : unsigned {
   kTextFilesChangedSince = 1821,
   kTextNoFileLeft = 1822,
   kTextCheckingSlides = 1823,
+  kTextAskTrashFiles = 1824,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

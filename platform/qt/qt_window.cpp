@@ -97,8 +97,11 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
   } else {
     auto* dialog_frame = new DialogFrame(*this, parent_widget);
     dialog_frame->setWindowTitle(ToQt(dialog.caption));
-    dialog_frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // A dialog as the desktop draws one: a title and a close button, no
+    // minimise or maximise (the customised hints tell the window manager).
+    dialog_frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                 Qt::MSWindowsFixedSizeDialogHint);
     dialog_frame->setModal(kind_ == Kind::kModal);
     if (dialog.system_modal) dialog_frame->setWindowFlag(Qt::WindowStaysOnTopHint);
     frame = dialog_frame;

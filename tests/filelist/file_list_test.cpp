@@ -170,7 +170,9 @@ TEST_F(FileListTest, SelectedNamesAreCutWithEllipsis) {
   EXPECT_EQ(untouched, "as it was");
 }
 
-TEST_F(FileListTest, DeleteAsksFirstAndDeletesTheSelectedFiles) {
+// Delete moves the files to the desktop's Trash as the file manager does,
+// each with the record of where it was, after asking so.
+TEST_F(FileListTest, DeleteAsksFirstAndMovesTheSelectedFilesToTheTrash) {
   AddFile("a.cps", 1);
   AddFile("b.cps", 1);
   AddFile("c.cps", 1);
@@ -178,7 +180,7 @@ TEST_F(FileListTest, DeleteAsksFirstAndDeletesTheSelectedFiles) {
   MainDialog().SelectRows(90, {0, 2});
   Menu(102);  // the default answer is Cancel
   ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, "Do you really want to delete a.cps, c.cps ?");
+  EXPECT_EQ(ui_.shown[0].text, "Do you really want to move a.cps, c.cps to the Trash ?");
   EXPECT_EQ(ui_.shown[0].caption, "Delete Entry");
   EXPECT_EQ(ui_.shown[0].default_button, 2);
   EXPECT_EQ(Rows().size(), 3u);
@@ -190,6 +192,12 @@ TEST_F(FileListTest, DeleteAsksFirstAndDeletesTheSelectedFiles) {
   EXPECT_FALSE(std::filesystem::exists(Slides() + "c.cps"));
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_FALSE(ui_.wait_cursor());
+  for (const char* name : {"a.cps", "c.cps"}) {
+    EXPECT_EQ(root_.Read(std::string("share/Trash/files/") + name), "x") << name;
+    std::string info = root_.Read(std::string("share/Trash/info/") + name + ".trashinfo");
+    EXPECT_NE(info.find("Path=" + Slides() + name), std::string::npos) << info;
+    EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ TEST(QtBackendTest, EveryTemplateBuildsWithItsControlsAndTexts) {
     EXPECT_EQ(recorded.messages.front().kind, MessageKind::kInitDialog);
     QWidget* widget = ui->WidgetOf(window->handle());
     EXPECT_EQ(widget->windowTitle().toStdString(), dialog.caption);
+    // A dialog offers no minimise or maximise to the window manager.
+    Qt::WindowFlags flags = widget->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint) ||
+                 flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
               static_cast<qsizetype>(dialog.controls.size()));
     for (const ControlTemplate& control : dialog.controls) {

@@ -13,6 +13,7 @@
 #include "platform/scripted/scripted_comm_driver.h"
 #include "resources/string_table.h"
 #include "shell/app/startup.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
 
@@ -72,6 +73,8 @@ class AppFixture : public ::testing::Test {
   }
 
   TempDirectory root_;
+  // The desktop's data (its Trash among them) is the test's own.
+  ScopedEnvironment data_home_{"XDG_DATA_HOME", root_.File("share")};
   shell::StartupEnvironment environment_;
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
