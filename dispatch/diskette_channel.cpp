@@ -105,6 +105,14 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
     dialog.End(1);
     return 1;
   }
+  if (message.id == resources::kDiskPathBrowse) {
+    std::string start = dialog.GetText(resources::kDiskPathEdit, shell::kPathSize);
+    if (auto chosen =
+            context_.desktop.ui.ChooseDirectory(dialog.handle(), "Output Directory", start))
+      dialog.SetText(resources::kDiskPathEdit, *chosen);
+    dialog.SetFocus(platform::kIdOk);
+    return 1;
+  }
   return shell::EndOnCancel(dialog, message.id);
 }
 

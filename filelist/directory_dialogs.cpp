@@ -208,6 +208,18 @@ intptr_t DPROCSWITCHDIR(FileListContext& context, SwitchDirectoryState& state, W
     case kOpen:
       OpenSelected(context, state, dialog, message.from_control);
       return 1;
+    case resources::kSwitchBrowse:
+      // The desktop's chooser: a directory chosen there is taken as typed.
+      if (auto chosen = context.desktop.ui.ChooseDirectory(dialog.handle(), "Switch Directory",
+                                                           state.work_directory)) {
+        dialog.SetText(kPathField, *chosen);
+        state.typed_path_pending = true;
+        if (ValidateTypedPath(context, state, dialog)) {
+          context.settings.current_directory = state.work_directory;
+          dialog.End(1);
+        }
+      }
+      return 1;
     default:
       return 0;
   }

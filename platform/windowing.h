@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ class Windowing : public UserInterface {
   // Shows (true) or restores the previous cursor; returns the previous state.
   virtual bool SetWaitCursor(bool wait) = 0;
   virtual bool SetClipboardText(std::string_view text) = 0;
+  // The desktop's own directory chooser over owner, opened at start; the
+  // chosen directory, or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,
+                                                     const std::string& start) = 0;
   // While captured, every mouse click goes to the window (a running
   // transmission's status window); nullptr releases the capture.
   virtual void CaptureMouse(Window* window) = 0;

@@ -55,6 +55,7 @@ enum OrderControl : int {
 
 // DLG_DISKPATH
 inline constexpr int kDiskPathEdit = 940;
+inline constexpr int kDiskPathBrowse = 941;
 
 // DLG_COMPRESSION
 enum CompressionControl : int {
@@ -68,6 +69,7 @@ enum SwitchDirectoryControl : int {
   kSwitchPathField = 202,
   kSwitchDirectoryList = 203,
   kSwitchOk = 204,
+  kSwitchBrowse = 205,
 };
 
 // DLG_FILETYPE

@@ -53,20 +53,21 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kFrame, -1, "", 0, 0, 284, 168},
       }));
 
-  dialogs.push_back(
-      Dialog("DLG_SWITCH", "Switch Directory", 202, 116,
-             {
-                 {ControlKind::kLabel, -1, "Directory &is", 6, 6, 60, 8},
-                 {ControlKind::kEdit, kSwitchPathField, "", 6, 16, 190, 12,
-                  kEditAutoScroll | kEditOemConvert | kStyleTabStop},
-                 {ControlKind::kLabel, -1, "&Directories", 6, 32, 60, 8},
-                 {ControlKind::kListBox, kSwitchDirectoryList, "", 6, 42, 120, 68,
-                  kListNotify | kListSorted | kStyleVerticalScroll | kStyleTabStop},
-                 {ControlKind::kDefaultPushButton, kSwitchOk, "OK", 136, 42, 60, 14, kStyleTabStop},
-                 {ControlKind::kPushButton, kSwitchOpen, "&Open", 136, 62, 60, 14,
-                  kStyleTabStop | kStyleDisabled},
-                 {ControlKind::kPushButton, 2, "Cancel", 136, 82, 60, 14, kStyleTabStop},
-             }));
+  dialogs.push_back(Dialog(
+      "DLG_SWITCH", "Switch Directory", 202, 116,
+      {
+          {ControlKind::kLabel, -1, "Directory &is", 6, 6, 60, 8},
+          {ControlKind::kEdit, kSwitchPathField, "", 6, 16, 190, 12,
+           kEditAutoScroll | kEditOemConvert | kStyleTabStop},
+          {ControlKind::kLabel, -1, "&Directories", 6, 32, 60, 8},
+          {ControlKind::kListBox, kSwitchDirectoryList, "", 6, 42, 120, 68,
+           kListNotify | kListSorted | kStyleVerticalScroll | kStyleTabStop},
+          {ControlKind::kDefaultPushButton, kSwitchOk, "OK", 136, 42, 60, 14, kStyleTabStop},
+          {ControlKind::kPushButton, kSwitchOpen, "&Open", 136, 62, 60, 14,
+           kStyleTabStop | kStyleDisabled},
+          {ControlKind::kPushButton, 2, "Cancel", 136, 82, 60, 14, kStyleTabStop},
+          {ControlKind::kPushButton, kSwitchBrowse, "&Browse...", 136, 98, 60, 14, kStyleTabStop},
+      }));
 
   dialogs.push_back(Dialog(
       "DLG_FILETYPE", "Switch File Type", 172, 58,
@@ -332,8 +333,9 @@ std::vector<DialogTemplate> MakeDialogs() {
       {
           {ControlKind::kLabel, -1, "Directory:", 8, 10, 40, 8},
           {ControlKind::kEdit, kDiskPathEdit, "", 50, 8, 162, 12, kEditAutoScroll | kStyleTabStop},
-          {ControlKind::kDefaultPushButton, 1, "OK", 48, 34, 56, 14, kStyleTabStop},
-          {ControlKind::kPushButton, 2, "Cancel", 116, 34, 56, 14, kStyleTabStop},
+          {ControlKind::kDefaultPushButton, 1, "OK", 20, 34, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 82, 34, 56, 14, kStyleTabStop},
+          {ControlKind::kPushButton, kDiskPathBrowse, "&Browse...", 144, 34, 56, 14, kStyleTabStop},
       }));
   dialogs.push_back(
       Dialog("DLG_COMPRESSION", "Compression", 220, 84,

@@ -236,6 +236,12 @@ class HeadlessWindowing : public Windowing {
     wait_cursor_ = wait;
     return previous;
   }
+  // What the directory chooser answers; without it the user cancels.
+  std::function<std::optional<std::string>(const std::string& start)> directory_chooser;
+  std::optional<std::string> ChooseDirectory(WindowHandle, const std::string&,
+                                             const std::string& start) override {
+    return directory_chooser ? directory_chooser(start) : std::nullopt;
+  }
   bool SetClipboardText(std::string_view text) override {
     clipboard_ = text;
     return true;

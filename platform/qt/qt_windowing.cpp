@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -185,6 +186,17 @@ bool QtWindowing::SetClipboardText(std::string_view text) {
   if (clipboard == nullptr) return false;
   clipboard->setText(ToQt(text));
   return true;
+}
+
+std::optional<std::string> QtWindowing::ChooseDirectory(WindowHandle owner,
+                                                        const std::string& title,
+                                                        const std::string& start) {
+  // The platform's native chooser where it has one (a portal, the desktop's
+  // own dialog), Qt's otherwise.
+  QString chosen = QFileDialog::getExistingDirectory(WidgetOf(owner), ToQt(title), ToQt(start),
+                                                     QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
 }
 
 Size QtWindowing::ScreenSize() const {

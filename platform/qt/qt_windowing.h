@@ -39,6 +39,8 @@ class QtWindowing final : public Windowing {
   void AddBackgroundTask(std::function<void()> task) override;
   bool SetWaitCursor(bool wait) override;
   bool SetClipboardText(std::string_view text) override;
+  std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,
+                                             const std::string& start) override;
   Size ScreenSize() const override;
   void CaptureMouse(Window* window) override;
 

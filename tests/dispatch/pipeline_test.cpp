@@ -234,9 +234,10 @@ TEST_F(PipelineTest, FilesThatMayNotImageAreNamedAndGoOnlyOnSendAnyway) {
   for (int button : {platform::kIdCancel, static_cast<int>(resources::kPreflightSendAnyway)}) {
     record_ = {};
     ui_.OnDialog("DLG_PREFLIGHT", [button](HeadlessWindow& dialog) {
-      EXPECT_EQ(dialog.ListRows(resources::kPreflightList),
-                (std::vector<std::string>{"a.cps: it is not PostScript (it does not start with %!)",
-                                          "c.cps: it is not PostScript (it does not start with %!)"}));
+      EXPECT_EQ(
+          dialog.ListRows(resources::kPreflightList),
+          (std::vector<std::string>{"a.cps: it is not PostScript (it does not start with %!)",
+                                    "c.cps: it is not PostScript (it does not start with %!)"}));
       EXPECT_EQ(dialog.FocusedControl(), platform::kIdCancel);
       dialog.Press(button);
     });
@@ -244,6 +245,20 @@ TEST_F(PipelineTest, FilesThatMayNotImageAreNamedAndGoOnlyOnSendAnyway) {
     EXPECT_EQ(record_.steps.empty(), button == platform::kIdCancel) << record_.steps;
   }
   EXPECT_EQ(record_.sent.size(), 3u);
+}
+
+// The output directory's Browse puts the chooser's directory into the field.
+TEST_F(PipelineTest, TheOutputDirectoryCanBeChosenWithTheDesktopsChooser) {
+  StartWithOrder();
+  ui_.directory_chooser = [this](const std::string&) { return std::optional<std::string>(Out()); };
+  ui_.OnDialog("DLG_DISKPATH", [](HeadlessWindow& dialog) {
+    dialog.Press(resources::kDiskPathBrowse);
+    EXPECT_FALSE(dialog.ended());
+    EXPECT_EQ(dialog.FocusedControl(), platform::kIdOk);
+    dialog.Press(platform::kIdOk);
+  });
+  MainDialog().Press(94);
+  EXPECT_TRUE(fs::exists(Out() + "TOZUK001.SLI"));
 }
 
 TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {

@@ -62,6 +62,26 @@ TEST_F(SwitchDirectoryTest, ATypedDirectoryWithoutItsSeparatorIsAccepted) {
   EXPECT_EQ(Rows()[0].substr(0, 6), "b.cps\t");
 }
 
+// Browse opens the desktop's chooser at the directory shown; a directory
+// chosen there is taken as a typed one, a cancelled chooser changes nothing.
+TEST_F(SwitchDirectoryTest, BrowseTakesTheDirectoryOfTheDesktopsChooser) {
+  ui_.directory_chooser = [this](const std::string& start) {
+    EXPECT_EQ(start, Slides());
+    return std::optional<std::string>(Slides() + "old");
+  };
+  EXPECT_EQ(Run([](HeadlessWindow& dialog) { dialog.Press(205); }), 1);
+  EXPECT_EQ(app_->settings.current_directory, Slides() + "old/");
+
+  ui_.directory_chooser = nullptr;
+  intptr_t result = Run([](HeadlessWindow& dialog) {
+    dialog.Press(205);
+    EXPECT_FALSE(dialog.ended());
+    dialog.Press(2);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(app_->settings.current_directory, Slides() + "old/");
+}
+
 TEST_F(SwitchDirectoryTest, TypedPathsThatAreRefused) {
   struct Case {
     std::string typed;
