@@ -97,7 +97,9 @@ void FileList::AddFileRow(const FileEntry& entry) {
       minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
   std::string row =
       FormatRow(settings_.texts.Text(format_id), ShownName(entry.name), marker, date_text, minutes);
-  dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
+  int index = dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
+  // A name cut to its column is read whole where the pointer rests.
+  if (ShownName(entry.name) != entry.name) dialog->ListSetToolTip(kListBox, index, entry.name);
 }
 
 void FileList::RefreshFileList(bool rescan, bool redraw) {

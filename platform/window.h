@@ -150,6 +150,8 @@ class Window {
   virtual void ListSetTopIndex(int id, int index) = 0;
   virtual int ListVisibleRows(int id) const = 0;
   virtual void SetTabStops(int id, const std::vector<int>& stops) = 0;  // dialog units
+  // The text a row shows when the pointer rests on it (a name the row cuts).
+  virtual void ListSetToolTip(int id, int index, std::string_view text) = 0;
   virtual void ListSetRedraw(int id, bool redraw) = 0;
   // A picture control shows the PNG image, scaled to fit with its
   // proportions; SetText shows a text instead.

@@ -64,6 +64,10 @@ TEST_F(FileListTest, ALongNameIsShortenedInItsRowAndKeptWhole) {
   auto file = app_->files.FirstSelectedFile();
   ASSERT_TRUE(file);
   EXPECT_EQ(file->path, Slides() + long_name);
+  // A cut name is shown whole where the pointer rests; a whole one needs not.
+  EXPECT_EQ(MainDialog().ListToolTip(90, 1), long_name);
+  EXPECT_EQ(MainDialog().ListToolTip(90, 2), accented);
+  EXPECT_EQ(MainDialog().ListToolTip(90, 0), "");
 }
 
 TEST_F(FileListTest, OnlyPlainVisibleFilesOfTheTypeAreListed) {
