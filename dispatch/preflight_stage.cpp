@@ -16,7 +16,8 @@ using platform::Window;
 constexpr int kStepMs = 100;  // the status window is answered at least this often
 
 void ShowProgress(DispatchContext& context, Window& status, const preview::Preflight& preflight) {
-  context.messenger.template_buffer() = context.settings.texts.Text(resources::kTextCheckingSlides);
+  context.messenger.template_buffer() =
+      context.messenger.strings().Load(resources::kTextCheckingSlides).value_or("");
   status.SetText(resources::kPreflightProgress,
                  context.messenger.FillMessage(std::to_string(preflight.checked()),
                                                std::to_string(preflight.total())));

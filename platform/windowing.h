@@ -65,6 +65,13 @@ class Windowing : public UserInterface {
   // Shows (true) or restores the previous cursor; returns the previous state.
   virtual bool SetWaitCursor(bool wait) = 0;
   virtual bool SetClipboardText(std::string_view text) = 0;
+  // Whether a window of this program is the one the user works in.
+  virtual bool HasActiveWindow() const = 0;
+  // A desktop notification (org.freedesktop.Notifications on the session
+  // bus); nothing where no notification service runs.
+  virtual void Notify(const std::string& summary, const std::string& body) = 0;
+  // The window's task-bar entry asks for the user's attention.
+  virtual void RequestAttention(WindowHandle window) = 0;
   // The desktop's own directory chooser over owner, opened at start; the
   // chosen directory, or nothing when the user cancelled.
   virtual std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,

@@ -61,6 +61,8 @@ constexpr platform::StringEntry kEntries[] = {
     {1822, "No file of order %1 is left as it was sent."},
     {1823, "Checking the slides before they go: %1 of %2.  Press Cancel to stop."},
     {1824, "Do you really want to move %1 to the Trash ?"},
+    {1825, "Order %1 was delivered"},
+    {1826, "The order was not delivered"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -48,6 +48,8 @@ enum TextId : unsigned {
   kTextNoFileLeft = 1822,
   kTextCheckingSlides = 1823,
   kTextAskTrashFiles = 1824,
+  kTextOrderDelivered = 1825,
+  kTextOrderNotDelivered = 1826,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

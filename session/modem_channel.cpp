@@ -186,6 +186,9 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   line_.ClosePort();
   status_.CloseSendStatus();
   if (trailer_arrived && on_delivered) on_delivered();
+  if (context_.hooks.order_ended)
+    context_.hooks.order_ended(trailer_arrived,
+                               login_.OrderNumberGiven ? login_.OrderNumber : std::string());
   if (log_.active()) shown_summary_ = log_.FinalText();
   if (!context_.hooks.transmission_summary) {
     ShowTransmissionSummary(context_.desktop, context_.messenger, log_,

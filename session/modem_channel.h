@@ -40,6 +40,9 @@ struct ModemHooks {
   // unset, the Transmission Summary window opens.
   std::function<void(std::string_view shown, const std::vector<std::string>& failures)>
       transmission_summary;
+  // Told as the call ends, before the summary shows: whether the order was
+  // delivered, and its order number (empty when the host gave none).
+  std::function<void(bool delivered, const std::string& order_number)> order_ended;
 };
 
 // What a modem order works on: the program's records and the Send's state.

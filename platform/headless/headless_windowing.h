@@ -246,6 +246,16 @@ class HeadlessWindowing : public Windowing {
     wait_cursor_ = wait;
     return previous;
   }
+  // Whether the user works in a window of the program (tests set it); the
+  // notifications and attention requests made.
+  bool active = true;
+  std::vector<std::pair<std::string, std::string>> notifications;
+  std::vector<WindowHandle> attention_requests;
+  bool HasActiveWindow() const override { return active; }
+  void Notify(const std::string& summary, const std::string& body) override {
+    notifications.emplace_back(summary, body);
+  }
+  void RequestAttention(WindowHandle window) override { attention_requests.push_back(window); }
   // What the directory chooser answers; without it the user cancels.
   std::function<std::optional<std::string>(const std::string& start)> directory_chooser;
   std::optional<std::string> ChooseDirectory(WindowHandle, const std::string&,

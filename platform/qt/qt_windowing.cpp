@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -186,6 +188,25 @@ bool QtWindowing::SetClipboardText(std::string_view text) {
   if (clipboard == nullptr) return false;
   clipboard->setText(ToQt(text));
   return true;
+}
+
+bool QtWindowing::HasActiveWindow() const { return QApplication::activeWindow() != nullptr; }
+
+void QtWindowing::Notify(const std::string& summary, const std::string& body) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                                                     "/org/freedesktop/Notifications",
+                                                     "org.freedesktop.Notifications", "Notify");
+  // Application, no notification to replace, icon, texts, no actions, no
+  // hints, the server's own time-out; nobody waits for the answer.
+  call << QString("ToZUK") << 0u << QString("tozuk") << ToQt(summary) << ToQt(body) << QStringList()
+       << QVariantMap() << -1;
+  bus.call(call, QDBus::NoBlock);
+}
+
+void QtWindowing::RequestAttention(WindowHandle window) {
+  if (QWidget* widget = WidgetOf(window)) QApplication::alert(widget);
 }
 
 std::optional<std::string> QtWindowing::ChooseDirectory(WindowHandle owner,

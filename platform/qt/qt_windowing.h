@@ -39,6 +39,9 @@ class QtWindowing final : public Windowing {
   void AddBackgroundTask(std::function<void()> task) override;
   bool SetWaitCursor(bool wait) override;
   bool SetClipboardText(std::string_view text) override;
+  bool HasActiveWindow() const override;
+  void Notify(const std::string& summary, const std::string& body) override;
+  void RequestAttention(WindowHandle window) override;
   std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,
                                              const std::string& start) override;
   Size ScreenSize() const override;

@@ -163,6 +163,15 @@ bool OpenDesktop(AppContext& app) {
   // The scan's own message (more than 150 files) appears over the window.
   app.files.RefreshFileList(true, true);
   UpdateCommandStates(app);
+  // An order that ends while the user works elsewhere is told by the
+  // desktop, and the window asks for attention.
+  app.dispatch.modem.order_ended = [&app](bool delivered, const std::string& order_number) {
+    if (app.ui.HasActiveWindow()) return;
+    app.messenger.template_buffer() =
+        app.strings.Load(delivered ? kTextOrderDelivered : kTextOrderNotDelivered).value_or("");
+    app.ui.Notify(app.messenger.FillMessage(order_number), app.destinations.SelectedDestination);
+    app.ui.RequestAttention(app.desktop.main_window);
+  };
   // A finished preview is taken at each tick; the preview shows as it did.
   app.ui.AddBackgroundTask([&app] { app.preview_window.Tick(); });
   if (app.settings.profile(app.strings).ReadInt(app.settings.section(), "ShowPreview", 0) == 1)

@@ -263,6 +263,35 @@ TEST_F(ModemChannelTest, AnOrderIsCompleteOnlyWithItsTrailer) {
   EXPECT_TRUE(app_->files.HasMix(0));
 }
 
+// An order that ends while the user works in another program is told by a
+// desktop notification, before the summary shows, and the window asks for
+// attention; one that ends in front of the user is not.
+TEST_F(ModemChannelTest, AnOrderEndingElsewhereIsToldByTheDesktop) {
+  size_t told_before_summary = 99;
+  ui_.OnDialog("DLG_TRANSSUM",
+               [&](HeadlessWindow&) { told_before_summary = ui_.notifications.size(); });
+  StartWithOrder();
+  ui_.active = false;
+  bureau_.refused_trailer = "X1234.END";
+  dispatch::Send(app_->dispatch);
+  using Told = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ui_.notifications, (Told{{"The order was not delivered", "Zukora Demo Center"}}));
+  EXPECT_EQ(told_before_summary, 1u);
+  EXPECT_EQ(ui_.attention_requests, std::vector<platform::WindowHandle>{app_->desktop.main_window});
+}
+
+TEST_F(ModemChannelTest, ADeliveredOrderIsToldWithItsNumberOnlyWhenTheUserIsElsewhere) {
+  StartWithOrder();
+  ui_.active = false;
+  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  using Told = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ui_.notifications, (Told{{"Order X1234 was delivered", "Zukora Demo Center"}}));
+  ui_.active = true;
+  ui_.notifications.clear();
+  app_->dispatch.modem.order_ended(true, "X1235");
+  EXPECT_TRUE(ui_.notifications.empty());
+}
+
 // Cancel pressed while the modem dials: no login, the call and the port are
 // given up, and the files keep their marks for the next try.
 TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
