@@ -48,6 +48,17 @@ enum ControlStyle : uint32_t {
   kEditOemConvert = 1u << 14,
 };
 
+// How a control of a dialog that its window resizes follows the new size:
+// its right or bottom edge moves with the dialog's (it grows), or the whole
+// control moves with the dialog's right or bottom edge. None: it stays.
+enum ControlAnchor : uint32_t {
+  kAnchorNone = 0,
+  kGrowWidth = 1u << 0,
+  kGrowHeight = 1u << 1,
+  kFollowRight = 1u << 2,
+  kFollowBottom = 1u << 3,
+};
+
 struct ControlTemplate {
   ControlKind kind;
   int id;  // -1 for controls nobody addresses
@@ -55,6 +66,7 @@ struct ControlTemplate {
   int x, y, width, height;
   uint32_t style = kStyleNone;
   std::string class_name;  // kCustom only
+  uint32_t anchors = kAnchorNone;
 };
 
 struct DialogTemplate {

@@ -68,6 +68,10 @@ struct Rect {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
 };
+
+// Where a control laid out at bounds in a dialog of the designed size
+// stands when the dialog is now as large (the size's growth only counts).
+Rect AnchoredBounds(const Rect& bounds, const Size& designed, const Size& now, uint32_t anchors);
 struct Color {
   uint8_t red = 0, green = 0, blue = 0;
   bool operator==(const Color&) const = default;
@@ -152,6 +156,8 @@ class Window {
   virtual void SetTabStops(int id, const std::vector<int>& stops) = 0;  // dialog units
   // The text a row shows when the pointer rests on it (a name the row cuts).
   virtual void ListSetToolTip(int id, int index, std::string_view text) = 0;
+  // Where the control is in the window's client area, in pixels.
+  virtual Rect ControlBounds(int id) const = 0;
   virtual void ListSetRedraw(int id, bool redraw) = 0;
   // A picture control shows the PNG image, scaled to fit with its
   // proportions; SetText shows a text instead.

@@ -52,6 +52,16 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kDefaultPushButton, kSendButton, "Send", 234, 146, 44, 14, kStyleTabStop},
           {ControlKind::kFrame, -1, "", 0, 0, 284, 168},
       }));
+  {
+    // A larger window gives the list the room; the notice and the buttons
+    // keep their places at the bottom, Send at the right.
+    std::vector<ControlTemplate>& main = dialogs.back().controls;
+    main[2].anchors = kGrowWidth | kGrowHeight;
+    main[3].anchors = kFollowBottom | kGrowWidth;
+    for (size_t button = 4; button <= 6; ++button) main[button].anchors = kFollowBottom;
+    main[7].anchors = kFollowBottom | kFollowRight;
+    main[8].anchors = kGrowWidth | kGrowHeight;
+  }
 
   dialogs.push_back(Dialog(
       "DLG_SWITCH", "Switch Directory", 202, 116,

@@ -64,6 +64,7 @@ HeadlessWindow::HeadlessWindow(WindowHandle handle, WindowHandle parent,
   name_ = dialog->name;
   caption = dialog->caption;
   bounds_ = {0, 0, dialog->width * kPixelsPerUnit, dialog->height * kPixelsPerUnit};
+  designed_ = {bounds_.Width(), bounds_.Height()};
   for (const ControlTemplate& source : dialog->controls) {
     if (source.id == -1) continue;
     Control control;
@@ -302,6 +303,14 @@ void HeadlessWindow::SetTabStops(int id, const std::vector<int>& stops) {
   At(id).tab_stops = stops;
 }
 void HeadlessWindow::ListSetRedraw(int id, bool redraw) { At(id).redraw = redraw; }
+
+Rect HeadlessWindow::ControlBounds(int id) const {
+  const ControlTemplate& source = At(id).source;
+  Rect designed{source.x * kPixelsPerUnit, source.y * kPixelsPerUnit,
+                (source.x + source.width) * kPixelsPerUnit,
+                (source.y + source.height) * kPixelsPerUnit};
+  return AnchoredBounds(designed, designed_, {bounds_.Width(), bounds_.Height()}, source.anchors);
+}
 
 void HeadlessWindow::Move(int x, int y) {
   bounds_ = {x, y, x + bounds_.Width(), y + bounds_.Height()};

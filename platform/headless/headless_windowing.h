@@ -138,6 +138,7 @@ class HeadlessWindow final : public Window {
   void ListSetRedraw(int id, bool redraw) override;
   void SetPicture(int id, std::string_view png) override { pictures_[id] = std::string(png); }
   Rect Bounds() const override { return bounds_; }
+  Rect ControlBounds(int id) const override;
   void Move(int x, int y) override;
   Size ClientSize() const override { return {bounds_.Width(), bounds_.Height()}; }
   void ResizeClient(int width, int height) override;
@@ -178,6 +179,7 @@ class HeadlessWindow final : public Window {
   std::map<int, Control> controls_;
   std::map<int, bool> menu_disabled_;
   std::map<int, std::string> pictures_;
+  Size designed_;  // the template's size in pixels
   int focus_ = 0;
   int default_button_ = 0;
   Rect bounds_;

@@ -119,6 +119,7 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
       1, metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
   base_y_ = std::max(1, metrics.height());
   frame->setFixedSize(DialogUnitsX(dialog.width), DialogUnitsY(dialog.height));
+  designed_size_ = frame->size();
   if (kind_ == Kind::kChild) frame->setAutoFillBackground(true);
 
   QWidget* previous_label = nullptr;
@@ -133,6 +134,8 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
           width, std::min(label->sizeHint().width(), frame->width() - DialogUnitsX(source.x)));
     widget->setGeometry(DialogUnitsX(source.x), DialogUnitsY(source.y), width,
                         DialogUnitsY(source.height));
+    if (source.anchors != kAnchorNone)
+      anchored_.push_back({widget, widget->geometry(), source.anchors});
     bool is_label = source.kind == ControlKind::kLabel ||
                     source.kind == ControlKind::kCenteredLabel ||
                     source.kind == ControlKind::kRightLabel;

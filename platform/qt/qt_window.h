@@ -69,6 +69,7 @@ class QtWindow final : public Window {
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
   void ListSetToolTip(int id, int index, std::string_view text) override;
+  Rect ControlBounds(int id) const override;
   int ListCount(int id) const override;
   std::string ListText(int id, int index) const override;
   void ListSetSelected(int id, int index, bool selected) override;
@@ -110,6 +111,14 @@ class QtWindow final : public Window {
   QMainWindow* main_window_ = nullptr;
   QWidget* client_ = nullptr;  // where controls and child dialogs live
   std::map<int, Control> controls_;
+  // The controls that follow a resized dialog, with where they were laid out.
+  struct Anchored {
+    QPointer<QWidget> widget;
+    QRect designed;
+    uint32_t anchors;
+  };
+  std::vector<Anchored> anchored_;
+  QSize designed_size_;
   std::map<int, QAction*> menu_items_;
   int default_button_ = 0;
   int pending_focus_ = -1;

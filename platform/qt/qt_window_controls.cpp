@@ -387,7 +387,23 @@ void QtWindow::ResizeClient(int width, int height) {
     UpdateMinimumSize();
   } else if (widget_) {
     widget_->setFixedSize(width, height);
+    Size designed{designed_size_.width(), designed_size_.height()};
+    for (const Anchored& control : anchored_) {
+      if (!control.widget) continue;
+      const QRect& at = control.designed;
+      Rect moved =
+          AnchoredBounds({at.left(), at.top(), at.left() + at.width(), at.top() + at.height()},
+                         designed, {width, height}, control.anchors);
+      control.widget->setGeometry(moved.left, moved.top, moved.Width(), moved.Height());
+    }
   }
+}
+
+Rect QtWindow::ControlBounds(int id) const {
+  QWidget* widget = At(id);
+  if (widget == nullptr) return {};
+  QRect at = widget->geometry();
+  return {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()};
 }
 
 void QtWindow::Show() {

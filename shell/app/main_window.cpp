@@ -29,6 +29,17 @@ void ShowSelectedPreview(AppContext& app) {
   app.preview_window.SelectionChanged(selected ? selected->path : std::string());
 }
 
+// Where the main window was and how large, for the next start.
+void SaveWindowPlace(AppContext& app) {
+  Window* main = app.MainWindow();
+  if (main == nullptr) return;
+  platform::Rect bounds = main->Bounds();
+  platform::Size client = main->ClientSize();
+  app.settings.Write("MainWindow", std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
+                                       "," + std::to_string(client.width) + "," +
+                                       std::to_string(client.height));
+}
+
 void RunMenuCommand(AppContext& app, int command) {
   switch (command) {
     case kCommandFileType:
@@ -102,6 +113,7 @@ bool CreateMainWindow(AppContext& app) {
     NoteFailure(app, "Unable to create main window");
     return false;
   }
+  app.main_dialog_size = {dialog->Bounds().Width(), dialog->Bounds().Height()};
   main->ResizeClient(dialog->Bounds().Width(), dialog->Bounds().Height());
   dialog->Show();
   if (!dialog->HasControl(kFileListBox)) {
@@ -119,16 +131,17 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
       return 0;
     case MessageKind::kSize:
       if (dialog != nullptr && message.param != platform::kSizeMinimized) {
-        // The window never gets smaller than the dialog, but a negative
-        // offset must not push the dialog out of sight if it does.
-        int x = std::max(0, (message.width - dialog->Bounds().Width()) / 2);
-        int y = std::max(0, (message.height - dialog->Bounds().Height()) / 2);
-        dialog->Move(x, y);
+        // The dialog fills the window, its list taking the room; never
+        // smaller than designed.
+        dialog->Move(0, 0);
+        dialog->ResizeClient(std::max(message.width, app.main_dialog_size.width),
+                             std::max(message.height, app.main_dialog_size.height));
       }
       return 0;
     case MessageKind::kGetMinMaxInfo:
       if (dialog == nullptr) return 0;
-      return (static_cast<intptr_t>(dialog->Bounds().Width()) << 16) | dialog->Bounds().Height();
+      return (static_cast<intptr_t>(app.main_dialog_size.width) << 16) |
+             app.main_dialog_size.height;
     case MessageKind::kSetFocus: {
       if (dialog == nullptr) return 0;
       for (int id : {kMixButton, kOrderButton, kBillingButton, kSendButton}) {
@@ -142,6 +155,7 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
     }
     case MessageKind::kClose: {
       SaveSequence(app);
+      SaveWindowPlace(app);
       if (dialog != nullptr) {
         app.files.Attach(0, nullptr);
         app.main_dialog = 0;

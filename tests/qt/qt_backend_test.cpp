@@ -257,6 +257,24 @@ TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
   ui->DestroyWindow(main);
 }
 
+// A dialog resized in its window: the controls follow their anchors.
+TEST(QtBackendTest, AResizedDialogsControlsFollowTheirAnchors) {
+  Recorded recorded;
+  Window* dialog =
+      ui->CreateModelessDialog(*resources::FindDialog("DLG_MAIN"), recorded.AsProcedure(), 0);
+  Rect list = dialog->ControlBounds(resources::kFileListBox);
+  Rect send = dialog->ControlBounds(resources::kSendButton);
+  Rect mix = dialog->ControlBounds(resources::kMixButton);
+  Size size = dialog->ClientSize();
+  dialog->ResizeClient(size.width + 400, size.height + 300);
+  EXPECT_EQ(dialog->ControlBounds(resources::kFileListBox).Width(), list.Width() + 400);
+  EXPECT_EQ(dialog->ControlBounds(resources::kFileListBox).Height(), list.Height() + 300);
+  EXPECT_EQ(dialog->ControlBounds(resources::kSendButton).left, send.left + 400);
+  EXPECT_EQ(dialog->ControlBounds(resources::kSendButton).top, send.top + 300);
+  EXPECT_EQ(dialog->ControlBounds(resources::kMixButton).left, mix.left);
+  ui->DestroyWindow(dialog);
+}
+
 TEST(QtBackendTest, KeyFiltersAndOwnerDrawnControls) {
   int painted_width = 0;
   Recorded recorded;

@@ -90,19 +90,49 @@ TEST_F(MainWindowTest, DisablingTheFocusedButtonMovesTheFocusToTheList) {
   EXPECT_EQ(dialog.FocusedControl(), 90);
 }
 
-TEST_F(MainWindowTest, TheWindowKeepsTheDialogCentredAndNoSmaller) {
+// A larger window gives its room to the file list; the notice and the
+// buttons keep their places at the bottom, Send at the right; the designed
+// size stays the least.
+TEST_F(MainWindowTest, TheListTakesTheRoomOfALargerWindowAndNoSmaller) {
   Start();
   auto& window = MainWindow();
   auto& dialog = MainDialog();
   int width = dialog.Bounds().Width(), height = dialog.Bounds().Height();
   EXPECT_EQ(window.ClientSize().width, width);
+  platform::Rect list = dialog.ControlBounds(90), mix = dialog.ControlBounds(91),
+                 send = dialog.ControlBounds(94);
   window.Send(
       Message{MessageKind::kSize, 0, 0, width + 200, height + 100, platform::kSizeMaximized});
-  EXPECT_EQ(dialog.Bounds().left, 100);
-  EXPECT_EQ(dialog.Bounds().top, 50);
+  EXPECT_EQ(dialog.Bounds().left, 0);
+  EXPECT_EQ(dialog.Bounds().Width(), width + 200);
+  EXPECT_EQ(dialog.ControlBounds(90).Width(), list.Width() + 200);
+  EXPECT_EQ(dialog.ControlBounds(90).Height(), list.Height() + 100);
+  EXPECT_EQ(dialog.ControlBounds(91).left, mix.left);
+  EXPECT_EQ(dialog.ControlBounds(91).top, mix.top + 100);
+  EXPECT_EQ(dialog.ControlBounds(94).left, send.left + 200);
+  window.Send(Message{MessageKind::kSize, 0, 0, width - 50, height - 50, 0});
+  EXPECT_EQ(dialog.Bounds().Width(), width);
+  EXPECT_EQ(dialog.ControlBounds(90).Width(), list.Width());
   intptr_t minimum = window.Send(Message{MessageKind::kGetMinMaxInfo});
   EXPECT_EQ(minimum >> 16, width);
   EXPECT_EQ(minimum & 0xffff, height);
+}
+
+// The window opens where and as large as it was closed, kept on the screen.
+TEST_F(MainWindowTest, TheWindowKeepsItsPlaceAndSizeAcrossStarts) {
+  Start();
+  int width = MainDialog().Bounds().Width();
+  MainWindow().ResizeClient(width + 300, 700);
+  MainWindow().Move(40, 30);
+  Menu(106);
+  EXPECT_NE(root_.Read("config/tozuk/TOZUK.INI")
+                .find("MainWindow=40,30," + std::to_string(width + 300) + ",700"),
+            std::string::npos);
+  Start();
+  EXPECT_EQ(MainWindow().ClientSize().width, width + 300);
+  EXPECT_EQ(MainWindow().ClientSize().height, 700);
+  EXPECT_EQ(MainWindow().Bounds().left, 40);
+  EXPECT_EQ(MainDialog().Bounds().Width(), width + 300);
 }
 
 TEST_F(MainWindowTest, ClosingWritesTheOrderNamesAndQuits) {
