@@ -99,6 +99,8 @@ struct AppContext {
   // there is none. Both are looked up by handle, so that no destroy path
   // leaves a pointer behind.
   platform::WindowHandle main_dialog = 0;
+  // The file named on the command line, selected when the list opens.
+  std::string file_at_start;
   // The main dialog's designed size: the least the window's client may be.
   platform::Size main_dialog_size;
   platform::Window* MainWindow() {

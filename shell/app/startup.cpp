@@ -146,6 +146,13 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   order::LoadCustomerData(profile, settings.section(), app.customer);
   app.destinations.Load(profile, settings.section(), settings.destination_name, settings.prefix);
   settings.current_directory = ListedDirectoryFor(listed_argument, environment.working_directory);
+  // A file named at the start (or opened from the file manager) is the one
+  // selected in its directory's list.
+  std::string named = listed_argument;
+  if (!named.empty()) CanonicalizePath(named, environment.working_directory);
+  if (!named.empty() && platform::StatFile(named).regular &&
+      platform::DirectoryPart(named) == settings.current_directory)
+    app.file_at_start = std::string(platform::FileNamePart(named));
   return true;
 }
 
@@ -179,6 +186,13 @@ bool OpenDesktop(AppContext& app) {
   main->Show();
   // The scan's own message (more than 150 files) appears over the window.
   app.files.RefreshFileList(true, true);
+  const std::vector<filelist::FileEntry>& entries = app.files.entries();
+  for (size_t row = 0; row < entries.size(); ++row) {
+    if (entries[row].name != app.file_at_start) continue;
+    app.files.SelectRows(static_cast<int>(row), 1);
+    app.files.ScrollRowIntoView(static_cast<int>(row));
+    break;
+  }
   UpdateCommandStates(app);
   // An order that ends while the user works elsewhere is told by the
   // desktop, and the window asks for attention.

@@ -247,6 +247,22 @@ TEST_F(StartupTest, TheFirstArgumentChoosesTheListedDirectory) {
   }
 }
 
+// A file named at the start is the one selected in its directory's list.
+TEST_F(StartupTest, TheFileOfTheArgumentIsSelected) {
+  fs::create_directories(root_.File("talks"));
+  for (const char* name : {"a.cps", "b.cps", "c.cps"})
+    root_.Write(std::string("talks/") + name, "%!PS");
+  ASSERT_TRUE(Start({root_.File("talks/b.cps")}));
+  auto& dialog = static_cast<platform::HeadlessWindow&>(*app_->MainDialog());
+  std::vector<std::string> rows = dialog.ListRows(90);
+  std::vector<int> selected = dialog.SelectedRows(90);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(rows[static_cast<size_t>(selected[0])].substr(0, 6), "b.cps\t");
+  ASSERT_TRUE(Start({root_.File("talks")}));
+  EXPECT_EQ(static_cast<platform::HeadlessWindow&>(*app_->MainDialog()).SelectedRows(90),
+            std::vector<int>{0});
+}
+
 // A second copy started while a first one runs.
 class SecondCopyTest : public StartupTest {
  protected:
