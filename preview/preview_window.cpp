@@ -29,9 +29,10 @@ void PreviewWindow::Show() {
   platform::Window* window = desktop_.ui.CreateModelessDialog(
       *found,
       [this](platform::Window&, const Message& message) -> intptr_t {
-        // Close, Escape and the title bar's close button hide it.
+        // Close, Escape and the title bar's close button hide it, at the
+        // next tick: a window is not taken apart inside its own procedure.
         if (message.kind != MessageKind::kCommand || message.id != platform::kIdCancel) return 0;
-        Hide();
+        close_requested_ = true;
         return 1;
       },
       desktop_.main_window);
@@ -49,6 +50,7 @@ void PreviewWindow::Show() {
 }
 
 void PreviewWindow::Hide() {
+  close_requested_ = false;
   if (platform::Window* window = Window()) desktop_.ui.DestroyWindow(window);
   window_ = 0;
   renderer_.Request("");
@@ -65,6 +67,7 @@ void PreviewWindow::SelectionChanged(const std::string& path) {
 }
 
 void PreviewWindow::Tick() {
+  if (close_requested_) Hide();
   platform::Window* window = Window();
   if (window == nullptr) return;
   std::optional<PreviewRenderer::Shown> shown = renderer_.Poll();

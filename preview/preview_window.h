@@ -25,7 +25,8 @@ class PreviewWindow {
   platform::WindowHandle handle() const { return window_; }
   // The file now selected in the list; empty for none.
   void SelectionChanged(const std::string& path);
-  // The program's background tick: a finished picture shown.
+  // The program's background tick: a finished picture shown, a requested
+  // close carried out.
   void Tick();
 
  private:
@@ -34,6 +35,7 @@ class PreviewWindow {
   shell::Desktop& desktop_;
   PreviewRenderer& renderer_;
   platform::WindowHandle window_ = 0;
+  bool close_requested_ = false;
   std::string selected_;
 };
 

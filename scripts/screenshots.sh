@@ -46,7 +46,7 @@ for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "Sales Kick
 done
 
 export DISPLAY=:77 HOME="$work/home" XDG_CONFIG_HOME="$work/config" LC_ALL=C
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 1920x1200x24 >/dev/null 2>&1 &
 sleep 1
 openbox >/dev/null 2>&1 &
 "$root/build/run/bin/tozuk" "$work/slides" >/dev/null 2>&1 &
@@ -79,6 +79,18 @@ xdotool windowactivate --sync "$main" key alt+s
 sleep 0.3
 xdotool key Return
 shot "Communications Setup" communications-setup.png Escape
+kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
+
+# On a screen scaled twice: the main window opened on one presentation (it
+# is selected) and its preview.
+QT_SCALE_FACTOR=2 "$root/build/run/bin/tozuk" "$work/slides/Board Meeting Q4.cps" >/dev/null 2>&1 &
+main=$(xdotool search --sync --name "ToZUK-Windows 1.10" | head -1)
+xdotool windowactivate --sync "$main"
+shot "ToZUK-Windows 1.10" main-window-2x.png
+xdotool windowactivate --sync "$main" key alt+v
+sleep 0.3
+xdotool key p
+shot "Preview" preview-2x.png Escape
 kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
 
 # A modem order against the bureau simulator, as the demo makes it: the Send

@@ -57,7 +57,6 @@ void RunMenuCommand(AppContext& app, int command) {
     case kCommandPreview:
       app.preview_window.Toggle();
       ShowSelectedPreview(app);
-      app.settings.Write("ShowPreview", app.preview_window.shown() ? "1" : "0");
       break;
     case kCommandOrderHistory: {
       history::HistoryWindowContext history{app.messenger, app.desktop,  app.settings,
@@ -156,6 +155,8 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
     case MessageKind::kClose: {
       SaveSequence(app);
       SaveWindowPlace(app);
+      // However it was closed, the preview opens next time as it is now.
+      app.settings.Write("ShowPreview", app.preview_window.shown() ? "1" : "0");
       if (dialog != nullptr) {
         app.files.Attach(0, nullptr);
         app.main_dialog = 0;

@@ -75,6 +75,19 @@ TEST_F(PreviewWindowTest, ANewerSelectionEndsAnOlderRender) {
   EXPECT_EQ(app_->preview_renderer.renders(), renders + 1);
 }
 
+// The preview opens at the next start as it was when the window closed.
+TEST_F(PreviewWindowTest, ThePreviewOpensAsItWasLeft) {
+  Menu(kCommandExit);
+  Start();
+  EXPECT_TRUE(app_->preview_window.shown());
+  Preview().Press(2);  // its own Close, carried out at the next tick
+  app_->preview_window.Tick();
+  EXPECT_FALSE(app_->preview_window.shown());
+  Menu(kCommandExit);
+  Start();
+  EXPECT_FALSE(app_->preview_window.shown());
+}
+
 TEST(PreviewRendererTest, WithoutGhostscriptOrPostScriptItSaysWhy) {
   testing_support::TempDirectory dir;
   dir.Write("slide.cps", Slide(1));
