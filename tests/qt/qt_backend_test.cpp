@@ -20,11 +20,12 @@
 #include "platform/qt/qt_painter.h"
 #include "platform/qt/qt_windowing.h"
 #include "resources/dialogs.h"
+#include "tests/support/qt_test_main.h"
 
 namespace platform {
 namespace {
 
-QtWindowing* ui = nullptr;
+QtWindowing*& ui = testing_support::qt_ui;
 
 struct Recorded {
   std::vector<Message> messages;
@@ -308,11 +309,3 @@ TEST(QtBackendTest, KeyFiltersAndOwnerDrawnControls) {
 
 }  // namespace
 }  // namespace platform
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  platform::QtWindowing windowing(argc, argv);
-  platform::ui = &windowing;
-  return RUN_ALL_TESTS();
-}

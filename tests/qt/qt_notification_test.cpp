@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "platform/qt/qt_windowing.h"
+#include "tests/support/qt_test_main.h"
 
 namespace platform {
 namespace {
 
-QtWindowing* ui = nullptr;
+QtWindowing*& ui = testing_support::qt_ui;
 
 // What a notification daemon receives, answered as one answers.
 class FakeNotifications final : public QDBusVirtualObject {
@@ -52,11 +53,3 @@ TEST(QtNotificationTest, ANotificationReachesTheServiceOnTheSessionBus) {
 
 }  // namespace
 }  // namespace platform
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  platform::QtWindowing windowing(argc, argv);
-  platform::ui = &windowing;
-  return RUN_ALL_TESTS();
-}
