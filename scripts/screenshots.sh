@@ -80,6 +80,8 @@ sleep 0.3
 xdotool key Return
 shot "Communications Setup" communications-setup.png Escape
 kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
+gone() { while xdotool search --name "ToZUK-Windows 1.10" >/dev/null 2>&1; do sleep 0.2; done; }
+gone
 
 # On a screen scaled twice: the main window opened on one presentation (it
 # is selected) and its preview.
@@ -92,6 +94,7 @@ sleep 0.3
 xdotool key p
 shot "Preview" preview-2x.png Escape
 kill "$(pgrep -f "$root/build/run/bin/tozuk $work/slides")"
+gone
 
 # A modem order against the bureau simulator, as the demo makes it: the Send
 # Status window while a file goes, then the Transmission Summary.
