@@ -172,6 +172,8 @@ class Window {
   virtual void Show() = 0;
   // The window's parent (0 for a top-level window).
   virtual WindowHandle parent() const = 0;
+  // A main window's status line (the selected file's whole name).
+  virtual void SetStatusText(std::string_view text) = 0;
   // Menu items of a window with a menu.
   virtual void EnableMenuItem(int command, bool enable) = 0;
   virtual bool IsMenuItemEnabled(int command) const = 0;

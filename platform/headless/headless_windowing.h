@@ -139,6 +139,8 @@ class HeadlessWindow final : public Window {
   void SetPicture(int id, std::string_view png) override { pictures_[id] = std::string(png); }
   Rect Bounds() const override { return bounds_; }
   Rect ControlBounds(int id) const override;
+  void SetStatusText(std::string_view text) override { status_text_ = std::string(text); }
+  const std::string& status_text() const { return status_text_; }
   void Move(int x, int y) override;
   Size ClientSize() const override { return {bounds_.Width(), bounds_.Height()}; }
   void ResizeClient(int width, int height) override;
@@ -180,6 +182,7 @@ class HeadlessWindow final : public Window {
   std::map<int, bool> menu_disabled_;
   std::map<int, std::string> pictures_;
   Size designed_;  // the template's size in pixels
+  std::string status_text_;
   int focus_ = 0;
   int default_button_ = 0;
   Rect bounds_;

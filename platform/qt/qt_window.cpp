@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -288,6 +289,7 @@ void QtWindow::BuildMain(const MainWindowTemplate& main_template) {
   main_window_ = frame;
   widget_ = frame;
   frame->setWindowTitle(ToQt(main_template.title));
+  frame->statusBar()->setSizeGripEnabled(true);
   if (!main_template.icon.empty())
     QApplication::setWindowIcon(IconFrom(main_template.icon, main_template.icon_palette));
   for (const MenuPopup& popup : main_template.menu) {

@@ -70,6 +70,7 @@ class QtWindow final : public Window {
   int ListAdd(int id, std::string_view row) override;
   void ListSetToolTip(int id, int index, std::string_view text) override;
   Rect ControlBounds(int id) const override;
+  void SetStatusText(std::string_view text) override;
   int ListCount(int id) const override;
   std::string ListText(int id, int index) const override;
   void ListSetSelected(int id, int index, bool selected) override;

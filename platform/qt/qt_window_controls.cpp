@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "platform/qt/qt_guard.h"
@@ -383,7 +384,8 @@ Size QtWindow::ClientSize() const {
 void QtWindow::ResizeClient(int width, int height) {
   if (main_window_ != nullptr) {
     client_->resize(width, height);
-    main_window_->resize(width, height + main_window_->menuBar()->sizeHint().height());
+    main_window_->resize(width, height + main_window_->menuBar()->sizeHint().height() +
+                                    main_window_->statusBar()->sizeHint().height());
     UpdateMinimumSize();
   } else if (widget_) {
     widget_->setFixedSize(width, height);
@@ -397,6 +399,10 @@ void QtWindow::ResizeClient(int width, int height) {
       control.widget->setGeometry(moved.left, moved.top, moved.Width(), moved.Height());
     }
   }
+}
+
+void QtWindow::SetStatusText(std::string_view text) {
+  if (main_window_ != nullptr) main_window_->statusBar()->showMessage(ToQt(text));
 }
 
 Rect QtWindow::ControlBounds(int id) const {

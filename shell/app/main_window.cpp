@@ -6,6 +6,7 @@
 #include "order/billing_dialog.h"
 #include "order/config_dialog.h"
 #include "order/instruction_dialogs.h"
+#include "platform/path_parts.h"
 #include "resources/dialogs.h"
 #include "resources/icon.h"
 #include "resources/string_table.h"
@@ -23,23 +24,6 @@ constexpr int kDefaultIdMark = 0x534B;
 
 void NoteFailure(AppContext& app, const char* text) { app.messenger.ShowNote(text); }
 
-// The preview follows the first selected file.
-void ShowSelectedPreview(AppContext& app) {
-  auto selected = app.files.FirstSelectedFile();
-  app.preview_window.SelectionChanged(selected ? selected->path : std::string());
-}
-
-// Where the main window was and how large, for the next start.
-void SaveWindowPlace(AppContext& app) {
-  Window* main = app.MainWindow();
-  if (main == nullptr) return;
-  platform::Rect bounds = main->Bounds();
-  platform::Size client = main->ClientSize();
-  app.settings.Write("MainWindow", std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
-                                       "," + std::to_string(client.width) + "," +
-                                       std::to_string(client.height));
-}
-
 void RunMenuCommand(AppContext& app, int command) {
   switch (command) {
     case kCommandFileType:
@@ -56,7 +40,7 @@ void RunMenuCommand(AppContext& app, int command) {
       break;
     case kCommandPreview:
       app.preview_window.Toggle();
-      ShowSelectedPreview(app);
+      FollowSelection(app);
       break;
     case kCommandOrderHistory: {
       history::HistoryWindowContext history{app.messenger, app.desktop,  app.settings,
@@ -87,6 +71,30 @@ void RunMenuCommand(AppContext& app, int command) {
 }
 
 }  // namespace
+
+// The preview and the status line follow the first selected file: its
+// whole name, which the list may cut.
+void FollowSelection(AppContext& app) {
+  auto selected = app.files.FirstSelectedFile();
+  app.preview_window.SelectionChanged(selected ? selected->path : std::string());
+  if (Window* main = app.MainWindow()) {
+    std::string status = selected ? std::string(platform::FileNamePart(selected->path)) : "";
+    int count = app.files.CountSelectedFiles();
+    if (count > 1) status += " (and " + std::to_string(count - 1) + " more selected)";
+    main->SetStatusText(status);
+  }
+}
+
+// Where the main window was and how large, for the next start.
+void SaveWindowPlace(AppContext& app) {
+  Window* main = app.MainWindow();
+  if (main == nullptr) return;
+  platform::Rect bounds = main->Bounds();
+  platform::Size client = main->ClientSize();
+  app.settings.Write("MainWindow", std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
+                                       "," + std::to_string(client.width) + "," +
+                                       std::to_string(client.height));
+}
 
 bool CreateMainWindow(AppContext& app) {
   platform::MainWindowTemplate window_template{
@@ -191,7 +199,7 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
     case kFileListBox:
       if (message.notification == platform::kListSelectionChange) {
         UpdateCommandStates(app);
-        ShowSelectedPreview(app);
+        FollowSelection(app);
       }
       return 0;
     case kMixButton:

@@ -14,6 +14,8 @@ intptr_t WPROCMAIN(AppContext& app, platform::Window& window, const platform::Me
 intptr_t DPROCMAIN(AppContext& app, platform::Window& dialog, const platform::Message& message);
 
 void UpdateCommandStates(AppContext& app);
+// The preview and the status line follow the first selected file.
+void FollowSelection(AppContext& app);
 // Writes IDChars and SEQChars, as every close of the main window does.
 void SaveSequence(AppContext& app);
 // id 0, or the button (91, 92, 93) that was just used.

@@ -194,6 +194,7 @@ bool OpenDesktop(AppContext& app) {
     break;
   }
   UpdateCommandStates(app);
+  FollowSelection(app);
   // An order that ends while the user works elsewhere is told by the
   // desktop, and the window asks for attention.
   app.dispatch.modem.order_ended = [&app](bool delivered, const std::string& order_number) {

@@ -64,7 +64,11 @@ TEST_F(FileListTest, ALongNameIsShortenedInItsRowAndKeptWhole) {
   auto file = app_->files.FirstSelectedFile();
   ASSERT_TRUE(file);
   EXPECT_EQ(file->path, Slides() + long_name);
-  // A cut name is shown whole where the pointer rests; a whole one needs not.
+  // A cut name is shown whole where the pointer rests and in the status
+  // line; a whole one needs no tool tip.
+  EXPECT_EQ(MainWindow().status_text(), long_name);
+  MainDialog().SelectRows(90, {1, 2});
+  EXPECT_EQ(MainWindow().status_text(), long_name + " (and 1 more selected)");
   EXPECT_EQ(MainDialog().ListToolTip(90, 1), long_name);
   EXPECT_EQ(MainDialog().ListToolTip(90, 2), accented);
   EXPECT_EQ(MainDialog().ListToolTip(90, 0), "");
