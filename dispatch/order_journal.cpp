@@ -59,4 +59,32 @@ history::Outcome OutcomeOf(const SendSession& session) {
   return history::Outcome::kFailed;
 }
 
+OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
+    : context_(context), session_(session), recorder_(context.recorder) {
+  // The summary of a delivery into a directory is the last message it showed.
+  context.messenger.message_buffer().clear();
+  if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
+}
+
+void OrderJournal::NoteDestination() {
+  if (recorder_ && !session_.destination.empty())
+    recorder_->SetDestination(session_.way, session_.destination);
+}
+
+void OrderJournal::NoteArrival(bool every_file) {
+  size_t until = every_file ? session_.files.size() : arrived_ + 1;
+  for (; arrived_ < until; ++arrived_)
+    if (recorder_) recorder_->Arrived(arrived_);
+}
+
+void OrderJournal::End() {
+  if (!recorder_) return;
+  NoteDestination();
+  if (session_.delivered) arrived_ = session_.files.size();
+  if (session_.taken_back) arrived_ = 0;
+  recorder_->End(OutcomeOf(session_), session_.order_number,
+                 session_.summary.empty() ? context_.messenger.message_buffer() : session_.summary,
+                 arrived_);
+}
+
 }  // namespace dispatch

@@ -13,4 +13,24 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context, const Se
 // How the Send ended.
 history::Outcome OutcomeOf(const SendSession& session);
 
+// The history's record of one Send, written as it goes: begun at once,
+// each file as it arrives, the end with what the channel learnt. Nothing
+// without a history.
+class OrderJournal {
+ public:
+  OrderJournal(DispatchContext& context, SendSession& session);
+  // The way and destination, once the channel knows them.
+  void NoteDestination();
+  // The next file of the order arrived; with every_file, all of them (the
+  // order's archive).
+  void NoteArrival(bool every_file = false);
+  void End();
+
+ private:
+  DispatchContext& context_;
+  SendSession& session_;
+  history::OrderRecorder* recorder_;
+  size_t arrived_ = 0;
+};
+
 }  // namespace dispatch

@@ -62,20 +62,8 @@ SendResult Send(DispatchContext& context) {
   session.files = std::move(files);
   session.unsent_from = session.files.size();
   session.compressed = context.settings.use_compression && context.compression != nullptr;
-  // The record begins before anything can fail; the summary of a delivery
-  // into a directory is the last message it showed.
-  history::OrderRecorder* recorder = context.recorder;
-  context.messenger.message_buffer().clear();
-  if (recorder) recorder->Begin(OrderRecordAtStart(context, session));
-  auto record_destination = [&session, recorder] {
-    if (recorder && !session.destination.empty())
-      recorder->SetDestination(session.way, session.destination);
-  };
-  size_t arrived = 0;
-  auto record_arrival = [&arrived, recorder] {
-    if (recorder) recorder->Arrived(arrived);
-    ++arrived;
-  };
+  // The record begins before anything can fail.
+  OrderJournal journal(context, session);
   bool begun = session.compressed ? context.compression(session) : true;
   begun = begun && channel->BeginOrder();
 
@@ -93,33 +81,26 @@ SendResult Send(DispatchContext& context) {
           filelist::EstimateMinutes(session.archive_size, context.comm.LineSpeed);
     }
     open = channel->OpenChannel();
-    record_destination();
+    journal.NoteDestination();
   }
 
   if (open) {
     if (session.compressed) {
       if (channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{}))
-        while (arrived < session.files.size()) record_arrival();
+        journal.NoteArrival(true);
     } else {
       for (size_t k = 0; k < session.files.size(); ++k) {
         const filelist::OrderFile& file = session.files[k];
         session.unsent_from = k + 1;
         if (!channel->SendFile(file.path, file.size, file.mix)) break;
-        record_arrival();
+        journal.NoteArrival();
       }
     }
   }
 
   session.header.DiscardHeaderFile();
   channel->FinishOrder();
-  if (recorder) {
-    record_destination();
-    if (session.delivered) arrived = session.files.size();
-    if (session.taken_back) arrived = 0;
-    recorder->End(OutcomeOf(session), session.order_number,
-                  session.summary.empty() ? context.messenger.message_buffer() : session.summary,
-                  arrived);
-  }
+  journal.End();
   if (!session.staging_directory.empty())
     platform::RemovePrivateDirectory(session.staging_directory);
   result.delivered = session.delivered;
