@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages ToZUK needs that are not there yet; quick and
-# silent when nothing is missing. --virtual-display adds what running the
-# program without a desktop takes (xvfb-run).
+# silent when nothing is missing. The virtual display, a window manager and
+# xdotool are there for the desktop's tests (--virtual-display is kept for
+# the scripts that ask for them).
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev libdeflate-dev pkgconf zip unzip p7zip-full
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
-          libssl-dev openssl lintian libsqlite3-dev sqlite3 nlohmann-json3-dev jq ghostscript dbus-daemon dbus-bin)
+          libssl-dev openssl lintian libsqlite3-dev sqlite3 nlohmann-json3-dev jq ghostscript dbus-daemon dbus-bin
+          xvfb xauth openbox xdotool x11-utils)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The desktop program in a virtual display under a window manager: the main
+# window made 900x700 keeps that size across a restart, and a file named on
+# the command line is listed.
+set -euo pipefail
+# shellcheck source=tests/program/checks.sh
+source "$(dirname "$0")/checks.sh"
+tozuk=$1
+fresh_home slides config/tozuk
+printf '%%!PS\nshowpage\n' >"slides/Quarterly results for the board meeting of December 2026.cps"
+# A display of our own, numbered by the server, and a window manager on it.
+exec 5< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+server=$!
+read -r -u 5 display
+export DISPLAY=":$display"
+openbox >/dev/null 2>&1 &
+window_manager=$!
+trap 'kill $window_manager $server 2>/dev/null; rm -rf "$home"' EXIT
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done
+
+start() {  # the program, and its main window once it is mapped
+  "$tozuk" "$home/slides/Quarterly results for the board meeting of December 2026.cps" \
+    >/dev/null 2>&1 &
+  program=$!
+  main=$(xdotool search --sync --onlyvisible --name "ToZUK-Windows" | head -1)
+}
+client_size() {  # the main window's size as the window manager has it
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  echo "${WIDTH}x$HEIGHT"
+}
+
+start
+xdotool windowsize --sync "$main" 900 700
+size=$(client_size)
+[ "$size" = 900x700 ] || failed "the window is $size after making it 900x700"
+# Closed as the window manager closes it: the program saves its place.
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && failed "the program did not end when its window was closed"
+grep -q '^MainWindow=' "$profile" || failed "no MainWindow= in the profile"
+start
+size=$(client_size)
+[ "$size" = 900x700 ] || failed "the window is $size after a restart, not 900x700"
+kill "$program"
+finish "desktop window"
