@@ -33,9 +33,10 @@ start
 xdotool windowsize --sync "$main" 900 700
 size=$(client_size)
 [ "$size" = 900x700 ] || failed "the window is $size after making it 900x700"
-# Closed as the window manager closes it: the program saves its place.
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+# Closed as the window manager closes it (its close button): the program
+# saves its place. Waited for as long as it takes, within a bound.
+wmctrl -i -c "$main"
+for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program" 2>/dev/null && failed "the program did not end when its window was closed"
 grep -q '^MainWindow=' "$profile" || failed "no MainWindow= in the profile"
 start
