@@ -129,9 +129,9 @@ std::optional<std::string> FileSha256(const std::string& path);
 
 namespace platform {
 
-// A file written from the start, in binary.
 class InputFile;
 
+// A file written from the start, in binary.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;

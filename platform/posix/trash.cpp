@@ -1,6 +1,6 @@
-// The desktop's Trash through Qt's implementation of the freedesktop.org
-// trash specification: the home trash for a file on the home's file system,
-// the top directory's trash for one elsewhere.
+// The desktop's Trash as freedesktop.org lays it out, through Qt's own
+// implementation: the home trash for a file on the home's file system, the
+// top directory's trash for one elsewhere.
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
