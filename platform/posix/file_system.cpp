@@ -415,21 +415,12 @@ bool PreparePrivateFile(const std::string& path) {
 }
 
 std::optional<std::string> FileSha256(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  auto file = OpenInputFile(path);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  bool ok = digest && EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) == 1;
-  std::vector<unsigned char> buffer(size_t{1} << 20);
-  while (ok) {
-    ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    ok = EVP_DigestUpdate(digest.get(), buffer.data(), static_cast<size_t>(got)) == 1;
-  }
-  ::close(fd);
+  bool ok = file && digest && EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) == 1;
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  for (long got; ok && (got = file->Read(buffer.data(), buffer.size())) != 0;)
+    ok = got > 0 && EVP_DigestUpdate(digest.get(), buffer.data(), static_cast<size_t>(got)) == 1;
   unsigned char value[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!ok || EVP_DigestFinal_ex(digest.get(), value, &length) != 1) return std::nullopt;
