@@ -7,6 +7,7 @@
 #include "platform/path_parts.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
+#include "shell/core/text_helpers.h"
 
 namespace history {
 namespace {
@@ -31,12 +32,8 @@ const OrderRecord* Selected(const std::vector<OrderRecord>& orders, Window& dial
 
 void ShowSelected(const std::vector<OrderRecord>& orders, Window& dialog) {
   const OrderRecord* order = Selected(orders, dialog);
-  std::string text;
   // The edit control breaks lines at CR LF.
-  if (order != nullptr)
-    for (char c : OrderDetailsText(*order))
-      text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  dialog.SetText(kHistoryDetails, text);
+  dialog.SetText(kHistoryDetails, order ? shell::WithCrLf(OrderDetailsText(*order)) : "");
   dialog.Enable(kHistorySendAgain, order != nullptr);
   dialog.Enable(kHistoryCopy, order != nullptr);
 }

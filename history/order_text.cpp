@@ -1,6 +1,7 @@
 #include "history/order_text.h"
 
 #include "filelist/file_list.h"
+#include "shell/core/text_helpers.h"
 
 namespace history {
 
@@ -25,8 +26,7 @@ std::string OrderDetailsText(const OrderRecord& order) {
   auto line = [&text](const char* label, const std::string& value) {
     if (value.empty()) return;
     text += label;
-    for (char c : value) {
-      if (c == '\r') continue;
+    for (char c : shell::WithoutCr(value)) {
       text += c;
       if (c == '\n') text += "              ";
     }
@@ -54,9 +54,7 @@ std::string OrderDetailsText(const OrderRecord& order) {
     text += "  " + file.path + "  " + std::to_string(file.size) + " bytes  " + MixText(file.mix) +
             (file.arrived ? "  arrived" : "  not arrived") + "\n    sha256 " + file.sha256 + "\n";
   if (!order.summary.empty()) {
-    text += "Summary:\n";
-    for (char c : order.summary)
-      if (c != '\r') text += c;
+    text += "Summary:\n" + shell::WithoutCr(order.summary);
     if (text.back() != '\n') text += '\n';
   }
   return text;

@@ -138,15 +138,6 @@ const TextLimit kTextLimits[] = {
     {"--courier-account", &SendOptions::courier_account, 20},
 };
 
-std::string WithCrLf(std::string_view text) {
-  std::string converted;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted += '\r';
-    converted += text[i];
-  }
-  return converted;
-}
-
 // One of the words, by its index; nullopt when it is none of them.
 std::optional<size_t> Choice(std::string_view value, std::initializer_list<const char*> words) {
   size_t index = 0;
@@ -409,10 +400,7 @@ std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, 
   };
   options.po = kept(given.purchase_order);
   options.rush_code = kept(given.rush_code);
-  std::string services;
-  for (char c : given.services)
-    if (c != '\r') services += c;
-  options.services = kept(services);
+  options.services = kept(WithoutCr(given.services));
   options.courier = kept(given.courier);
   options.courier_account = kept(given.courier_account);
   options.compress = order->compressed;
@@ -498,10 +486,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   // what failed in it to standard error too, for a script that logs that.
   app.dispatch.modem.transmission_summary = [&options](std::string_view shown,
                                                        const std::vector<std::string>& failures) {
-    std::string lines;
-    for (char c : shown)
-      if (c != '\r') lines += c;
-    if (!options.quiet) platform::WriteStandardOutput(lines + "\n");
+    if (!options.quiet) platform::WriteStandardOutput(WithoutCr(shown) + "\n");
     for (const std::string& line : failures)
       platform::WriteStandardError("tozuk send: " + line + "\n");
   };

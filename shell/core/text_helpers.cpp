@@ -77,6 +77,22 @@ std::string ScriptBytes(std::string_view script) {
   return bytes;
 }
 
+std::string WithCrLf(std::string_view text) {
+  std::string converted;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted += '\r';
+    converted += text[i];
+  }
+  return converted;
+}
+
+std::string WithoutCr(std::string_view text) {
+  std::string lines;
+  for (char c : text)
+    if (c != '\r') lines += c;
+  return lines;
+}
+
 void CrLfToStar(std::string& text) {
   std::string result;
   result.reserve(text.size());

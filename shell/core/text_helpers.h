@@ -22,6 +22,12 @@ std::string ToWindows1252(std::string_view utf8);
 // at the end is sent as it is.
 std::string ScriptBytes(std::string_view script);
 
+// Each LF not after a CR gets one before it: the line breaks of the edit
+// controls and the order header.
+std::string WithCrLf(std::string_view text);
+// The text without its CRs: its lines as a terminal prints them.
+std::string WithoutCr(std::string_view text);
+
 // Each CR LF pair becomes one "*"; a lone CR or LF stays.
 void CrLfToStar(std::string& text);
 
