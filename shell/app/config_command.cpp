@@ -377,10 +377,7 @@ bool ConfigRun::RemoveDestination(const std::string& name) {
   return Refuse("no destination named " + name + " in the directory");
 }
 
-int ConfigUsageError(const std::string& reason) {
-  platform::WriteStandardError("tozuk config: " + reason + "\nTry 'tozuk config --help'.\n");
-  return kSendUsageError;
-}
+int ConfigUsageError(const std::string& reason) { return ReportUsageError("tozuk config", reason); }
 
 // The command's words checked before anything is loaded; the reason when
 // they are not understood.

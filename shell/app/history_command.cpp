@@ -7,6 +7,7 @@
 #include "history/order_text.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "shell/app/send_command.h"
 
 namespace shell {
 
@@ -33,10 +34,13 @@ const std::vector<platform::OptionDefinition> kOptions = {{"limit", true, kLimit
                                                           {"purge", false, kPurge},
                                                           {"help", false, kHelp}};
 
-int Fail(const std::string& reason, int status) {
+// No history, or no such order: the command's own failure.
+int Fail(const std::string& reason) {
   platform::WriteStandardError("tozuk history: " + reason + "\n");
-  return status;
+  return 1;
 }
+
+int UsageError(const std::string& reason) { return ReportUsageError("tozuk history", reason); }
 
 std::optional<int64_t> PositiveNumber(const std::string& text) {
   int64_t number = 0;
@@ -81,7 +85,7 @@ std::string Row(const history::OrderRecord& order) {
 
 int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnvironment& environment) {
   platform::ParsedCommandLine parsed = platform::ParseCommandLine(args, kOptions);
-  if (!parsed.error.empty()) return Fail(parsed.error, 2);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
   history::ListFilter filter;
   bool json = false, purge = false;
   std::vector<std::string> words;
@@ -92,7 +96,7 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
         break;
       case kLimit: {
         auto limit = PositiveNumber(argument.value);
-        if (!limit) return Fail("--limit takes a number above 0", 2);
+        if (!limit) return UsageError("--limit takes a number above 0");
         filter.limit = static_cast<size_t>(*limit);
         break;
       }
@@ -112,24 +116,24 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
   }
   std::optional<int64_t> shown;
   if (!words.empty()) {
-    if (words.front() != "show" || words.size() != 2) return Fail("unknown command; see --help", 2);
-    if (!(shown = PositiveNumber(words[1]))) return Fail("show takes the number of an order", 2);
+    if (words.front() != "show" || words.size() != 2) return UsageError("unknown command");
+    if (!(shown = PositiveNumber(words[1]))) return UsageError("show takes the number of an order");
   }
   if (purge && (shown || json || filter.limit || filter.not_delivered_only))
-    return Fail("--purge takes no other argument", 2);
+    return UsageError("--purge takes no other argument");
 
   std::string path = HistoryPath(environment);
   history::OrderHistory::Opened opened = history::OrderHistory::Open(path);
   if (!opened.moved_to.empty())
     platform::WriteStandardError("tozuk history: " + path + " was damaged; it was moved to " +
                                  opened.moved_to + " and a new one begun\n");
-  if (!opened.history) return Fail(path + " cannot be read: " + opened.problem, 1);
+  if (!opened.history) return Fail(path + " cannot be read: " + opened.problem);
   history::OrderHistory& orders = *opened.history;
   if (purge)
-    return orders.Purge() ? 0 : Fail("the history cannot be emptied: " + orders.LastError(), 1);
+    return orders.Purge() ? 0 : Fail("the history cannot be emptied: " + orders.LastError());
   if (shown) {
     auto order = orders.Find(*shown);
-    if (!order) return Fail("no order " + std::to_string(*shown) + " in the history", 1);
+    if (!order) return Fail("no order " + std::to_string(*shown) + " in the history");
     platform::WriteStandardOutput(json ? OrderJson(*order).dump(2) + "\n"
                                        : history::OrderDetailsText(*order));
     return 0;

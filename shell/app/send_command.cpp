@@ -149,14 +149,14 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
 }
 
 // The reason on standard error, with where help is; the usage error's status.
+int UsageError(const std::string& reason) { return ReportUsageError("tozuk send", reason); }
+
+}  // namespace
+
 int ReportUsageError(const std::string& command, const std::string& reason) {
   platform::WriteStandardError(command + ": " + reason + "\nTry '" + command + " --help'.\n");
   return kSendUsageError;
 }
-
-int UsageError(const std::string& reason) { return ReportUsageError("tozuk send", reason); }
-
-}  // namespace
 
 int DesktopUsageError(const std::string& reason) { return ReportUsageError("tozuk", reason); }
 

@@ -58,6 +58,9 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
 // A mistaken command line of the desktop program: told on standard error,
 // the usage error's exit status.
 int DesktopUsageError(const std::string& reason);
+// The same for a command of it ("tozuk send", "tozuk config", ...), with
+// where its help is.
+int ReportUsageError(const std::string& command, const std::string& reason);
 
 // The whole command; its exit status.
 int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
