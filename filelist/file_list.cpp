@@ -197,14 +197,26 @@ void FileList::ClearAllMixes() {
   RefreshFileList(false, true);
 }
 
+std::vector<FileEntry>::iterator FileList::Find(std::string_view name) {
+  return std::find_if(entries_.begin(), entries_.end(),
+                      [name](const FileEntry& entry) { return entry.name == name; });
+}
+
 bool FileList::SetMix(std::string_view name, const ProductMix& mix) {
-  for (FileEntry& entry : entries_) {
-    if (entry.name != name) continue;
-    entry.mix = mix;
-    RefreshFileList(false, true);
-    return true;
-  }
-  return false;
+  auto entry = Find(name);
+  if (entry == entries_.end()) return false;
+  entry->mix = mix;
+  RefreshFileList(false, true);
+  return true;
+}
+
+bool FileList::SelectFile(std::string_view name) {
+  auto entry = Find(name);
+  if (entry == entries_.end()) return false;
+  int row = static_cast<int>(entry - entries_.begin());
+  SelectRows(row, 1);
+  ScrollRowIntoView(row);
+  return true;
 }
 
 void FileList::SelectedNamesText(std::string& text, int room) const {

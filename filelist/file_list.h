@@ -83,6 +83,9 @@ class FileList {
   // Marks the listed file of that name with the mix, without a selection;
   // false when no such file is listed.
   bool SetMix(std::string_view name, const ProductMix& mix);
+  // Selects the listed file of that name alone, scrolled into view; false
+  // when no such file is listed.
+  bool SelectFile(std::string_view name);
   // Lists one more file, in the order of the calls (a scan replaces them).
   void AddFile(FileEntry entry) { entries_.push_back(std::move(entry)); }
   // The selected names joined by ", " within room places, ended by ", ..."
@@ -102,6 +105,8 @@ class FileList {
   bool IsSelected(int row) const;
   std::string PathOf(const FileEntry& entry) const;
   std::optional<FoundFile> NextFrom(int& cursor, bool marked, ProductMix* mix);
+  // The entry of that name; entries_.end() when none is listed.
+  std::vector<FileEntry>::iterator Find(std::string_view name);
 
   shell::Messenger& messenger_;
   shell::Desktop& desktop_;

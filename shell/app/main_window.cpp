@@ -1,6 +1,7 @@
 #include "shell/app/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "history/history_window.h"
 #include "order/billing_dialog.h"
@@ -85,15 +86,42 @@ void FollowSelection(AppContext& app) {
   }
 }
 
-// Where the main window was and how large, for the next start.
-void SaveWindowPlace(AppContext& app) {
+// The profile's keys of the desktop's own state: the main window's place
+// and client size ("x,y,width,height"), and whether the preview shows.
+constexpr const char* kWindowPlaceKey = "MainWindow";
+constexpr const char* kShowPreviewKey = "ShowPreview";
+
+// What the desktop looks like now, for the next start: however the window
+// was closed, it opens as it is.
+void SaveDesktopState(AppContext& app) {
+  if (Window* main = app.MainWindow()) {
+    platform::Rect bounds = main->Bounds();
+    platform::Size client = main->ClientSize();
+    app.settings.Write(kWindowPlaceKey,
+                       std::to_string(bounds.left) + "," + std::to_string(bounds.top) + "," +
+                           std::to_string(client.width) + "," + std::to_string(client.height));
+  }
+  app.settings.Write(kShowPreviewKey, app.preview_window.shown() ? "1" : "0");
+}
+
+void RestoreWindowPlace(AppContext& app) {
+  std::string kept = app.settings.profile(app.strings)
+                         .ReadSetting(app.settings.section(), kWindowPlaceKey, "", 64);
+  int x = 0, y = 0, width = 0, height = 0;
   Window* main = app.MainWindow();
-  if (main == nullptr) return;
-  platform::Rect bounds = main->Bounds();
-  platform::Size client = main->ClientSize();
-  app.settings.Write("MainWindow", std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
-                                       "," + std::to_string(client.width) + "," +
-                                       std::to_string(client.height));
+  if (main == nullptr || std::sscanf(kept.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) != 4)
+    return;
+  platform::Size screen = app.ui.ScreenSize();
+  width = std::clamp(width, app.main_dialog_size.width, std::max(screen.width, 1));
+  height = std::clamp(height, app.main_dialog_size.height, std::max(screen.height, 1));
+  main->ResizeClient(width, height);
+  main->Move(std::clamp(x, 0, std::max(0, screen.width - width)),
+             std::clamp(y, 0, std::max(0, screen.height - height)));
+}
+
+void RestorePreview(AppContext& app) {
+  if (app.settings.profile(app.strings).ReadInt(app.settings.section(), kShowPreviewKey, 0) == 1)
+    app.preview_window.Show();
 }
 
 bool CreateMainWindow(AppContext& app) {
@@ -162,9 +190,7 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
     }
     case MessageKind::kClose: {
       SaveSequence(app);
-      SaveWindowPlace(app);
-      // However it was closed, the preview opens next time as it is now.
-      app.settings.Write("ShowPreview", app.preview_window.shown() ? "1" : "0");
+      SaveDesktopState(app);
       if (dialog != nullptr) {
         app.files.Attach(0, nullptr);
         app.main_dialog = 0;

@@ -16,6 +16,10 @@ intptr_t DPROCMAIN(AppContext& app, platform::Window& dialog, const platform::Me
 void UpdateCommandStates(AppContext& app);
 // The preview and the status line follow the first selected file.
 void FollowSelection(AppContext& app);
+// The main window where and as large as it was closed, kept on the screen
+// and never below the dialog's size; the preview shown if it was.
+void RestoreWindowPlace(AppContext& app);
+void RestorePreview(AppContext& app);
 // Writes IDChars and SEQChars, as every close of the main window does.
 void SaveSequence(AppContext& app);
 // id 0, or the button (91, 92, 93) that was just used.

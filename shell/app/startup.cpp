@@ -1,6 +1,5 @@
 #include "shell/app/startup.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -156,21 +155,6 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   return true;
 }
 
-// The place and size the main window had when it was last closed, kept on
-// the screen and never below the dialog's size.
-void RestoreWindowPlace(AppContext& app, platform::Size screen) {
-  std::string kept =
-      app.settings.profile(app.strings).ReadSetting(app.settings.section(), "MainWindow", "", 64);
-  int x = 0, y = 0, width = 0, height = 0;
-  if (std::sscanf(kept.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) != 4) return;
-  platform::Window* main = app.MainWindow();
-  width = std::clamp(width, app.main_dialog_size.width, std::max(screen.width, 1));
-  height = std::clamp(height, app.main_dialog_size.height, std::max(screen.height, 1));
-  main->ResizeClient(width, height);
-  main->Move(std::clamp(x, 0, std::max(0, screen.width - width)),
-             std::clamp(y, 0, std::max(0, screen.height - height)));
-}
-
 bool OpenDesktop(AppContext& app) {
   const platform::StringTable& strings = app.strings;
   app.ui.RegisterWindowClass(app.settings.texts.Text(kTextAboutClass),
@@ -182,17 +166,11 @@ bool OpenDesktop(AppContext& app) {
   platform::Rect bounds = main->Bounds();
   platform::Size screen = app.ui.ScreenSize();
   main->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
-  RestoreWindowPlace(app, screen);
+  RestoreWindowPlace(app);
   main->Show();
   // The scan's own message (more than 150 files) appears over the window.
   app.files.RefreshFileList(true, true);
-  const std::vector<filelist::FileEntry>& entries = app.files.entries();
-  for (size_t row = 0; row < entries.size(); ++row) {
-    if (entries[row].name != app.file_at_start) continue;
-    app.files.SelectRows(static_cast<int>(row), 1);
-    app.files.ScrollRowIntoView(static_cast<int>(row));
-    break;
-  }
+  app.files.SelectFile(app.file_at_start);
   UpdateCommandStates(app);
   FollowSelection(app);
   // An order that ends while the user works elsewhere is told by the
@@ -206,8 +184,7 @@ bool OpenDesktop(AppContext& app) {
   };
   // A finished preview is taken at each tick; the preview shows as it did.
   app.ui.AddBackgroundTask([&app] { app.preview_window.Tick(); });
-  if (app.settings.profile(app.strings).ReadInt(app.settings.section(), "ShowPreview", 0) == 1)
-    app.preview_window.Show();
+  RestorePreview(app);
   return true;
 }
 
