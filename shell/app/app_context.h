@@ -18,7 +18,6 @@
 #include "platform/comm_driver.h"
 #include "platform/string_table.h"
 #include "platform/windowing.h"
-#include "preview/ghostscript.h"
 #include "preview/preview_window.h"
 #include "resources/string_table.h"
 #include "shell/core/dialog_helpers.h"
@@ -89,7 +88,8 @@ struct AppContext {
   }
 
   // View → Preview: the first page of the selected file.
-  preview::PreviewRenderer preview_renderer{preview::FindGhostscript(), 72, {}};
+  // Ghostscript as the Send's preflight found it (one search of PATH).
+  preview::PreviewRenderer preview_renderer{dispatch.ghostscript, 72, {}};
   preview::PreviewWindow preview_window{desktop, preview_renderer};
 
   // The run's order history; none until start-up opens it.
