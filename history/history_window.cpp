@@ -112,7 +112,8 @@ bool MarkOrderAgain(HistoryWindowContext& context, const OrderRecord& order,
   // An order's files lie in one directory: the list shows it.
   context.settings.current_directory =
       std::string(platform::DirectoryPart(unchanged.front()->path));
-  context.files.RefreshFileList(true, true);
+  // Scanned without a redraw: clearing the marks and each mark redraw it.
+  context.files.RefreshFileList(true, false);
   context.files.ClearAllMixes();
   for (const FileRecord* file : unchanged) {
     filelist::ProductMix mix;
@@ -120,7 +121,6 @@ bool MarkOrderAgain(HistoryWindowContext& context, const OrderRecord& order,
     context.files.SetMix(file->name, mix);
   }
   TakeInstructions(order, context.customer);
-  context.files.RefreshFileList(false, true);
   return true;
 }
 
