@@ -24,32 +24,23 @@ sync
 
 seconds() { local start=$(date +%s.%N); "$@"; awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { print a - b }'; }
 median() { sort -n | sed -n 2p; }
-ours_small() {
+# each_order COMMAND...: the small files as orders of at most 150, each into
+# a directory of its own, by COMMAND DIRECTORY FILE...
+each_order() {
   local list=("$work"/small/*.cps) k=0 out
   while ((k < ${#list[@]})); do
     out="$work/out/$k" && mkdir -p "$out"
-    "$tozuk" send --no-preflight --quiet --no-compress --via diskette --to "$out" "${list[@]:k:150}" </dev/null
+    "$@" "$out" "${list[@]:k:150}"
     k=$((k + 150))
   done
 }
-cp_small() {
-  local list=("$work"/small/*.cps) k=0 out
-  while ((k < ${#list[@]})); do
-    out="$work/out/$k" && mkdir -p "$out"
-    cp "${list[@]:k:150}" "$out/" && sync
-    k=$((k + 150))
-  done
-}
-cp_small_one_sync() {
-  local list=("$work"/small/*.cps) k=0 out
-  while ((k < ${#list[@]})); do
-    out="$work/out/$k" && mkdir -p "$out"
-    cp "${list[@]:k:150}" "$out/"
-    k=$((k + 150))
-  done
-  sync
-}
-ours_large() { mkdir -p "$work/out" && "$tozuk" send --no-preflight --quiet --no-compress --via diskette --to "$work/out" "$work/large/big.cps" </dev/null; }
+send_order() { "$tozuk" send --no-preflight --quiet --no-compress --via diskette --to "$@" </dev/null; }
+copy_order() { local out=$1 && shift && cp "$@" "$out/"; }
+copy_order_synced() { copy_order "$@" && sync; }
+ours_small() { each_order send_order; }
+cp_small() { each_order copy_order_synced; }
+cp_small_one_sync() { each_order copy_order && sync; }
+ours_large() { mkdir -p "$work/out" && send_order "$work/out" "$work/large/big.cps"; }
 cp_large() { mkdir -p "$work/out" && cp "$work/large/big.cps" "$work/out/" && sync; }
 run3() { for _ in 1 2 3; do rm -rf "$work/out"; sync; seconds "$1"; done | median; }
 
