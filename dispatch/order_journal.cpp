@@ -6,24 +6,6 @@
 #include "platform/path_parts.h"
 
 namespace dispatch {
-namespace {
-
-std::string BillingKindName(int16_t kind) {
-  switch (kind) {
-    case order::kDirectAccount:
-      return "account";
-    case order::kMasterCard:
-      return "mastercard";
-    case order::kVisa:
-      return "visa";
-    case order::kAmex:
-      return "amex";
-  }
-  return "";
-}
-
-}  // namespace
-
 history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
                                         const SendSession& session) {
   const order::OrderInstructions& given = context.customer.order;
@@ -39,7 +21,7 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   kept.courier = given.CourierName;
   kept.courier_account = given.CourierAccount;
   kept.purchase_order = context.customer.billing.PONumber;
-  kept.billing = BillingKindName(context.customer.billing.Kind);
+  kept.billing = order::BillingKindWord(context.customer.billing);
   for (const filelist::OrderFile& file : session.files) {
     history::FileRecord kept_file;
     kept_file.name = std::string(platform::FileNamePart(file.path));

@@ -2,6 +2,7 @@
 // records the dialogs fill and the order header reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -69,6 +70,14 @@ inline bool IsCardBilling(const BillingInfo& billing) {
   return billing.Kind >= kMasterCard && billing.Kind <= kAmex;
 }
 bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits);
+// The words of the billing kinds in tozuk config and the order history, by
+// the kind's number from 1.
+inline constexpr std::array<const char*, 4> kBillingKindWords = {"direct", "mastercard", "visa",
+                                                                 "amex"};
+// The word of the billing's kind: a card's, or the direct account's.
+inline const char* BillingKindWord(const BillingInfo& billing) {
+  return kBillingKindWords[IsCardBilling(billing) ? static_cast<size_t>(billing.Kind - 1) : 0];
+}
 
 // The entry fields rebuilt from AccountNumber and Expiration, and back.
 void RebuildEntryFields(BillingInfo& billing);

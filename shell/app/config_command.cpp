@@ -87,9 +87,6 @@ const ConfigKey kKeys[] = {
     {"destination", KeyKind::kDestination},
 };
 
-// By the billing kind's number, from 1.
-const char* const kBillingWords[] = {"direct", "mastercard", "visa", "amex"};
-
 // The courier's fields take this much in the order dialog.
 constexpr size_t kCourierLimit = 20;
 // A destination's name as the entry dialog takes it, and its number as stored.
@@ -148,7 +145,7 @@ std::string ConfigRun::ValueOf(const ConfigKey& key) const {
     case KeyKind::kAddress:
       return billing.*key.address;
     case KeyKind::kBilling:
-      return kBillingWords[order::IsCardBilling(billing) ? billing.Kind - 1 : 0];
+      return order::BillingKindWord(billing);
     case KeyKind::kAccount:
       return order::IsCardBilling(billing) ? std::string() : billing.AccountNumber;
     case KeyKind::kPurchaseOrder:
@@ -205,7 +202,7 @@ bool ConfigRun::SetAddress(const ConfigKey& key, const std::string& value) {
 bool ConfigRun::SetBilling(const std::string& value) {
   order::BillingInfo& billing = app_.customer.billing;
   for (int16_t kind = order::kDirectAccount; kind <= order::kAmex; ++kind) {
-    if (value != kBillingWords[kind - 1]) continue;
+    if (value != order::kBillingKindWords[static_cast<size_t>(kind - 1)]) continue;
     if (kind != billing.Kind) billing.AccountNumber.clear();  // a card's is never stored
     billing.Kind = kind;
     order::SaveBillingInfo(profile(), section(), billing);

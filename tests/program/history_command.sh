@@ -52,6 +52,7 @@ expect 0 "history show" "$tozuk" history show 1
 contains out.txt "$home/slides/two.cps" "show lists the files"
 contains out.txt "lasers=3" "show gives the mixes"
 contains out.txt "second line" "show gives the instructions"
+contains out.txt "Billing:      direct" "show gives the billing by tozuk config's word"
 
 # Sent again: the same order, byte for byte apart from the header's date.
 expect 0 "send --again" "$tozuk" send --no-preflight --again 1 --to disk2
