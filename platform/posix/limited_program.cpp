@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/posix/argument_vector.h"
 
 extern char** environ;
 
@@ -142,16 +143,13 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   if (!scratch) return nullptr;
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a copy of a threaded program.
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
+  std::vector<std::string> argument_text = argv;
+  std::vector<char*> arguments = ArgumentVector(argument_text);
   std::vector<std::string> environment_text;
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment_text.emplace_back(*entry);
   environment_text.push_back("TMPDIR=" + *scratch);
-  std::vector<char*> environment;
-  for (std::string& entry : environment_text) environment.push_back(entry.data());
-  environment.push_back(nullptr);
+  std::vector<char*> environment = ArgumentVector(environment_text);
 
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {

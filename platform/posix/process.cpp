@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/posix/argument_vector.h"
+
 extern char** environ;
 
 namespace platform {
@@ -79,9 +81,7 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
   }
   std::vector<std::string> copies = {program};
   copies.insert(copies.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(copies);
   std::fflush(nullptr);
   pid_t child = 0;
   int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
@@ -145,9 +145,7 @@ std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
                                        O_WRONLY | O_CREAT | O_APPEND, 0600);
     ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   }
-  std::vector<char*> pointers;
-  for (std::string& argument : command) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
+  std::vector<char*> pointers = ArgumentVector(command);
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);

@@ -17,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "platform/limited_program.h"
+#include "platform/posix/argument_vector.h"
 #include "preview/ghostscript.h"
 #include "preview/preflight.h"
 #include "preview/preview_renderer.h"
@@ -54,10 +55,8 @@ double Seconds(Clock::time_point start) {
 }
 
 // gs as a user would run it: the same arguments, no limits, no scratch.
-pid_t SpawnBare(const std::vector<std::string>& argv) {
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
+pid_t SpawnBare(std::vector<std::string> argv) {
+  std::vector<char*> arguments = platform::ArgumentVector(argv);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
