@@ -51,11 +51,24 @@ FileCheck CheckStart(const std::string& path) {
   return check;
 }
 
-std::unique_ptr<platform::LimitedProgram> StartCheck(const std::string& gs, const std::string& path,
-                                                     const platform::ProgramLimits& limits) {
+std::vector<std::string> CheckArguments(const std::string& gs, const std::string& path) {
   std::vector<std::string> argv = BaseArguments(gs);
   argv.insert(argv.end(), {"-sDEVICE=bbox", "-f", path});
-  return platform::StartLimitedProgram(argv, limits);
+  return argv;
+}
+
+std::vector<std::string> RenderArguments(const std::string& gs, const std::string& path, int dpi,
+                                         const std::string& output) {
+  std::vector<std::string> argv = BaseArguments(gs);
+  argv.insert(argv.end(), {"-sDEVICE=png16m", "-r" + std::to_string(dpi), "-dTextAlphaBits=4",
+                           "-dGraphicsAlphaBits=4", "-dFirstPage=1", "-dLastPage=1",
+                           "-sOutputFile=" + output, "-f", path});
+  return argv;
+}
+
+std::unique_ptr<platform::LimitedProgram> StartCheck(const std::string& gs, const std::string& path,
+                                                     const platform::ProgramLimits& limits) {
+  return platform::StartLimitedProgram(CheckArguments(gs, path), limits);
 }
 
 FileCheck CheckResult(const platform::LimitedProgram& run, const platform::ProgramLimits& limits) {
@@ -89,11 +102,8 @@ FileCheck CheckResult(const platform::LimitedProgram& run, const platform::Progr
 std::unique_ptr<platform::LimitedProgram> StartRender(const std::string& gs,
                                                       const std::string& path, int dpi,
                                                       const platform::ProgramLimits& limits) {
-  std::vector<std::string> argv = BaseArguments(gs);
-  argv.insert(argv.end(), {"-sDEVICE=png16m", "-r" + std::to_string(dpi), "-dTextAlphaBits=4",
-                           "-dGraphicsAlphaBits=4", "-dFirstPage=1", "-dLastPage=1",
-                           "-sOutputFile=page.png", "-f", path});
-  return platform::StartLimitedProgram(argv, limits);
+  // Into the run's scratch directory, its working directory.
+  return platform::StartLimitedProgram(RenderArguments(gs, path, dpi, "page.png"), limits);
 }
 
 std::string RenderedPicture(const platform::LimitedProgram& run) {

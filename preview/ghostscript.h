@@ -29,6 +29,12 @@ struct FileCheck {
 // The check of a file without Ghostscript: its start alone.
 FileCheck CheckStart(const std::string& path);
 
+// Ghostscript's arguments: the check of a file (every page to the
+// bounding-box device), and the drawing of its first page as the PNG output.
+std::vector<std::string> CheckArguments(const std::string& gs, const std::string& path);
+std::vector<std::string> RenderArguments(const std::string& gs, const std::string& path, int dpi,
+                                         const std::string& output);
+
 // Ghostscript rendering every page to the bounding-box device.
 std::unique_ptr<platform::LimitedProgram> StartCheck(const std::string& gs, const std::string& path,
                                                      const platform::ProgramLimits& limits);

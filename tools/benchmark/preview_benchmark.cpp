@@ -98,8 +98,6 @@ int main(int argc, char** args) {
   }
   const int dpi = 72;
   const int at_once = std::min(platform::UsableProcessors(), preview::kMostAtOnce);
-  const std::vector<std::string> common = {gs,        "-q",        "-dSAFER",
-                                           "-dBATCH", "-dNOPAUSE", "-dNOINTERPOLATE"};
 
   std::vector<double> ours, bare;
   for (int round = 0; round < 5; ++round) {
@@ -111,12 +109,8 @@ int main(int argc, char** args) {
     ours.push_back(Seconds(start));
     if (!drawn) std::fprintf(stderr, "preview_benchmark: no picture\n");
 
-    std::vector<std::string> argv = common;
-    argv.insert(argv.end(), {"-sDEVICE=png16m", "-r" + std::to_string(dpi), "-dTextAlphaBits=4",
-                             "-dGraphicsAlphaBits=4", "-dFirstPage=1", "-dLastPage=1",
-                             "-sOutputFile=" + *work + "bare.png", "-f", paths[0]});
     start = Clock::now();
-    BareRuns({argv}, 1);
+    BareRuns({preview::RenderArguments(gs, paths[0], dpi, *work + "bare.png")}, 1);
     bare.push_back(Seconds(start));
   }
   std::printf("%-44s %10s %10s %8s\n", "Ghostscript", "tozuk", "bare gs", "ratio");
@@ -145,11 +139,7 @@ int main(int argc, char** args) {
     if (!preflight.Failures().empty()) std::fprintf(stderr, "preview_benchmark: a file failed\n");
 
     std::vector<std::vector<std::string>> runs;
-    for (const std::string& path : paths) {
-      std::vector<std::string> argv = common;
-      argv.insert(argv.end(), {"-sDEVICE=bbox", "-f", path});
-      runs.push_back(argv);
-    }
+    for (const std::string& path : paths) runs.push_back(preview::CheckArguments(gs, path));
     start = Clock::now();
     BareRuns(runs, at_once);
     bare.push_back(Seconds(start));
