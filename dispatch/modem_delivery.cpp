@@ -59,7 +59,7 @@ void ModemDelivery::FinishOrder() {
     session_.delivered = true;
     context_.files.ClearAllMixes();
   });
-  if (call_.login().OrderNumberGiven) session_.order_number = call_.login().OrderNumber;
+  session_.order_number = call_.login().GivenOrderNumber();
   session_.summary = call_.shown_summary();
 }
 

@@ -36,6 +36,10 @@ class HostLogin {
 
   std::string OrderNumber = "X9999";
   bool OrderNumberGiven = false;  // the host gave OrderNumber
+  // The order number when the host gave one.
+  std::optional<std::string> GivenOrderNumber() const {
+    return OrderNumberGiven ? std::optional<std::string>(OrderNumber) : std::nullopt;
+  }
   bool ServerStarted = false;
 
  private:

@@ -187,8 +187,7 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   status_.CloseSendStatus();
   if (trailer_arrived && on_delivered) on_delivered();
   if (context_.hooks.order_ended)
-    context_.hooks.order_ended(trailer_arrived,
-                               login_.OrderNumberGiven ? login_.OrderNumber : std::string());
+    context_.hooks.order_ended(trailer_arrived, login_.GivenOrderNumber().value_or(""));
   if (log_.active()) shown_summary_ = log_.FinalText();
   if (!context_.hooks.transmission_summary) {
     ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
