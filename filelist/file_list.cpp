@@ -33,15 +33,7 @@ std::string FormatRow(const std::string& format, const std::string& name, char m
   return row;
 }
 
-// What the first column shows of a name: a name wider than the column would
-// push the mark, the date and the minutes out of theirs.
-constexpr size_t kShownNameLength = 20;
 constexpr size_t kRowLength = 123;
-
-std::string ShownName(const std::string& name) {
-  if (shell::CharacterCount(name) <= kShownNameLength) return name;
-  return shell::CutToCapacity(name, kShownNameLength - 3) + "...";
-}
 
 }  // namespace
 
@@ -95,11 +87,15 @@ void FileList::AddFileRow(const FileEntry& entry) {
   uint32_t minutes = EstimateMinutes(entry.size, line_speed_);
   unsigned format_id =
       minutes == 1 ? resources::kTextFileRowMinute : resources::kTextFileRowMinutes;
+  const std::string& format = settings_.texts.Text(format_id);
+  // The list cuts a name its column cannot show (and shows it whole where the
+  // pointer rests); only a name too long for the row itself is cut here, so
+  // that the mark, the date and the minutes stay in it.
+  size_t room = kRowLength - std::min(kRowLength, shell::CharacterCount(FormatRow(
+                                                      format, "", marker, date_text, minutes)));
   std::string row =
-      FormatRow(settings_.texts.Text(format_id), ShownName(entry.name), marker, date_text, minutes);
-  int index = dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
-  // A name cut to its column is read whole where the pointer rests.
-  if (ShownName(entry.name) != entry.name) dialog->ListSetToolTip(kListBox, index, entry.name);
+      FormatRow(format, shell::CutToCapacity(entry.name, room), marker, date_text, minutes);
+  dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
 }
 
 void FileList::RefreshFileList(bool rescan, bool redraw) {

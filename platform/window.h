@@ -154,8 +154,6 @@ class Window {
   virtual void ListSetTopIndex(int id, int index) = 0;
   virtual int ListVisibleRows(int id) const = 0;
   virtual void SetTabStops(int id, const std::vector<int>& stops) = 0;  // dialog units
-  // The text a row shows when the pointer rests on it (a name the row cuts).
-  virtual void ListSetToolTip(int id, int index, std::string_view text) = 0;
   // Where the control is in the window's client area, in pixels.
   virtual Rect ControlBounds(int id) const = 0;
   virtual void ListSetRedraw(int id, bool redraw) = 0;

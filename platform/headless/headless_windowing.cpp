@@ -250,7 +250,6 @@ bool HeadlessWindow::HasButtonDefaultStyle(int id) const {
 void HeadlessWindow::ListClear(int id) {
   Control& control = At(id);
   control.rows.clear();
-  control.tool_tips.clear();
   control.selected.clear();
   control.caret = control.top = 0;
 }

@@ -117,15 +117,6 @@ class HeadlessWindow final : public Window {
   bool IsWindowEnabled() const override { return window_enabled_; }
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
-  void ListSetToolTip(int id, int index, std::string_view text) override {
-    At(id).tool_tips[index] = std::string(text);
-  }
-  // A row's tool tip; empty when it has none.
-  std::string ListToolTip(int id, int index) const {
-    auto& tips = At(id).tool_tips;
-    auto found = tips.find(index);
-    return found == tips.end() ? std::string() : found->second;
-  }
   int ListCount(int id) const override;
   std::string ListText(int id, int index) const override;
   void ListSetSelected(int id, int index, bool selected) override;
@@ -160,7 +151,6 @@ class HeadlessWindow final : public Window {
     bool default_style = false;
     int selection_from = 0, selection_to = 0;
     std::vector<std::string> rows;
-    std::map<int, std::string> tool_tips;
     std::vector<bool> selected;
     int caret = 0, top = 0, visible_rows = 10;
     std::vector<int> tab_stops;

@@ -2,9 +2,13 @@
 
 #include "platform/qt/qt_guard.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <algorithm>
 
 #include "platform/qt/qt_painter.h"
 #include "platform/qt/qt_window.h"
@@ -75,6 +79,54 @@ void PaintedWindow::mousePressEvent(QMouseEvent*) {
   if (click_) click_();
 }
 
+QString ElideKeepingExtension(const QFontMetrics& metrics, const QString& text, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  qsizetype dot = text.lastIndexOf('.');
+  QString extension = dot > 0 ? text.mid(dot) : QString();
+  if (extension.size() < 2 || extension.size() > 6 || extension.contains(' '))
+    return metrics.elidedText(text, Qt::ElideRight, width);
+  QString stem = metrics.elidedText(text.left(dot), Qt::ElideRight,
+                                    width - metrics.horizontalAdvance(extension));
+  // Too narrow for any of the stem: the front of the name says more.
+  if (stem.size() <= 1) return metrics.elidedText(text, Qt::ElideRight, width);
+  return stem + extension;
+}
+
+std::vector<TabStopDelegate::PlacedPart> TabStopDelegate::Place(const QFontMetrics& metrics,
+                                                                const QString& row,
+                                                                int width) const {
+  auto* list = qobject_cast<const QWidget*>(parent());
+  int extra =
+      list != nullptr && designed_width_ > 0 ? std::max(0, list->width() - designed_width_) : 0;
+  std::vector<int> stops = stops_;
+  for (int& stop : stops) stop += extra;
+  auto next_stop = [&](int x) {
+    for (int stop : stops)
+      if (stop > x) return stop;
+    return -1;
+  };
+  const int gap = metrics.horizontalAdvance(' ');
+  std::vector<PlacedPart> placed;
+  int x = 0;
+  const QStringList parts = row.split('\t');
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) {  // a tab: to the next stop right of the text so far
+      int next = next_stop(x);
+      x = next >= 0 ? next : (x / default_stop_ + 1) * default_stop_;
+    }
+    // A part followed by another ends before the stop the next one starts at.
+    int end = width;
+    if (i + 1 < parts.size()) {
+      int stop = next_stop(x);
+      if (stop >= 0) end = stop - gap;
+    }
+    QString shown = ElideKeepingExtension(metrics, parts[i], std::max(0, end - x));
+    placed.push_back({x, shown, parts[i]});
+    x += metrics.horizontalAdvance(shown);
+  }
+  return placed;
+}
+
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
   QStyleOptionViewItem base = option;
@@ -86,26 +138,29 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->save();
   bool selected = option.state & QStyle::State_Selected;
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  QFontMetrics metrics(option.font);
-  int left = option.rect.left() + 2;
-  int x = 0;
-  const QStringList parts = text.split('\t');
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i > 0) {  // a tab: to the next stop right of the text so far
-      int next = -1;
-      for (int stop : stops_)
-        if (stop > x) {
-          next = stop;
-          break;
-        }
-      if (next < 0) next = (x / default_stop_ + 1) * default_stop_;
-      x = next;
-    }
-    painter->drawText(QRect(left + x, option.rect.top(), option.rect.width(), option.rect.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
-    x += metrics.horizontalAdvance(parts[i]);
-  }
+  const int left = option.rect.left() + 2;
+  for (const PlacedPart& part : Place(QFontMetrics(option.font), text, option.rect.width() - 2))
+    painter->drawText(
+        QRect(left + part.x, option.rect.top(), option.rect.width(), option.rect.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, part.shown);
   painter->restore();
+}
+
+bool TabStopDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && index.isValid()) {
+    QString whole;
+    for (const PlacedPart& part :
+         Place(QFontMetrics(option.font), index.data(Qt::DisplayRole).toString(),
+               option.rect.width() - 2))
+      if (part.shown != part.whole) whole += (whole.isEmpty() ? "" : "\n") + part.whole;
+    if (!whole.isEmpty()) {
+      QToolTip::showText(event->globalPos(), whole, view, option.rect);
+      return true;
+    }
+    QToolTip::hideText();
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -77,7 +78,10 @@ class PaintedWindow final : public QWidget {
   std::function<void()> click_;
 };
 
-// Draws a row's tab-separated parts at the list's tab stops (pixels).
+// Draws a row's tab-separated parts at the list's tab stops (pixels). A list
+// wider than designed gives the extra room to its first column; a part that
+// still overruns its column is cut there, keeping a file name's extension,
+// and is shown whole as the row's tool tip.
 class TabStopDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -85,12 +89,28 @@ class TabStopDelegate final : public QStyledItemDelegate {
     stops_ = std::move(stops);
     default_stop_ = default_stop;
   }
+  void SetDesignedWidth(int width) { designed_width_ = width; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+  struct PlacedPart {
+    int x = 0;
+    QString shown;
+    QString whole;
+  };
+  // Where each part of a row goes within width pixels, and what of it shows.
+  std::vector<PlacedPart> Place(const QFontMetrics& metrics, const QString& row, int width) const;
 
  private:
   std::vector<int> stops_;
   int default_stop_ = 32;
+  int designed_width_ = 0;
 };
+
+// text cut to width pixels with an ellipsis, a file name's extension kept
+// behind it ("Quarterly resul….cps").
+QString ElideKeepingExtension(const QFontMetrics& metrics, const QString& text, int width);
 
 }  // namespace platform

@@ -135,6 +135,9 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
           width, std::min(label->sizeHint().width(), frame->width() - DialogUnitsX(source.x)));
     widget->setGeometry(DialogUnitsX(source.x), DialogUnitsY(source.y), width,
                         DialogUnitsY(source.height));
+    if (auto* list = qobject_cast<QListWidget*>(widget))
+      if (auto* rows = dynamic_cast<TabStopDelegate*>(list->itemDelegate()))
+        rows->SetDesignedWidth(list->width());
     if (source.anchors != kAnchorNone)
       anchored_.push_back({widget, widget->geometry(), source.anchors});
     bool is_label = source.kind == ControlKind::kLabel ||

@@ -68,7 +68,6 @@ class QtWindow final : public Window {
   bool IsWindowEnabled() const override;
   void ListClear(int id) override;
   int ListAdd(int id, std::string_view row) override;
-  void ListSetToolTip(int id, int index, std::string_view text) override;
   Rect ControlBounds(int id) const override;
   void SetStatusText(std::string_view text) override;
   int ListCount(int id) const override;

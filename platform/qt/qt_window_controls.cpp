@@ -259,12 +259,6 @@ void QtWindow::ListClear(int id) {
   }
 }
 
-void QtWindow::ListSetToolTip(int id, int index, std::string_view text) {
-  auto* list = qobject_cast<QListWidget*>(At(id));
-  if (list != nullptr && index >= 0 && index < list->count())
-    list->item(index)->setToolTip(ToQt(text));
-}
-
 int QtWindow::ListAdd(int id, std::string_view row) {
   auto* list = qobject_cast<QListWidget*>(At(id));
   if (list == nullptr) return -1;

@@ -46,32 +46,31 @@ TEST_F(FileListTest, RowsAreSortedByDateThenNameWithTheirMinutes) {
   EXPECT_TRUE(MainDialog().IsEnabled(90));
 }
 
-TEST_F(FileListTest, ALongNameIsShortenedInItsRowAndKeptWhole) {
+TEST_F(FileListTest, ALongNameIsWholeInItsRowAndInTheStatusLine) {
   const std::string long_name = "Quarterly Business Review 2026 final.cps";  // 40 characters
-  // The 17th character is an é of two bytes.
-  const std::string accented =
-      std::string(16, 'a') + "\xc3\xa9\xc3\xa9" + std::string(10, 'b') + ".cps";
-  AddFile("exactly twenty c.cps", 1, 1991, 3, 1);
+  // Too long for the row's 123 characters: cut by characters (an é is two
+  // bytes) so that the date and the minutes stay.
+  std::string accented_name;
+  for (int i = 0; i < 100; ++i) accented_name += "\xc3\xa9";
+  accented_name += ".cps";
   AddFile(long_name, 1, 1991, 3, 2);
-  AddFile(accented, 1, 1991, 3, 3);
+  AddFile(accented_name, 1, 1991, 3, 3);
   Start();
+  const std::string rest = "\t \t 3/3/91\t\t    1 minute";
+  std::string cut;
+  for (size_t i = 0; i < 123 - rest.size(); ++i) cut += "\xc3\xa9";
   EXPECT_EQ(Rows(), (std::vector<std::string>{
-                        "exactly twenty c.cps\t \t 3/1/91\t\t    1 minute",
-                        "Quarterly Busines...\t \t 3/2/91\t\t    1 minute",
-                        std::string(16, 'a') + "\xc3\xa9...\t \t 3/3/91\t\t    1 minute",
+                        long_name + "\t \t 3/2/91\t\t    1 minute",
+                        cut + rest,
                     }));
   MainDialog().SelectRows(90, {1});
   auto file = app_->files.FirstSelectedFile();
   ASSERT_TRUE(file);
-  EXPECT_EQ(file->path, Slides() + long_name);
-  // A cut name is shown whole where the pointer rests and in the status
-  // line; a whole one needs no tool tip.
-  EXPECT_EQ(MainWindow().status_text(), long_name);
-  MainDialog().SelectRows(90, {1, 2});
+  EXPECT_EQ(file->path, Slides() + accented_name);
+  // The status line has the whole name, even one the row had to cut.
+  EXPECT_EQ(MainWindow().status_text(), accented_name);
+  MainDialog().SelectRows(90, {0, 1});
   EXPECT_EQ(MainWindow().status_text(), long_name + " (and 1 more selected)");
-  EXPECT_EQ(MainDialog().ListToolTip(90, 1), long_name);
-  EXPECT_EQ(MainDialog().ListToolTip(90, 2), accented);
-  EXPECT_EQ(MainDialog().ListToolTip(90, 0), "");
 }
 
 TEST_F(FileListTest, OnlyPlainVisibleFilesOfTheTypeAreListed) {

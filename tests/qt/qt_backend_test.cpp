@@ -13,11 +13,13 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 #include <vector>
 
 #include "platform/qt/qt_painter.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_windowing.h"
 #include "resources/dialogs.h"
 #include "tests/support/qt_test_main.h"
@@ -273,6 +275,45 @@ TEST(QtBackendTest, AResizedDialogsControlsFollowTheirAnchors) {
   EXPECT_EQ(dialog->ControlBounds(resources::kSendButton).left, send.left + 400);
   EXPECT_EQ(dialog->ControlBounds(resources::kSendButton).top, send.top + 300);
   EXPECT_EQ(dialog->ControlBounds(resources::kMixButton).left, mix.left);
+  ui->DestroyWindow(dialog);
+}
+
+// A name wider than its column is cut there with its extension kept and read
+// whole in the row's tool tip; a wider window gives the column the room.
+TEST(QtBackendTest, ANameCutToItsColumnKeepsItsExtensionAndShowsWhole) {
+  const QString name = "Quarterly results for the board meeting of December 2026.cps";
+  QFontMetrics metrics(QApplication::font());
+  QString cut = ElideKeepingExtension(metrics, name, metrics.horizontalAdvance(name) / 3);
+  EXPECT_TRUE(cut.startsWith("Quarterly")) << cut.toStdString();
+  EXPECT_TRUE(cut.endsWith(QString::fromUtf8("\u2026.cps"))) << cut.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(cut), metrics.horizontalAdvance(name) / 3);
+  EXPECT_EQ(
+      ElideKeepingExtension(metrics, "Main West office", metrics.horizontalAdvance("Main")),
+      metrics.elidedText("Main West office", Qt::ElideRight, metrics.horizontalAdvance("Main")));
+
+  Recorded recorded;
+  Window* dialog =
+      ui->CreateModelessDialog(*resources::FindDialog("DLG_MAIN"), recorded.AsProcedure(), 0);
+  dialog->SetTabStops(resources::kFileListBox, {82, 112, 152});
+  dialog->ListAdd(resources::kFileListBox, (name + "\t*\t 3/2/91\t\t    1 minute").toStdString());
+  dialog->ListAdd(resources::kFileListBox, "short.cps\t \t 3/2/91\t\t    1 minute");
+  QWidget* widget = ui->WidgetOf(dialog->handle());
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  auto* list = widget->findChild<QListWidget*>();
+  auto tool_tip = [&](int row) {
+    QToolTip::hideText();  // hidden on the way, not at once
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    QPoint at = list->visualItemRect(list->item(row)).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tool_tip(0), name);
+  EXPECT_EQ(tool_tip(1), "");
+  Size size = dialog->ClientSize();
+  dialog->ResizeClient(size.width + metrics.horizontalAdvance(name), size.height);
+  EXPECT_EQ(tool_tip(0), "");
   ui->DestroyWindow(dialog);
 }
 
