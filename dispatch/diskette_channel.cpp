@@ -118,6 +118,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
 
 bool DisketteChannel::Refuse(const std::string& name) {
   session_.refused = true;
+  TellEnded();
   context_.messenger.ShowWarning(0, resources::kTextFileExists, name);
   copy_aborted_ = true;
   return false;
@@ -224,6 +225,12 @@ void DisketteChannel::RemoveOrderFiles() {
                           session_.state.totals.SlideFilesSent);
 }
 
+void DisketteChannel::TellEnded() {
+  if (end_told_) return;
+  end_told_ = true;
+  if (context_.order_ended) context_.order_ended(session_);
+}
+
 void DisketteChannel::FinishOrder() {
   const session::SendTotals& totals = session_.state.totals;
   // What arrived stays, as the copies stop at the first that failed; the
@@ -233,11 +240,13 @@ void DisketteChannel::FinishOrder() {
   if (totals.FileCount == 0) return;
   platform::WindowHandle main_window = context_.desktop.main_window;
   if (totals.SlideFilesSent != totals.FileCount) {
+    TellEnded();
     if (!copy_aborted_)
       context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
     return;
   }
   if (!committed) {
+    TellEnded();
     context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
     if (network_target_) RemoveOrderFiles();
     return;
@@ -245,6 +254,7 @@ void DisketteChannel::FinishOrder() {
   if (network_target_) {
     std::string marker = Names().Closing();
     if (shell::FileExistsIn(delivery_directory_, marker)) {
+      TellEnded();
       context_.messenger.ShowWarning(0, resources::kTextFileExists, marker);
       RemoveOrderFiles();
       return;
@@ -252,6 +262,7 @@ void DisketteChannel::FinishOrder() {
     std::string marker_path = delivery_directory_ + marker;
     auto file = context_.copy_opener(copies_, marker_path);
     if (file == nullptr || !file->Close() || !copies_.Commit()) {
+      TellEnded();
       context_.messenger.ShowWarning(0, resources::kTextCopyFailed, marker_path);
       RemoveOrderFiles();
       return;
@@ -261,6 +272,7 @@ void DisketteChannel::FinishOrder() {
   }
   session_.delivered = true;
   context_.files.ClearAllMixes();
+  TellEnded();
   context_.messenger.ShowNote(main_window, resources::kTextFilesCopied,
                               context_.settings.texts.Text(resources::kTextMainTitle),
                               delivery_directory_);

@@ -40,6 +40,8 @@ class DisketteChannel final : public DeliveryChannel {
   // of this order are taken out of the directory again.
   void RemoveOrderFiles();
   bool Refuse(const std::string& name);
+  // Tells the order's end (once), before the message that ends it shows.
+  void TellEnded();
   // A local directory must not mix this order with an earlier one: false
   // when the earlier order stays (the customer's choice, or a removal that
   // failed).
@@ -50,6 +52,7 @@ class DisketteChannel final : public DeliveryChannel {
   std::string delivery_directory_;
   bool network_target_ = false;
   bool copy_aborted_ = false;
+  bool end_told_ = false;
   // The copies so far, named together once the order is complete.
   platform::StagedBatch copies_;
 };

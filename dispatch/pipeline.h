@@ -52,6 +52,9 @@ struct DispatchContext {
   // What tozuk send plugs into a modem order: its port, its progress line
   // and its summary on standard output.
   session::ModemHooks modem;
+  // Told as an order that began ends, before its last message shows (the
+  // desktop tells a user who works elsewhere).
+  std::function<void(const SendSession& session)> order_ended;
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;

@@ -63,6 +63,7 @@ constexpr platform::StringEntry kEntries[] = {
     {1824, "Do you really want to move %1 to the Trash ?"},
     {1825, "Order %1 was delivered"},
     {1826, "The order was not delivered"},
+    {1827, "The order was delivered"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -50,6 +50,7 @@ enum TextId : unsigned {
   kTextAskTrashFiles = 1824,
   kTextOrderDelivered = 1825,
   kTextOrderNotDelivered = 1826,
+  kTextOrderDeliveredWithoutNumber = 1827,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -155,7 +155,7 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
 }
 
 void ModemChannel::Finish(const std::vector<std::string>& unsent,
-                          const std::function<void()>& on_delivered) {
+                          const std::function<void(bool delivered)>& on_ended) {
   if (!began_) return;
   // The empty trailer tells the host that the order is complete: without it
   // the bureau holds an unfinished order, however many files arrived.
@@ -185,9 +185,7 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
   status_.CloseSendStatus();
-  if (trailer_arrived && on_delivered) on_delivered();
-  if (context_.hooks.order_ended)
-    context_.hooks.order_ended(trailer_arrived, login_.GivenOrderNumber().value_or(""));
+  if (on_ended) on_ended(trailer_arrived);
   if (log_.active()) shown_summary_ = log_.FinalText();
   if (!context_.hooks.transmission_summary) {
     ShowTransmissionSummary(context_.desktop, context_.messenger, log_,

@@ -40,9 +40,6 @@ struct ModemHooks {
   // unset, the Transmission Summary window opens.
   std::function<void(std::string_view shown, const std::vector<std::string>& failures)>
       transmission_summary;
-  // Told as the call ends, before the summary shows: whether the order was
-  // delivered, and its order number (empty when the host gave none).
-  std::function<void(bool delivered, const std::string& order_number)> order_ended;
 };
 
 // What a modem order works on: the program's records and the Send's state.
@@ -77,8 +74,10 @@ class ModemChannel {
                  const std::vector<std::string>& presentations);
   // The trailer when every file arrived, the call undone and the summary
   // told; unsent: the names of the files never handed to SendSlide.
-  // on_delivered runs when the order is complete, before the summary shows.
-  void Finish(const std::vector<std::string>& unsent, const std::function<void()>& on_delivered);
+  // on_ended runs as the call ends, before the summary shows: with true when
+  // the order is complete.
+  void Finish(const std::vector<std::string>& unsent,
+              const std::function<void(bool delivered)>& on_ended);
 
   // One file with the Kermit engine, as hostName on the host; true when the
   // host confirmed it.

@@ -175,11 +175,14 @@ bool OpenDesktop(AppContext& app) {
   FollowSelection(app);
   // An order that ends while the user works elsewhere is told by the
   // desktop, and the window asks for attention.
-  app.dispatch.modem.order_ended = [&app](bool delivered, const std::string& order_number) {
+  app.dispatch.order_ended = [&app](const dispatch::SendSession& session) {
     if (app.ui.HasActiveWindow()) return;
-    app.messenger.template_buffer() =
-        app.strings.Load(delivered ? kTextOrderDelivered : kTextOrderNotDelivered).value_or("");
-    app.ui.Notify(app.messenger.FillMessage(order_number), app.destinations.SelectedDestination);
+    std::string number = session.order_number.value_or("");
+    unsigned text = !session.delivered ? kTextOrderNotDelivered
+                    : number.empty()   ? kTextOrderDeliveredWithoutNumber
+                                       : kTextOrderDelivered;
+    app.messenger.template_buffer() = app.strings.Load(text).value_or("");
+    app.ui.Notify(app.messenger.FillMessage(number), session.destination);
     app.ui.RequestAttention(app.desktop.main_window);
   };
   // A finished preview is taken at each tick; the preview shows as it did.

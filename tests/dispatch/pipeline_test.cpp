@@ -443,6 +443,44 @@ TEST_F(NetworkDeliveryTest, AnExistingFileStopsTheOrderAndTakesItBack) {
   }
 }
 
+// An order into a directory that ends while the user works elsewhere is told
+// once, before the message that ends it, with its network name if it has one.
+TEST_F(NetworkDeliveryTest, AnOrderEndingElsewhereIsToldBeforeItsLastMessage) {
+  using Told = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    bool network;
+    const char* existing;
+    Told told;
+  };
+  for (const Case& c : {Case{false, nullptr, {{"The order was delivered", Out()}}},
+                        Case{true, nullptr, {{"Order ABCAA was delivered", Out()}}},
+                        Case{true, "ABCAA002.SLI", {{"The order was not delivered", Out()}}}}) {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    if (c.existing != nullptr) root_.Write(std::string("out/") + c.existing, "earlier order");
+    ScopedEnvironment types("TOZUK_DRIVE_TYPES", Out() + (c.network ? "=remote" : "=fixed"));
+    app_.reset();
+    ui_.notifications.clear();
+    ui_.boxes_before_notification.clear();
+    StartWithOrder();
+    app_->settings.id_chars = "ABC";
+    ui_.active = false;
+    SendTo(Out());
+    EXPECT_EQ(ui_.notifications, c.told);
+    EXPECT_EQ(ui_.boxes_before_notification, std::vector<size_t>{0});
+    EXPECT_EQ(Shown().size(), 1u);
+  }
+  // Nothing while the user is here.
+  ui_.notifications.clear();
+  ui_.active = true;
+  app_.reset();
+  StartWithOrder();
+  fs::create_directories(Out() + "again");
+  SendTo(Out() + "again/");
+  EXPECT_FALSE(AnyMarked());
+  EXPECT_TRUE(ui_.notifications.empty());
+}
+
 TEST_F(NetworkDeliveryTest, AFailedCopyStopsTheRestAndKeepsWhatArrived) {
   StartWithOrder();
   app_->settings.id_chars = "ABC";

@@ -275,7 +275,8 @@ TEST_F(ModemChannelTest, AnOrderEndingElsewhereIsToldByTheDesktop) {
   bureau_.refused_trailer = "X1234.END";
   dispatch::Send(app_->dispatch);
   using Told = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(ui_.notifications, (Told{{"The order was not delivered", "Zukora Demo Center"}}));
+  EXPECT_EQ(ui_.notifications,
+            (Told{{"The order was not delivered", "Zukora Demo Center (5551234)"}}));
   EXPECT_EQ(told_before_summary, 1u);
   EXPECT_EQ(ui_.attention_requests, std::vector<platform::WindowHandle>{app_->desktop.main_window});
 }
@@ -285,10 +286,13 @@ TEST_F(ModemChannelTest, ADeliveredOrderIsToldWithItsNumberOnlyWhenTheUserIsElse
   ui_.active = false;
   EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
   using Told = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(ui_.notifications, (Told{{"Order X1234 was delivered", "Zukora Demo Center"}}));
+  EXPECT_EQ(ui_.notifications,
+            (Told{{"Order X1234 was delivered", "Zukora Demo Center (5551234)"}}));
   ui_.active = true;
   ui_.notifications.clear();
-  app_->dispatch.modem.order_ended(true, "X1235");
+  dispatch::SendSession session(app_->messenger, app_->dispatch.header_opener);
+  session.delivered = true;
+  app_->dispatch.order_ended(session);
   EXPECT_TRUE(ui_.notifications.empty());
 }
 

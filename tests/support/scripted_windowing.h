@@ -51,6 +51,12 @@ class ScriptedWindowing : public RecordingSink, public platform::HeadlessWindowi
     if (wait_hook) wait_hook(ms);
     PumpMessages();
   }
+  // How many message boxes had shown when each notification was made.
+  std::vector<size_t> boxes_before_notification;
+  void Notify(const std::string& summary, const std::string& body) override {
+    boxes_before_notification.push_back(shown.size());
+    HeadlessWindowing::Notify(summary, body);
+  }
 
  protected:
   bool AnswerDialog(platform::HeadlessWindow& dialog) override {
