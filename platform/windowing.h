@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog_template.h"
@@ -12,6 +13,33 @@
 #include "platform/window.h"
 
 namespace platform {
+
+class Windowing;
+
+// A task that runs in the background for as long as its handle lives.
+class BackgroundTask {
+ public:
+  BackgroundTask() = default;
+  BackgroundTask(Windowing& ui, int id) : ui_(&ui), id_(id) {}
+  BackgroundTask(BackgroundTask&& other) noexcept
+      : ui_(std::exchange(other.ui_, nullptr)), id_(other.id_) {}
+  BackgroundTask& operator=(BackgroundTask&& other) noexcept {
+    if (this != &other) {
+      Stop();
+      ui_ = std::exchange(other.ui_, nullptr);
+      id_ = other.id_;
+    }
+    return *this;
+  }
+  BackgroundTask(const BackgroundTask&) = delete;
+  BackgroundTask& operator=(const BackgroundTask&) = delete;
+  ~BackgroundTask() { Stop(); }
+  void Stop();
+
+ private:
+  Windowing* ui_ = nullptr;
+  int id_ = 0;
+};
 
 struct IconColour {
   char code;
@@ -59,8 +87,11 @@ class Windowing : public UserInterface {
   virtual void WaitForInput(int ms) = 0;
   // Runs task about every 100 ms from then on, between the events of the
   // message loop and of modal dialogs and in the pumps of a running Send
-  // (work that runs without a pump, a file copy, delays it).
-  virtual void AddBackgroundTask(std::function<void()> task) = 0;
+  // (work that runs without a pump, a file copy, delays it), until the
+  // handle goes.
+  [[nodiscard]] virtual BackgroundTask AddBackgroundTask(std::function<void()> task) = 0;
+  // Called by the handle.
+  virtual void RemoveBackgroundTask(int id) = 0;
 
   // Shows (true) or restores the previous cursor; returns the previous state.
   virtual bool SetWaitCursor(bool wait) = 0;
@@ -81,5 +112,9 @@ class Windowing : public UserInterface {
   virtual void CaptureMouse(Window* window) = 0;
   virtual Size ScreenSize() const = 0;
 };
+
+inline void BackgroundTask::Stop() {
+  if (ui_ != nullptr) std::exchange(ui_, nullptr)->RemoveBackgroundTask(id_);
+}
 
 }  // namespace platform

@@ -400,7 +400,14 @@ void HeadlessWindowing::RunBackgroundTasks() {
   auto now = std::chrono::steady_clock::now();
   if (now - background_ran_ < std::chrono::milliseconds(100)) return;
   background_ran_ = now;
-  for (const auto& task : background_) task();
+  // A task may end itself or another one.
+  std::vector<int> ids;
+  for (const auto& [id, task] : background_) ids.push_back(id);
+  for (int id : ids)
+    if (auto found = background_.find(id); found != background_.end()) {
+      std::function<void()> task = found->second;
+      task();
+    }
 }
 
 void HeadlessWindowing::PumpMessages() {

@@ -233,9 +233,11 @@ class HeadlessWindowing : public Windowing {
   // Sleeps; a signal (Ctrl+C) ends the sleep early.
   void WaitForInput(int ms) override;
   // Run from the pumps and the sleeps, at most every 100 ms.
-  void AddBackgroundTask(std::function<void()> task) override {
-    background_.push_back(std::move(task));
+  BackgroundTask AddBackgroundTask(std::function<void()> task) override {
+    background_[next_task_] = std::move(task);
+    return BackgroundTask(*this, next_task_++);
   }
+  void RemoveBackgroundTask(int id) override { background_.erase(id); }
   bool SetWaitCursor(bool wait) override {
     bool previous = wait_cursor_;
     wait_cursor_ = wait;
@@ -275,7 +277,8 @@ class HeadlessWindowing : public Windowing {
   void RunBackgroundTasks();
 
   MessageSink& sink_;
-  std::vector<std::function<void()>> background_;
+  std::map<int, std::function<void()>> background_;
+  int next_task_ = 1;
   std::chrono::steady_clock::time_point background_ran_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, PaintProcedure> classes_;

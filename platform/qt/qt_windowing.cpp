@@ -167,13 +167,17 @@ void QtWindowing::WaitForInput(int ms) {
   QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void QtWindowing::AddBackgroundTask(std::function<void()> task) {
+BackgroundTask QtWindowing::AddBackgroundTask(std::function<void()> task) {
   // Timers run in nested event loops too: modal dialogs and the pumps.
   auto timer = std::make_unique<QTimer>();
   QObject::connect(timer.get(), &QTimer::timeout, std::move(task));
   timer->start(100);
-  background_.push_back(std::move(timer));
+  int id = next_task_++;
+  background_[id] = std::move(timer);
+  return BackgroundTask(*this, id);
 }
+
+void QtWindowing::RemoveBackgroundTask(int id) { background_.erase(id); }
 
 bool QtWindowing::SetWaitCursor(bool wait) {
   bool previous = wait_cursor_;

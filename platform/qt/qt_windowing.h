@@ -36,7 +36,8 @@ class QtWindowing final : public Windowing {
   void PostQuit(int code) override;
   void PumpMessages() override;
   void WaitForInput(int ms) override;
-  void AddBackgroundTask(std::function<void()> task) override;
+  BackgroundTask AddBackgroundTask(std::function<void()> task) override;
+  void RemoveBackgroundTask(int id) override;
   bool SetWaitCursor(bool wait) override;
   bool SetClipboardText(std::string_view text) override;
   bool HasActiveWindow() const override;
@@ -56,7 +57,8 @@ class QtWindowing final : public Windowing {
   QWidget* OwnerWidget(WindowHandle owner);
 
   std::unique_ptr<QApplication> application_;
-  std::vector<std::unique_ptr<QTimer>> background_;
+  std::map<int, std::unique_ptr<QTimer>> background_;
+  int next_task_ = 1;
   std::map<WindowHandle, std::unique_ptr<QtWindow>> windows_;
   std::map<std::string, PaintProcedure> classes_;
   WindowHandle next_handle_ = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "comms/comm_dialogs.h"
 #include "comms/comm_settings.h"
@@ -107,6 +108,10 @@ struct AppContext {
     return desktop.main_window == 0 ? nullptr : ui.FindWindow(desktop.main_window);
   }
   platform::Window* MainDialog() { return main_dialog == 0 ? nullptr : ui.FindWindow(main_dialog); }
+
+  // The work of the context's own that runs between events; last, so that
+  // it ends before anything it works on.
+  std::vector<platform::BackgroundTask> background_tasks;
 };
 
 }  // namespace shell

@@ -126,7 +126,7 @@ void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app) {
     link.Publish(std::move(block));
   };
   // Whatever changed the settings, the snapshot follows within a tick.
-  app.ui.AddBackgroundTask([&app] { app.SettingsChanged(); });
+  app.background_tasks.push_back(app.ui.AddBackgroundTask([&app] { app.SettingsChanged(); }));
 }
 
 }  // namespace shell

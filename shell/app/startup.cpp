@@ -186,7 +186,7 @@ bool OpenDesktop(AppContext& app) {
     app.ui.RequestAttention(app.desktop.main_window);
   };
   // A finished preview is taken at each tick; the preview shows as it did.
-  app.ui.AddBackgroundTask([&app] { app.preview_window.Tick(); });
+  app.background_tasks.push_back(app.ui.AddBackgroundTask([&app] { app.preview_window.Tick(); }));
   RestorePreview(app);
   return true;
 }

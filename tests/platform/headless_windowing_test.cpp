@@ -58,7 +58,7 @@ TEST(HeadlessWindowingTest, BackgroundTasksRunFromWaitsAndPumpsAtMostEvery100Ms)
   CollectingSink sink;
   HeadlessWindowing ui(sink);
   int runs = 0;
-  ui.AddBackgroundTask([&runs] { ++runs; });
+  BackgroundTask task = ui.AddBackgroundTask([&runs] { ++runs; });
   for (int pump = 0; pump < 1000; ++pump) ui.PumpMessages();  // a busy transfer's pumps
   EXPECT_LE(runs, 1);
   for (int wait = 0; wait < 5; ++wait) ui.WaitForInput(110);

@@ -174,18 +174,22 @@ TEST(QtBackendTest, AnExceptionInAProcedureStopsAtTheBoundary) {
 
 // The first copy serves a second from such a task, whatever the user is doing.
 TEST(QtBackendTest, BackgroundTasksRunInModalDialogsAndWaits) {
-  auto runs = std::make_shared<int>(0);  // the task outlives the test
-  ui->AddBackgroundTask([runs] { ++*runs; });
+  int runs = 0;
+  BackgroundTask task = ui->AddBackgroundTask([&runs] { ++runs; });
   Procedure ending_later = [](Window& dialog, const Message& message) -> intptr_t {
     if (message.kind == MessageKind::kInitDialog)
       QTimer::singleShot(450, [&dialog] { dialog.End(7); });
     return 0;
   };
   EXPECT_EQ(ui->RunModalDialog(*resources::FindDialog("DLG_FILETYPE"), ending_later, 0), 7);
-  EXPECT_GE(*runs, 3);
-  int before = *runs;
+  EXPECT_GE(runs, 3);
+  int before = runs;
   for (int wait = 0; wait < 8; ++wait) ui->WaitForInput(50);
-  EXPECT_GE(*runs, before + 2);
+  EXPECT_GE(runs, before + 2);
+  task.Stop();
+  before = runs;
+  for (int wait = 0; wait < 4; ++wait) ui->WaitForInput(50);
+  EXPECT_EQ(runs, before);  // a stopped task runs no more
 }
 
 TEST(QtBackendTest, AskedFontWidthsStayReadable) {
