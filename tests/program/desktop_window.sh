@@ -3,20 +3,15 @@
 # window made 900x700 keeps that size across a restart, and a file named on
 # the command line is listed.
 set -euo pipefail
+[ -n "${TOZUK_VIRTUAL_SESSION:-}" ] ||
+  exec "$(dirname "$0")/../support/virtual_session.sh" "$0" "$@"
 # shellcheck source=tests/program/checks.sh
 source "$(dirname "$0")/checks.sh"
 tozuk=$1
+display=$DISPLAY
 fresh_home slides config/tozuk
+export DISPLAY=$display  # the session's, which a fresh home forgets
 printf '%%!PS\nshowpage\n' >"slides/Quarterly results for the board meeting of December 2026.cps"
-# A display of our own, numbered by the server, and a window manager on it.
-exec 5< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-server=$!
-read -r -u 5 display
-export DISPLAY=":$display"
-openbox >/dev/null 2>&1 &
-window_manager=$!
-trap 'kill $window_manager $server 2>/dev/null; rm -rf "$home"' EXIT
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done
 
 start() {  # the program, and its main window once it is mapped
   "$tozuk" "$home/slides/Quarterly results for the board meeting of December 2026.cps" \

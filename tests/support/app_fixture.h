@@ -16,18 +16,13 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/test_environment.h"
 
 namespace testing_support {
 
 class AppFixture : public ::testing::Test {
  protected:
-  AppFixture() {
-    std::filesystem::create_directories(root_.File("slides"));
-    environment_.config_directory = root_.File("config");
-    environment_.system_config_directory = root_.File("etc/");
-    environment_.executable_path = root_.File("bin/tozuk");
-    environment_.working_directory = root_.File("slides/");
-  }
+  AppFixture() : environment_(TestStartupEnvironment(root_)) {}
 
   // A file of size bytes modified at noon of the given day.
   void AddFile(const std::string& name, size_t size, int year = 1991, int month = 3,
