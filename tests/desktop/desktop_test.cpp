@@ -239,6 +239,40 @@ TEST_F(DesktopTest, BrowseInSwitchDirectoryOpensTheFileChooserAndListsTheChosenD
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.cps", "c.cps"}));
 }
 
+// A dialog tells the window manager that it has no minimise or maximise
+// (the Motif hints that KWin, Mutter and openbox read) and opens over the
+// middle of the main window, wherever that is.
+TEST_F(DesktopTest, ADialogAsksForNoMinimiseOrMaximiseAndOpensOverTheMainWindow) {
+  Start();
+  Frame()->move(40, 60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->geometry().topLeft().x() < 100; }, kPatience));
+  QString hints;
+  QPoint offset(999, 999);
+  steps_.Then(ModalSteps::Titled("Switch File Type"), [&](QWidget* modal) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(modal, kPatience));
+    hints = Run("xprop", {"-id", QString::number(modal->winId()), "_MOTIF_WM_HINTS"});
+    offset = modal->geometry().center() - Frame()->geometry().center();
+    ModalSteps::Click(modal, "Cancel");
+  });
+  MenuCommand("Switch &File Type...")->trigger();
+  ASSERT_TRUE(steps_.done());
+  // "_MOTIF_WM_HINTS(CARDINAL) = flags, functions, decorations, ..."
+  QStringList fields = hints.section('=', 1).split(',');
+  ASSERT_GE(fields.size(), 3) << hints.toStdString();
+  bool read = false;
+  unsigned functions = fields[1].trimmed().toUInt(&read, 16);
+  ASSERT_TRUE(read) << hints.toStdString();
+  unsigned decorations = fields[2].trimmed().toUInt(&read, 16);
+  ASSERT_TRUE(read) << hints.toStdString();
+  constexpr unsigned kFunctionMinimise = 0x08, kFunctionMaximise = 0x10, kFunctionClose = 0x20;
+  constexpr unsigned kDecorationMinimise = 0x20, kDecorationMaximise = 0x40;
+  EXPECT_EQ(functions & (kFunctionMinimise | kFunctionMaximise), 0u) << hints.toStdString();
+  EXPECT_NE(functions & kFunctionClose, 0u) << hints.toStdString();
+  EXPECT_EQ(decorations & (kDecorationMinimise | kDecorationMaximise), 0u) << hints.toStdString();
+  EXPECT_LE(std::abs(offset.x()), 16) << offset.x();
+  EXPECT_LE(std::abs(offset.y()), 16) << offset.y();
+}
+
 // While another program has the focus, an order into a directory ends: one
 // notification on the session bus, and the window asks for attention.
 TEST_F(DesktopTest, AnOrderEndingWhileAnotherProgramIsActiveIsToldByTheDesktop) {
