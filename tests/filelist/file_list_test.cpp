@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -205,6 +208,52 @@ TEST_F(FileListTest, DeleteAsksFirstAndMovesTheSelectedFilesToTheTrash) {
     EXPECT_NE(info.find("Path=" + Slides() + name), std::string::npos) << info;
     EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
   }
+}
+
+// Where no Trash can take a file (the home's Trash lies on another file
+// system, and the file's own has none the user may make), Delete asks as
+// before and deletes for good.
+TEST_F(FileListTest, WithoutATrashDeleteSaysSoAndDeletesForGood) {
+  namespace fs = std::filesystem;
+  // The desktop's data on a file system other than the slides'.
+  std::string other = "/dev/shm/tozuk-data-XXXXXX";
+  struct stat slides_volume {
+  }, data_volume{};
+  if (!fs::is_directory("/dev/shm") || ::mkdtemp(other.data()) == nullptr)
+    GTEST_SKIP() << "no /dev/shm";
+  struct RemovedAfter {
+    std::string path;
+    ~RemovedAfter() { fs::remove_all(path); }
+  } removed{other};
+  ASSERT_EQ(::stat(root_.path().c_str(), &slides_volume), 0);
+  ASSERT_EQ(::stat(other.c_str(), &data_volume), 0);
+  if (slides_volume.st_dev == data_volume.st_dev) GTEST_SKIP() << "/dev/shm is the slides' volume";
+  // The top of the slides' volume, where a Trash of its own would be made.
+  fs::path top = fs::path(root_.path()).parent_path();
+  struct stat above {};
+  while (top.has_parent_path() && top != top.parent_path() &&
+         ::stat(top.parent_path().c_str(), &above) == 0 && above.st_dev == slides_volume.st_dev)
+    top = top.parent_path();
+  struct stat top_status {};
+  ASSERT_EQ(::stat(top.c_str(), &top_status), 0);
+  bool top_writable =
+      ::geteuid() == 0 ? (top_status.st_mode & S_IWOTH) != 0 : ::access(top.c_str(), W_OK) == 0;
+  if (top_writable || fs::exists(top / ".Trash")) GTEST_SKIP() << top << " could take a Trash";
+
+  testing_support::ScopedEnvironment data_home("XDG_DATA_HOME", other + "/share");
+  AddFile("a.cps", 1);
+  AddFile("b.cps", 1);
+  testing_support::AsUnprivilegedUser({root_.path(), other}, [&] {
+    Start();
+    MainDialog().SelectRows(90, {0});
+    ui_.answers = {platform::kIdOk};
+    Menu(102);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, "Do you really want to delete a.cps ?");
+    EXPECT_FALSE(fs::exists(Slides() + "a.cps"));
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_FALSE(fs::exists(other + "/share/Trash/files/a.cps"));
+  });
 }
 
 }  // namespace

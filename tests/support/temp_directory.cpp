@@ -47,15 +47,21 @@ std::string TempDirectory::Read(const std::string& name) const {
 }
 
 void AsUnprivilegedUser(const std::string& tree, const std::function<void()>& body) {
+  AsUnprivilegedUser(std::vector<std::string>{tree}, body);
+}
+
+void AsUnprivilegedUser(const std::vector<std::string>& trees, const std::function<void()>& body) {
   if (::geteuid() != 0) {
     body();
     return;
   }
   constexpr uid_t kNobody = 65534;
-  std::error_code ignored;
-  ::lchown(tree.c_str(), kNobody, kNobody);
-  for (auto& entry : std::filesystem::recursive_directory_iterator(tree, ignored))
-    ::lchown(entry.path().c_str(), kNobody, kNobody);
+  for (const std::string& tree : trees) {
+    std::error_code ignored;
+    ::lchown(tree.c_str(), kNobody, kNobody);
+    for (auto& entry : std::filesystem::recursive_directory_iterator(tree, ignored))
+      ::lchown(entry.path().c_str(), kNobody, kNobody);
+  }
   std::fflush(nullptr);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -28,5 +29,7 @@ class TempDirectory {
 // child process as nobody, who is given the tree first. Failures of body
 // fail the test either way.
 void AsUnprivilegedUser(const std::string& tree, const std::function<void()>& body);
+// The same with several trees given to nobody.
+void AsUnprivilegedUser(const std::vector<std::string>& trees, const std::function<void()>& body);
 
 }  // namespace testing_support
