@@ -27,7 +27,8 @@ LOC001=Syracuse Office/555 0200
 SD=Zukora Demo Center
 INI
 day=3
-for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "Sales Kickoff" \
+kickoff="Sales Kickoff for the regional teams of the northern division"
+for name in "Annual Report 2026" "Board Meeting Q4" "Product Launch" "$kickoff" \
             "Training Day 1" "Training Day 2"; do
   day=$((day + 1))
   # A slide of real PostScript (the preflight renders it) with a photograph
@@ -106,7 +107,7 @@ mkdir -p "$work/out"
 for attempt in 1 2; do
   XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/bin/tozuk" send --no-compress --via diskette \
     --to "$work/out" --mix prints=2 "$work/slides/Board Meeting Q4.cps" \
-    "$work/slides/Sales Kickoff.cps" >/dev/null 2>&1 </dev/null || true
+    "$work/slides/$kickoff.cps" >/dev/null 2>&1 </dev/null || true
 done
 XDG_CONFIG_HOME="$work/modem-config" "$root/build/run/bin/tozuk" "$work/slides" >/dev/null 2>&1 &
 sleep 2
