@@ -80,9 +80,13 @@ struct DialogTemplate {
   std::vector<ControlTemplate> controls;
 };
 
+// A key that gives a menu item's command while its window is active and the
+// item enabled, as the desktop's file managers give Delete.
+enum class MenuKey { kNone, kDelete };
 struct MenuItem {
   int id;  // 0 for a separator
   std::string text;
+  MenuKey key = MenuKey::kNone;
 };
 struct MenuPopup {
   std::string text;

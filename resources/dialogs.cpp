@@ -443,7 +443,7 @@ const MenuTemplate& MainMenu() {
        {{kCommandSwitchDirectory, "&Switch Directories..."},
         {kCommandFileType, "Switch &File Type..."},
         {kCommandCompression, "Com&pression..."},
-        {kCommandDelete, "&Delete..."},
+        {kCommandDelete, "&Delete...", MenuKey::kDelete},
         {kCommandOrderHistory, "Order &History..."},
         {0, ""},
         {kCommandExit, "E&xit"},

@@ -305,6 +305,10 @@ void QtWindow::BuildMain(const MainWindowTemplate& main_template) {
       QAction* action = menu->addAction(ToQt(item.text));
       int id = item.id;
       QObject::connect(action, &QAction::triggered, frame, [this, id] { Command(id, 0, false); });
+      if (item.key == MenuKey::kDelete) {
+        action->setShortcut(QKeySequence::Delete);
+        action->setShortcutContext(Qt::WindowShortcut);
+      }
       menu_items_[id] = action;
     }
   }

@@ -202,7 +202,7 @@ TEST_F(DesktopTest, DeleteMovesTheFileToTheTrashAfterSayingSo) {
                 question = qobject_cast<QMessageBox*>(modal)->text();
                 ModalSteps::Click(modal, "OK");
               });
-  MenuCommand("&Delete...")->trigger();
+  QTest::keyClick(List(), Qt::Key_Delete);
   ASSERT_TRUE(steps_.done());
   EXPECT_TRUE(question.contains("Trash")) << question.toStdString();
   std::string trash = root_.File("share/Trash/");

@@ -255,6 +255,14 @@ TEST(QtBackendTest, MainWindowMenuAcceleratorAndMinimumSize) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   QTest::keyClick(frame, Qt::Key_F1);
   EXPECT_TRUE(recorded.Saw(107, 1));
+  // Del gives Delete only while the item is enabled.
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QTest::keyClick(frame, Qt::Key_Delete);
+  EXPECT_FALSE(recorded.Saw(102, 0));
+  main->EnableMenuItem(102, true);
+  QTest::keyClick(frame, Qt::Key_Delete);
+  EXPECT_TRUE(recorded.Saw(102, 0));
 
   Recorded dialog_recorded;
   Window* dialog = ui->CreateModelessDialog(*resources::FindDialog("DLG_MAIN"),
