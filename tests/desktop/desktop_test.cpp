@@ -343,4 +343,62 @@ TEST_F(DesktopTest, AnOrderEndingWhileAnotherProgramIsActiveIsToldByTheDesktop) 
   service.Unregister();
 }
 
+// A modem order to the bureau simulator (a pseudo-terminal, the real Kermit
+// server) ends while another program has the focus: one notification with
+// the order number the host gave, before the summary shows.
+TEST_F(DesktopTest, AModemOrderEndingWhileAnotherProgramIsActiveIsToldWithItsNumber) {
+  testing_support::FakeNotifications service;
+  ASSERT_TRUE(service.Register());
+  Run(TOZUK_MODEM_PROFILE, {QString::fromStdString(root_.File("config/tozuk")),
+                            QString::fromStdString(root_.File("modem")), "19200", "S3cr3t"});
+  fs::create_directories(root_.File("orders"));
+  QProcess bureau;
+  bureau.start(TOZUK_ZUKHOST,
+               {"--link", QString::fromStdString(root_.File("modem")), "--orders",
+                QString::fromStdString(root_.File("orders")), "--password", "S3cr3t"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(root_.File("modem")); }, kPatience));
+  AddFile("a.cps");
+  Start();
+  app_->settings.use_compression = false;
+  filelist::ProductMix mix;
+  mix.counts[0] = 1;
+  ASSERT_TRUE(app_->files.SetMix("a.cps", mix));
+
+  QProcess elsewhere;
+  elsewhere.start("xmessage", {"-name", "elsewhere", "-title", "elsewhere", "-xrm", "*input: True",
+                               "another program"});
+  // The user turns to the other program once the order shows its status.
+  QTimer turn_away;
+  turn_away.setInterval(10);
+  QObject::connect(&turn_away, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->windowTitle() == "Send Status") {
+        turn_away.stop();
+        Run("xdotool", {"search", "--sync", "--name", "elsewhere", "windowactivate", "--sync"});
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, kPatience));
+      }
+  });
+  turn_away.start();
+  size_t told_before_summary = 99;
+  steps_.Then(ModalSteps::Titled("Transmission Summary"), [&](QWidget* modal) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.received.empty(); }, kPatience));
+    told_before_summary = service.received.size();
+    ModalSteps::Click(modal, "OK");
+  });
+  QTest::mouseClick(ButtonIn(Frame(), "Send"), Qt::LeftButton);
+  ASSERT_TRUE(steps_.done());
+  EXPECT_FALSE(turn_away.isActive());
+  EXPECT_EQ(root_.Read("orders/12345/12345001.SLI"), root_.Read("slides/a.cps"));
+  EXPECT_TRUE(fs::exists(root_.File("orders/12345/12345.END")));
+  ASSERT_EQ(told_before_summary, 1u);
+  EXPECT_EQ(service.received.front()[3].toString(), "Order 12345 was delivered");
+  EXPECT_EQ(service.received.front()[4].toString(), "Zukora Demo Center (5550100)");
+  bureau.kill();
+  bureau.waitForFinished();
+  elsewhere.kill();
+  elsewhere.waitForFinished();
+  service.Unregister();
+}
+
 }  // namespace
