@@ -145,6 +145,25 @@ class DesktopTest : public ::testing::Test {
     return QString::fromUtf8(process.readAllStandardOutput());
   }
 
+  // What a window tells the window manager it may do and draw (the Motif
+  // hints that KWin, Mutter and openbox read): a close button and no
+  // minimise or maximise.
+  static void ExpectNoMinimiseOrMaximise(QWidget* window) {
+    // "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = flags, functions, decorations, ..."
+    QString hints = Run("xprop", {"-id", QString::number(window->winId()), "_MOTIF_WM_HINTS"});
+    QStringList fields = hints.section('=', 1).split(',');
+    ASSERT_GE(fields.size(), 3) << hints.toStdString();
+    bool read_functions = false, read_decorations = false;
+    unsigned functions = fields[1].trimmed().toUInt(&read_functions, 16);
+    unsigned decorations = fields[2].trimmed().toUInt(&read_decorations, 16);
+    ASSERT_TRUE(read_functions && read_decorations) << hints.toStdString();
+    constexpr unsigned kFunctionMinimise = 0x08, kFunctionMaximise = 0x10, kFunctionClose = 0x20;
+    constexpr unsigned kDecorationMinimise = 0x20, kDecorationMaximise = 0x40;
+    EXPECT_EQ(functions & (kFunctionMinimise | kFunctionMaximise), 0u) << hints.toStdString();
+    EXPECT_NE(functions & kFunctionClose, 0u) << hints.toStdString();
+    EXPECT_EQ(decorations & (kDecorationMinimise | kDecorationMaximise), 0u) << hints.toStdString();
+  }
+
   testing_support::TempDirectory root_;
   testing_support::ScopedEnvironment data_home_{"XDG_DATA_HOME", root_.File("share")};
   shell::StartupEnvironment environment_;
@@ -189,6 +208,7 @@ TEST_F(DesktopTest, ANameTooWideForItsColumnShowsWholeWhereThePointerRests) {
   EXPECT_EQ(tool_tip_at(1 - row), "");  // a whole name needs none
 }
 
+// The Delete key; the question, a message box, is a dialog as the others.
 TEST_F(DesktopTest, DeleteMovesTheFileToTheTrashAfterSayingSo) {
   AddFile("old.cps");
   AddFile("keep.cps");
@@ -200,6 +220,7 @@ TEST_F(DesktopTest, DeleteMovesTheFileToTheTrashAfterSayingSo) {
   steps_.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
               [&](QWidget* modal) {
                 question = qobject_cast<QMessageBox*>(modal)->text();
+                ExpectNoMinimiseOrMaximise(modal);
                 ModalSteps::Click(modal, "OK");
               });
   QTest::keyClick(List(), Qt::Key_Delete);
@@ -239,36 +260,21 @@ TEST_F(DesktopTest, BrowseInSwitchDirectoryOpensTheFileChooserAndListsTheChosenD
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.cps", "c.cps"}));
 }
 
-// A dialog tells the window manager that it has no minimise or maximise
-// (the Motif hints that KWin, Mutter and openbox read) and opens over the
-// middle of the main window, wherever that is.
+// A dialog asks the window manager for no minimise or maximise and opens
+// over the middle of the main window, wherever that is.
 TEST_F(DesktopTest, ADialogAsksForNoMinimiseOrMaximiseAndOpensOverTheMainWindow) {
   Start();
   Frame()->move(40, 60);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->geometry().topLeft().x() < 100; }, kPatience));
-  QString hints;
   QPoint offset(999, 999);
   steps_.Then(ModalSteps::Titled("Switch File Type"), [&](QWidget* modal) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(modal, kPatience));
-    hints = Run("xprop", {"-id", QString::number(modal->winId()), "_MOTIF_WM_HINTS"});
+    ExpectNoMinimiseOrMaximise(modal);
     offset = modal->geometry().center() - Frame()->geometry().center();
     ModalSteps::Click(modal, "Cancel");
   });
   MenuCommand("Switch &File Type...")->trigger();
   ASSERT_TRUE(steps_.done());
-  // "_MOTIF_WM_HINTS(CARDINAL) = flags, functions, decorations, ..."
-  QStringList fields = hints.section('=', 1).split(',');
-  ASSERT_GE(fields.size(), 3) << hints.toStdString();
-  bool read = false;
-  unsigned functions = fields[1].trimmed().toUInt(&read, 16);
-  ASSERT_TRUE(read) << hints.toStdString();
-  unsigned decorations = fields[2].trimmed().toUInt(&read, 16);
-  ASSERT_TRUE(read) << hints.toStdString();
-  constexpr unsigned kFunctionMinimise = 0x08, kFunctionMaximise = 0x10, kFunctionClose = 0x20;
-  constexpr unsigned kDecorationMinimise = 0x20, kDecorationMaximise = 0x40;
-  EXPECT_EQ(functions & (kFunctionMinimise | kFunctionMaximise), 0u) << hints.toStdString();
-  EXPECT_NE(functions & kFunctionClose, 0u) << hints.toStdString();
-  EXPECT_EQ(decorations & (kDecorationMinimise | kDecorationMaximise), 0u) << hints.toStdString();
   EXPECT_LE(std::abs(offset.x()), 16) << offset.x();
   EXPECT_LE(std::abs(offset.y()), 16) << offset.y();
 }
