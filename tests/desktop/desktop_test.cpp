@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -279,40 +280,65 @@ TEST_F(DesktopTest, ADialogAsksForNoMinimiseOrMaximiseAndOpensOverTheMainWindow)
   EXPECT_LE(std::abs(offset.y()), 16) << offset.y();
 }
 
-// While another program has the focus, an order into a directory ends: one
-// notification on the session bus, and the window asks for attention.
-TEST_F(DesktopTest, AnOrderEndingWhileAnotherProgramIsActiveIsToldByTheDesktop) {
-  testing_support::FakeNotifications service;
-  ASSERT_TRUE(service.Register());
+// Orders that end while the user works in another program (a window that
+// takes the keyboard, as an editor does), told to a notification service of
+// the test's own.
+class OrderElsewhereTest : public DesktopTest {
+ protected:
+  OrderElsewhereTest() {
+    EXPECT_TRUE(service_.Register());
+    elsewhere_.start("xmessage", {"-name", "elsewhere", "-title", "elsewhere", "-xrm",
+                                  "*input: True", "another program"});
+  }
+  ~OrderElsewhereTest() override {
+    elsewhere_.kill();
+    elsewhere_.waitForFinished();
+    service_.Unregister();
+  }
+
+  void MarkForOrder(const std::string& name) {
+    app_->settings.use_compression = false;
+    filelist::ProductMix mix;
+    mix.counts[0] = 1;
+    ASSERT_TRUE(app_->files.SetMix(name, mix));
+  }
+  static void TurnToTheOtherProgram() {
+    Run("xdotool", {"search", "--sync", "--name", "elsewhere", "windowactivate", "--sync"});
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, kPatience));
+  }
+  // The last message of the order, once it shows: how many notifications
+  // had come by then, and its OK pressed.
+  void AtTheLastMessage(ModalSteps::Recognise recognise, size_t& told_before) {
+    steps_.Then(recognise, [&told_before, this](QWidget* modal) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !service_.received.empty(); }, kPatience));
+      told_before = service_.received.size();
+      ModalSteps::Click(modal, "OK");
+    });
+  }
+
+  testing_support::FakeNotifications service_;
+  QProcess elsewhere_;
+};
+
+// An order into a directory: one notification, and the window asks for
+// attention.
+TEST_F(OrderElsewhereTest, ADirectoryOrderIsToldAndTheWindowAsksForAttention) {
   AddFile("a.cps");
   fs::create_directories(root_.File("out"));
   Start();
   app_->customer = testing_support::DirectCustomer();
   app_->customer.order.SendViaDiskette = true;
-  app_->settings.use_compression = false;
-  filelist::ProductMix mix;
-  mix.counts[0] = 1;
-  ASSERT_TRUE(app_->files.SetMix("a.cps", mix));
-
-  QProcess elsewhere;
-  // A window that takes the keyboard (as an editor does).
-  elsewhere.start("xmessage", {"-name", "elsewhere", "-title", "elsewhere", "-xrm", "*input: True",
-                               "another program"});
+  MarkForOrder("a.cps");
   // Every change of the main window's state as the window manager keeps it,
   // from its present one on.
   QProcess window_states;
   window_states.start("xprop", {"-spy", "-id", QString::number(Frame()->winId()), "_NET_WM_STATE"});
   ASSERT_TRUE(window_states.waitForReadyRead(kPatience));
   QByteArray states = window_states.readAllStandardOutput();
-  // The user turns to the other program while the order is copied.
+  // The user turns away while the order is copied.
   app_->dispatch.copy_opener = [turned = false](platform::StagedBatch& batch,
                                                 const std::string& path) mutable {
-    if (!turned) {
-      turned = true;
-      Run("xdotool", {"search", "--sync", "--name", "elsewhere", "windowactivate", "--sync"});
-      EXPECT_TRUE(
-          QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, kPatience));
-    }
+    if (!std::exchange(turned, true)) TurnToTheOtherProgram();
     return batch.Open(path);
   };
   steps_.Then(ModalSteps::Titled("Output Directory"), [&](QWidget* modal) {
@@ -320,18 +346,14 @@ TEST_F(DesktopTest, AnOrderEndingWhileAnotherProgramIsActiveIsToldByTheDesktop) 
     ModalSteps::Click(modal, "OK");
   });
   size_t told_before_message = 99;
-  steps_.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
-              [&](QWidget* modal) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !service.received.empty(); }, kPatience));
-                told_before_message = service.received.size();
-                ModalSteps::Click(modal, "OK");
-              });
+  AtTheLastMessage([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                   told_before_message);
   QTest::mouseClick(ButtonIn(Frame(), "Send"), Qt::LeftButton);
   ASSERT_TRUE(steps_.done());
   EXPECT_TRUE(fs::exists(root_.File("out/TOZUK001.SLI")));
   ASSERT_EQ(told_before_message, 1u);
-  EXPECT_EQ(service.received.front()[3].toString(), "The order was delivered");
-  EXPECT_EQ(service.received.front()[4].toString().toStdString(), root_.File("out/"));
+  EXPECT_EQ(service_.received.front()[3].toString(), "The order was delivered");
+  EXPECT_EQ(service_.received.front()[4].toString().toStdString(), root_.File("out/"));
   // The window manager marked the window (the mark goes when the window is
   // active again, as the message may make it).
   EXPECT_TRUE(QTest::qWaitFor(
@@ -344,17 +366,12 @@ TEST_F(DesktopTest, AnOrderEndingWhileAnotherProgramIsActiveIsToldByTheDesktop) 
       << states.toStdString();
   window_states.kill();
   window_states.waitForFinished();
-  elsewhere.kill();
-  elsewhere.waitForFinished();
-  service.Unregister();
 }
 
 // A modem order to the bureau simulator (a pseudo-terminal, the real Kermit
-// server) ends while another program has the focus: one notification with
-// the order number the host gave, before the summary shows.
-TEST_F(DesktopTest, AModemOrderEndingWhileAnotherProgramIsActiveIsToldWithItsNumber) {
-  testing_support::FakeNotifications service;
-  ASSERT_TRUE(service.Register());
+// server): one notification with the order number the host gave, before the
+// summary shows.
+TEST_F(OrderElsewhereTest, AModemOrderIsToldWithItsNumberBeforeItsSummary) {
   Run(TOZUK_MODEM_PROFILE, {QString::fromStdString(root_.File("config/tozuk")),
                             QString::fromStdString(root_.File("modem")), "19200", "S3cr3t"});
   fs::create_directories(root_.File("orders"));
@@ -365,46 +382,30 @@ TEST_F(DesktopTest, AModemOrderEndingWhileAnotherProgramIsActiveIsToldWithItsNum
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(root_.File("modem")); }, kPatience));
   AddFile("a.cps");
   Start();
-  app_->settings.use_compression = false;
-  filelist::ProductMix mix;
-  mix.counts[0] = 1;
-  ASSERT_TRUE(app_->files.SetMix("a.cps", mix));
-
-  QProcess elsewhere;
-  elsewhere.start("xmessage", {"-name", "elsewhere", "-title", "elsewhere", "-xrm", "*input: True",
-                               "another program"});
-  // The user turns to the other program once the order shows its status.
+  MarkForOrder("a.cps");
+  // The user turns away once the order shows its status.
   QTimer turn_away;
   turn_away.setInterval(10);
   QObject::connect(&turn_away, &QTimer::timeout, [&] {
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible() && window->windowTitle() == "Send Status") {
         turn_away.stop();
-        Run("xdotool", {"search", "--sync", "--name", "elsewhere", "windowactivate", "--sync"});
-        EXPECT_TRUE(
-            QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, kPatience));
+        TurnToTheOtherProgram();
       }
   });
   turn_away.start();
   size_t told_before_summary = 99;
-  steps_.Then(ModalSteps::Titled("Transmission Summary"), [&](QWidget* modal) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.received.empty(); }, kPatience));
-    told_before_summary = service.received.size();
-    ModalSteps::Click(modal, "OK");
-  });
+  AtTheLastMessage(ModalSteps::Titled("Transmission Summary"), told_before_summary);
   QTest::mouseClick(ButtonIn(Frame(), "Send"), Qt::LeftButton);
   ASSERT_TRUE(steps_.done());
   EXPECT_FALSE(turn_away.isActive());
   EXPECT_EQ(root_.Read("orders/12345/12345001.SLI"), root_.Read("slides/a.cps"));
   EXPECT_TRUE(fs::exists(root_.File("orders/12345/12345.END")));
   ASSERT_EQ(told_before_summary, 1u);
-  EXPECT_EQ(service.received.front()[3].toString(), "Order 12345 was delivered");
-  EXPECT_EQ(service.received.front()[4].toString(), "Zukora Demo Center (5550100)");
+  EXPECT_EQ(service_.received.front()[3].toString(), "Order 12345 was delivered");
+  EXPECT_EQ(service_.received.front()[4].toString(), "Zukora Demo Center (5550100)");
   bureau.kill();
   bureau.waitForFinished();
-  elsewhere.kill();
-  elsewhere.waitForFinished();
-  service.Unregister();
 }
 
 }  // namespace
