@@ -155,7 +155,7 @@ bool TabStopDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                option.rect.width() - 2))
       if (part.shown != part.whole) whole += (whole.isEmpty() ? "" : "\n") + part.whole;
     if (!whole.isEmpty()) {
-      QToolTip::showText(event->globalPos(), whole, view, option.rect);
+      QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
       return true;
     }
     QToolTip::hideText();
