@@ -16,11 +16,10 @@ using platform::Window;
 constexpr int kStepMs = 100;  // the status window is answered at least this often
 
 void ShowProgress(DispatchContext& context, Window& status, const preview::Preflight& preflight) {
-  context.messenger.template_buffer() =
-      context.messenger.strings().Load(resources::kTextCheckingSlides).value_or("");
   status.SetText(resources::kPreflightProgress,
-                 context.messenger.FillMessage(std::to_string(preflight.checked()),
-                                               std::to_string(preflight.total())));
+                 context.messenger.FillMessageFrom(resources::kTextCheckingSlides,
+                                                   std::to_string(preflight.checked()),
+                                                   std::to_string(preflight.total())));
 }
 
 // Runs the checks under the status window; false when Cancel ended them.

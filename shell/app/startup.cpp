@@ -181,8 +181,7 @@ bool OpenDesktop(AppContext& app) {
     unsigned text = !session.delivered ? kTextOrderNotDelivered
                     : number.empty()   ? kTextOrderDeliveredWithoutNumber
                                        : kTextOrderDelivered;
-    app.messenger.template_buffer() = app.strings.Load(text).value_or("");
-    app.ui.Notify(app.messenger.FillMessage(number), session.destination);
+    app.ui.Notify(app.messenger.FillMessageFrom(text, number), session.destination);
     app.ui.RequestAttention(app.desktop.main_window);
   };
   // A finished preview is taken at each tick; the preview shows as it did.

@@ -43,6 +43,12 @@ const std::string& Messenger::FillMessage(TemplateArg text1, TemplateArg text2, 
   return message_buffer_;
 }
 
+const std::string& Messenger::FillMessageFrom(unsigned text_id, TemplateArg text1,
+                                              TemplateArg text2) {
+  template_buffer_ = strings_.Load(text_id).value_or("");
+  return FillMessage(text1, text2);
+}
+
 int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsigned caption_id,
                            int default_button, TemplateArg subject) {
   auto text = strings_.Load(text_id, Messenger::kBufferSize);

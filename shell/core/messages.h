@@ -66,6 +66,8 @@ class Messenger {
   // FillTemplate into the message buffer, cut to what the buffer holds.
   const std::string& FillMessage(TemplateArg text1 = {}, TemplateArg text2 = {},
                                  TemplateArg text3 = {}, TemplateArg text4 = {});
+  // The numbered text filled in the same way (empty when it is missing).
+  const std::string& FillMessageFrom(unsigned text_id, TemplateArg text1, TemplateArg text2 = {});
 
   const platform::StringTable& strings() const { return strings_; }
   platform::UserInterface& ui() { return ui_; }
