@@ -1,6 +1,5 @@
 #include "shell/app/history_command.h"
 
-#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -41,14 +40,6 @@ int Fail(const std::string& reason) {
 }
 
 int UsageError(const std::string& reason) { return ReportUsageError("tozuk history", reason); }
-
-std::optional<int64_t> PositiveNumber(const std::string& text) {
-  int64_t number = 0;
-  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (failure != std::errc() || end != text.data() + text.size() || number <= 0)
-    return std::nullopt;
-  return number;
-}
 
 nlohmann::json OrderJson(const history::OrderRecord& order) {
   nlohmann::json files = nlohmann::json::array();

@@ -160,6 +160,14 @@ int ReportUsageError(const std::string& command, const std::string& reason) {
 
 int DesktopUsageError(const std::string& reason) { return ReportUsageError("tozuk", reason); }
 
+std::optional<int64_t> PositiveNumber(std::string_view text) {
+  int64_t number = 0;
+  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure != std::errc() || end != text.data() + text.size() || number <= 0)
+    return std::nullopt;
+  return number;
+}
+
 namespace {
 
 // The answers of the dialogs a Send opens, from the options and the card,
@@ -302,14 +310,10 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kReplace:
         options.replace = true;
         break;
-      case kAgain: {
-        int64_t id = 0;
-        auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), id);
-        if (failure != std::errc() || end != value.data() + value.size() || id <= 0)
-          return "--again takes the number of an order in the history";
-        options.again = id;
+      case kAgain:
+        options.again = PositiveNumber(value);
+        if (!options.again) return "--again takes the number of an order in the history";
         break;
-      }
       case kChangedOk:
         options.changed_ok = true;
         break;

@@ -3,8 +3,10 @@
 // and runs the same Send on the headless user interface.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filelist/file_list.h"
@@ -61,6 +63,9 @@ int DesktopUsageError(const std::string& reason);
 // The same for a command of it ("tozuk send", "tozuk config", ...), with
 // where its help is.
 int ReportUsageError(const std::string& command, const std::string& reason);
+// A number above 0 written whole (an order of the history, a limit);
+// nullopt otherwise.
+std::optional<int64_t> PositiveNumber(std::string_view text);
 
 // The whole command; its exit status.
 int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
