@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "history/order_text.h"
-#include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
@@ -94,12 +93,13 @@ bool MarkOrderAgain(HistoryWindowContext& context, const OrderRecord& order,
   std::vector<const FileRecord*> unchanged;
   std::string changed;
   for (const FileRecord& file : order.files) {
-    auto digest = platform::FileSha256(file.path);
-    if (digest && *digest == file.sha256) {
+    FileNow now = CompareWithRecord(file);
+    if (now == FileNow::kUnchanged) {
       unchanged.push_back(&file);
       continue;
     }
-    changed += (changed.empty() ? "" : ", ") + file.name + (digest ? " (changed)" : " (missing)");
+    changed += (changed.empty() ? "" : ", ") + file.name +
+               (now == FileNow::kChanged ? " (changed)" : " (missing)");
   }
   std::string id = std::to_string(order.id);
   if (unchanged.empty()) {

@@ -218,6 +218,12 @@ bool IsDamage(int error) { return error == SQLITE_CORRUPT || error == SQLITE_NOT
 
 }  // namespace
 
+FileNow CompareWithRecord(const FileRecord& file) {
+  std::optional<std::string> digest = platform::FileSha256(file.path);
+  if (!digest) return FileNow::kMissing;
+  return *digest == file.sha256 ? FileNow::kUnchanged : FileNow::kChanged;
+}
+
 std::string_view WayName(Way way) { return kWayNames[static_cast<size_t>(way)]; }
 std::string_view OutcomeName(Outcome outcome) {
   return kOutcomeNames[static_cast<size_t>(outcome)];

@@ -36,6 +36,10 @@ struct FileRecord {
   bool arrived = false;
 };
 
+// How a recorded file stands now beside its SHA-256 at the order.
+enum class FileNow { kUnchanged, kChanged, kMissing };
+FileNow CompareWithRecord(const FileRecord& file);
+
 // The order instructions as the order dialog took them; the billing only by
 // its kind (never a card number or an account's password).
 struct Instructions {

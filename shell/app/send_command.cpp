@@ -368,14 +368,15 @@ std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, 
   if (!order) return UsageError("no order " + std::to_string(id) + " in the history");
   bool refused = false;
   for (const history::FileRecord& file : order->files) {
-    auto digest = platform::FileSha256(file.path);
-    if (!digest || *digest != file.sha256) {
-      std::string what = digest ? " changed since order " : " is missing since order ";
+    history::FileNow now = history::CompareWithRecord(file);
+    if (now != history::FileNow::kUnchanged) {
+      bool missing = now == history::FileNow::kMissing;
+      std::string what = missing ? " is missing since order " : " changed since order ";
       platform::WriteStandardError(
           "tozuk send: " + file.path + what + std::to_string(id) +
-          (changed_ok ? (digest ? ": sent as it is now" : ": left out") : "") + "\n");
+          (changed_ok ? (missing ? ": left out" : ": sent as it is now") : "") + "\n");
       refused = refused || !changed_ok;
-      if (!digest) continue;
+      if (missing) continue;
     }
     SendFile again{file.path, {}};
     std::copy(file.mix.begin(), file.mix.end(), again.mix.counts.begin());
