@@ -4,12 +4,14 @@
 
 #include <QKeyEvent>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/qt/qt_guard.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -18,6 +20,11 @@ inline QString ToQt(std::string_view text) {
 }
 
 inline std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A rectangle as the windows' interface has it: right and bottom outside.
+inline Rect FromQt(const QRect& at) {
+  return {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()};
+}
 
 // Watches a control for what arrives as events rather than signals: typed
 // characters through a filter, and the focus coming in.

@@ -361,9 +361,7 @@ void QtWindow::ListSetRedraw(int id, bool redraw) {
 
 Rect QtWindow::Bounds() const {
   if (!widget_) return {};
-  QRect geometry = kind_ == Kind::kChild ? widget_->geometry() : widget_->frameGeometry();
-  return {geometry.left(), geometry.top(), geometry.left() + geometry.width(),
-          geometry.top() + geometry.height()};
+  return FromQt(kind_ == Kind::kChild ? widget_->geometry() : widget_->frameGeometry());
 }
 
 void QtWindow::Move(int x, int y) {
@@ -386,10 +384,8 @@ void QtWindow::ResizeClient(int width, int height) {
     Size designed{designed_size_.width(), designed_size_.height()};
     for (const Anchored& control : anchored_) {
       if (!control.widget) continue;
-      const QRect& at = control.designed;
       Rect moved =
-          AnchoredBounds({at.left(), at.top(), at.left() + at.width(), at.top() + at.height()},
-                         designed, {width, height}, control.anchors);
+          AnchoredBounds(FromQt(control.designed), designed, {width, height}, control.anchors);
       control.widget->setGeometry(moved.left, moved.top, moved.Width(), moved.Height());
     }
   }
@@ -401,9 +397,7 @@ void QtWindow::SetStatusText(std::string_view text) {
 
 Rect QtWindow::ControlBounds(int id) const {
   QWidget* widget = At(id);
-  if (widget == nullptr) return {};
-  QRect at = widget->geometry();
-  return {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()};
+  return widget == nullptr ? Rect{} : FromQt(widget->geometry());
 }
 
 void QtWindow::Show() {
