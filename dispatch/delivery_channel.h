@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,12 @@ struct SendSession {
   bool refused = false;
   bool declined = false;
   bool taken_back = false;
+  // Told by the channel as soon as it learns the destination or the order
+  // number, so that the history has them even if the program is killed.
+  std::function<void()> learnt;
+  // The channel's files held unnamed until its finish (a directory's batch):
+  // how many of the order's files arrived with it, set there.
+  std::optional<size_t> arrived_at_finish;
 };
 
 // One way an order travels, driven by the pipeline through five steps.
@@ -64,6 +71,9 @@ class DeliveryChannel {
   // True when the file was delivered; false stops the delivery.
   virtual bool SendFile(const std::string& path, uint64_t size,
                         const filelist::ProductMix& mix) = 0;
+  // False when a file SendFile delivered arrives only with FinishOrder
+  // (which then sets the session's arrived_at_finish).
+  virtual bool ArrivesWhenSent() const { return true; }
   // Ends the Send, whether it succeeded or an earlier step failed.
   virtual void FinishOrder() = 0;
 };

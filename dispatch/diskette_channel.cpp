@@ -39,6 +39,19 @@ bool IsBlankMedium(const std::string& directory) {
 
 }  // namespace
 
+history::Way DirectoryWay(const std::string& directory) {
+  if (directory.empty()) return history::Way::kLocal;
+  switch (platform::DriveTypeOf(directory)) {
+    case platform::DriveType::kRemovable:
+      return history::Way::kDiskette;
+    case platform::DriveType::kRemote:
+      return history::Way::kNetwork;
+    case platform::DriveType::kFixed:
+      break;
+  }
+  return history::Way::kLocal;
+}
+
 bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle dialog,
                             std::string& text, bool& network_target) {
   std::string typed = text;
@@ -186,12 +199,10 @@ bool DisketteChannel::OpenChannel() {
     return false;
   }
   session_.destination = delivery_directory_;
-  session_.way = network_target_ ? history::Way::kNetwork
-                 : platform::DriveTypeOf(delivery_directory_) == platform::DriveType::kRemovable
-                     ? history::Way::kDiskette
-                     : history::Way::kLocal;
+  session_.way = DirectoryWay(delivery_directory_);
   if (network_target_)
     session_.order_number = context_.settings.id_chars + context_.settings.seq_chars;
+  if (session_.learnt) session_.learnt();
   platform::RemoveStaleCopies(delivery_directory_);
   std::string name = Names().Header();
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
@@ -237,6 +248,10 @@ void DisketteChannel::FinishOrder() {
   // names are durable before the order counts as delivered (and before a
   // network order's closing marker).
   bool committed = copies_.Commit();
+  // Only a file under its final name, synced, has arrived.
+  size_t sent = session_.compressed && totals.SlideFilesSent > 0 ? session_.files.size()
+                                                                 : totals.SlideFilesSent;
+  session_.arrived_at_finish = committed ? sent : 0;
   if (totals.FileCount == 0) return;
   platform::WindowHandle main_window = context_.desktop.main_window;
   if (totals.SlideFilesSent != totals.FileCount) {
@@ -267,7 +282,10 @@ void DisketteChannel::FinishOrder() {
       RemoveOrderFiles();
       return;
     }
-    order::AdvanceSequence(context_.settings.seq_chars);
+    context_.settings.AdvanceStoredSequence([](std::string sequence) {
+      order::AdvanceSequence(sequence);
+      return sequence;
+    });
     network_target_ = false;
   }
   session_.delivered = true;

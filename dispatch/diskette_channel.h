@@ -21,6 +21,7 @@ class DisketteChannel final : public DeliveryChannel {
                    const filelist::ProductMix& mix) override;
   bool OpenChannel() override;
   bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
+  bool ArrivesWhenSent() const override { return false; }
   void FinishOrder() override;
 
   // Copies one file into the directory under name: the target is complete
@@ -56,6 +57,10 @@ class DisketteChannel final : public DeliveryChannel {
   // The copies so far, named together once the order is complete.
   platform::StagedBatch copies_;
 };
+
+// The way of an order into the directory, by the drive it lies on (local
+// where none is known yet).
+history::Way DirectoryWay(const std::string& directory);
 
 // Normalises the typed directory in place and checks it: it must take a new
 // file, and a removable medium must be blank. network_target tells whether

@@ -44,7 +44,11 @@ bool ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
 bool ModemDelivery::OpenChannel() {
   uint64_t header_size = 0;
   if (!CloseOrderHeader(context_, session_, header_size)) return false;
-  return call_.Connect(session_.header.HeaderTempPath(), header_size);
+  return call_.Connect(session_.header.HeaderTempPath(), header_size,
+                       [this](const std::string& number) {
+                         session_.order_number = number;
+                         if (session_.learnt) session_.learnt();
+                       });
 }
 
 bool ModemDelivery::SendFile(const std::string& path, uint64_t size,

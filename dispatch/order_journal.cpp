@@ -1,5 +1,7 @@
 #include "dispatch/order_journal.h"
 
+#include "dispatch/diskette_channel.h"
+
 #include <algorithm>
 
 #include "platform/file_system.h"
@@ -10,7 +12,12 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
                                         const SendSession& session) {
   const order::OrderInstructions& given = context.customer.order;
   history::OrderRecord record;
-  record.way = given.SendViaDiskette ? history::Way::kDiskette : history::Way::kModem;
+  // Until the directory is chosen, the one its dialog offers tells the way.
+  record.way = history::Way::kModem;
+  if (given.SendViaDiskette)
+    record.way = DirectoryWay(
+        context.settings.profile(context.messenger.strings())
+            .ReadSetting(context.settings.section(), "DiskPath", "", shell::kPathSize));
   record.compressed = session.compressed;
   history::Instructions& kept = record.instructions;
   if (given.ReturnVia != '\0') kept.return_via = std::string(1, given.ReturnVia);
@@ -46,15 +53,21 @@ OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
   // The summary of a delivery into a directory is the last message it showed.
   context.messenger.message_buffer().clear();
   if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
+  session.learnt = [this] { NoteDestination(); };
 }
 
+OrderJournal::~OrderJournal() { session_.learnt = nullptr; }
+
 void OrderJournal::NoteDestination() {
-  if (recorder_ && !session_.destination.empty())
-    recorder_->SetDestination(session_.way, session_.destination);
+  if (recorder_ && (!session_.destination.empty() || session_.order_number))
+    recorder_->SetDestination(session_.way, session_.destination, session_.order_number);
 }
 
 void OrderJournal::NoteArrival(bool every_file) {
-  size_t until = every_file ? session_.files.size() : arrived_ + 1;
+  NoteArrivalsUntil(every_file ? session_.files.size() : arrived_ + 1);
+}
+
+void OrderJournal::NoteArrivalsUntil(size_t until) {
   for (; arrived_ < until; ++arrived_)
     if (recorder_) recorder_->Arrived(arrived_);
 }
@@ -62,6 +75,7 @@ void OrderJournal::NoteArrival(bool every_file) {
 void OrderJournal::End() {
   if (!recorder_) return;
   NoteDestination();
+  if (session_.arrived_at_finish) NoteArrivalsUntil(*session_.arrived_at_finish);
   if (session_.delivered) arrived_ = session_.files.size();
   if (session_.taken_back) arrived_ = 0;
   recorder_->End(OutcomeOf(session_), session_.order_number,

@@ -19,7 +19,11 @@ history::Outcome OutcomeOf(const SendSession& session);
 class OrderJournal {
  public:
   OrderJournal(DispatchContext& context, SendSession& session);
-  // The way and destination, once the channel knows them.
+  ~OrderJournal();
+  OrderJournal(const OrderJournal&) = delete;
+  OrderJournal& operator=(const OrderJournal&) = delete;
+  // The way and destination, and the order number, once the channel knows
+  // them (the channel tells them through the session's learnt).
   void NoteDestination();
   // The next file of the order arrived; with every_file, all of them (the
   // order's archive).
@@ -27,6 +31,8 @@ class OrderJournal {
   void End();
 
  private:
+  void NoteArrivalsUntil(size_t until);
+
   DispatchContext& context_;
   SendSession& session_;
   history::OrderRecorder* recorder_;

@@ -86,14 +86,15 @@ SendResult Send(DispatchContext& context) {
 
   if (open) {
     if (session.compressed) {
-      if (channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{}))
+      if (channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{}) &&
+          channel->ArrivesWhenSent())
         journal.NoteArrival(true);
     } else {
       for (size_t k = 0; k < session.files.size(); ++k) {
         const filelist::OrderFile& file = session.files[k];
         session.unsent_from = k + 1;
         if (!channel->SendFile(file.path, file.size, file.mix)) break;
-        journal.NoteArrival();
+        if (channel->ArrivesWhenSent()) journal.NoteArrival();
       }
     }
   }

@@ -99,7 +99,9 @@ bool MarkOrderAgain(HistoryWindowContext& context, const OrderRecord& order,
       continue;
     }
     changed += (changed.empty() ? "" : ", ") + file.name +
-               (now == FileNow::kChanged ? " (changed)" : " (missing)");
+               (now == FileNow::kChanged      ? " (changed)"
+                : now == FileNow::kNotRegular ? " (not a regular file)"
+                                              : " (missing)");
   }
   std::string id = std::to_string(order.id);
   if (unchanged.empty()) {

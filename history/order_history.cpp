@@ -13,8 +13,8 @@ namespace history {
 namespace {
 
 constexpr std::array<std::string_view, 4> kWayNames = {"modem", "diskette", "local", "network"};
-constexpr std::array<std::string_view, 5> kOutcomeNames = {"delivered", "refused", "failed",
-                                                           "cancelled", "interrupted"};
+constexpr std::array<std::string_view, 6> kOutcomeNames = {"delivered", "refused",     "failed",
+                                                           "cancelled", "interrupted", "running"};
 
 template <typename Enum, size_t N>
 std::optional<Enum> Named(const std::array<std::string_view, N>& names, std::string_view name) {
@@ -85,9 +85,11 @@ class Statement {
     return *this;
   }
   // True while a row is there.
-  bool Step() { return statement_ && sqlite3_step(statement_) == SQLITE_ROW; }
+  bool Step() { return statement_ && (last_ = sqlite3_step(statement_)) == SQLITE_ROW; }
   // True when the statement ran to its end.
-  bool Run() { return statement_ && sqlite3_step(statement_) == SQLITE_DONE; }
+  bool Run() { return statement_ && (last_ = sqlite3_step(statement_)) == SQLITE_DONE; }
+  // After the last Step: true when it ended with no error.
+  bool Ended() const { return last_ == SQLITE_DONE; }
 
   std::string Text(int column) const {
     const unsigned char* text = sqlite3_column_text(statement_, column);
@@ -102,6 +104,7 @@ class Statement {
  private:
   sqlite3_stmt* statement_ = nullptr;
   int bound_ = 0;
+  int last_ = SQLITE_OK;
 };
 
 std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
@@ -166,51 +169,116 @@ struct Connection {
   sqlite3* db = nullptr;
   int error = SQLITE_OK;
   std::string message;
+  bool empty = false;  // read-only: a history that no order was written to yet
 };
 
-// Opens and checks the database, brought to the newest schema.
-Connection Connect(const std::string& path) {
+int Execute(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+int SchemaVersion(sqlite3* db) {
+  Statement query(db, "PRAGMA user_version");
+  return query.Step() ? static_cast<int>(query.Number(0)) : -1;
+}
+
+// Brings the schema to the newest. The version is read again inside the
+// write transaction: another copy may have migrated since it was read.
+int Migrate(sqlite3* db) {
+  for (;;) {
+    if (int result = Execute(db, "BEGIN IMMEDIATE"); result != SQLITE_OK) return result;
+    int version = SchemaVersion(db);
+    if (version < 0 || version >= kSchemaVersion) return Execute(db, "COMMIT");
+    std::string step = std::string(kMigrations[version]) +
+                       "; PRAGMA user_version=" + std::to_string(version + 1) + "; COMMIT;";
+    if (int result = Execute(db, step.c_str()); result != SQLITE_OK) return result;
+  }
+}
+
+// The path as a file: URI's path: the bytes a URI gives a meaning escaped.
+std::string UriPath(const std::string& path) {
+  std::string escaped;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      escaped += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// A busy database is waited for: another copy of the program writes an
+// order of its own, a step of milliseconds, and an order's record must not
+// be lost to it.
+constexpr int kBusyTimeoutMs = 30000;
+
+// The change of journal holds every other copy off. SQLite gives it up at
+// once, without its busy handler, where waiting could deadlock (another
+// copy making a new history switches it too): it is tried again until that
+// copy is done, within the busy timeout.
+int SwitchToWal(sqlite3* db) {
+  constexpr int kPauseMs = 5;
+  int result = SQLITE_BUSY;
+  for (int waited = 0; waited <= kBusyTimeoutMs; waited += kPauseMs) {
+    result = Execute(db, "PRAGMA journal_mode=WAL");
+    if ((result & 0xFF) != SQLITE_BUSY && (result & 0xFF) != SQLITE_LOCKED) return result;
+    sqlite3_sleep(kPauseMs);
+  }
+  return result;
+}
+
+// Opens and checks the database, brought to the newest schema (read_only:
+// as it is).
+Connection Connect(const std::string& path, bool read_only) {
   Connection connection;
   auto refuse = [&connection](int error, std::string message) {
     sqlite3_close(connection.db);
     return Connection{nullptr, error, std::move(message)};
   };
+  // The message of the failed step, taken before anything else runs on
+  // the connection.
   auto fail = [&connection, &refuse](int error) {
-    return refuse(error, connection.db ? sqlite3_errmsg(connection.db) : sqlite3_errstr(error));
+    std::string message = connection.db ? sqlite3_errmsg(connection.db) : sqlite3_errstr(error);
+    if (connection.db) sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return refuse(error, message);
   };
-  int opened = sqlite3_open_v2(path.c_str(), &connection.db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+  int opened = sqlite3_open_v2(path.c_str(), &connection.db, flags, nullptr);
   if (opened != SQLITE_OK) return fail(opened);
-  if (sqlite3_db_readonly(connection.db, "main") == 1)
+  sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
+  if (!read_only && sqlite3_db_readonly(connection.db, "main") == 1)
     return refuse(SQLITE_READONLY, "it is read-only");
-  // Another copy of the program may be writing an order of its own.
-  sqlite3_busy_timeout(connection.db, 2000);
-  auto execute = [&connection](const char* sql) {
-    return sqlite3_exec(connection.db, sql, nullptr, nullptr, nullptr);
-  };
-  int result = execute("PRAGMA journal_mode=WAL");
-  if (result == SQLITE_OK) result = execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-  if (result != SQLITE_OK) return fail(result);
-  {
+  int result = SQLITE_OK;
+  if (!read_only) {
+    result = SwitchToWal(connection.db);
+    if (result == SQLITE_OK)
+      result = Execute(connection.db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+    if (result != SQLITE_OK) return fail(result);
     Statement check(connection.db, "PRAGMA quick_check");
     if (!check.Step()) return fail(sqlite3_errcode(connection.db));
     if (check.Text(0) != "ok") return refuse(SQLITE_CORRUPT, check.Text(0));
   }
-  int version = 0;
-  {
-    Statement version_query(connection.db, "PRAGMA user_version");
-    if (version_query.Step()) version = static_cast<int>(version_query.Number(0));
+  int version = SchemaVersion(connection.db);
+  if (version < 0 && read_only && path.front() == '/') {
+    // A journal that cannot be made beside a history in a directory closed
+    // to writing: nobody can be writing there, so the file is read as it is.
+    sqlite3_close(connection.db);
+    connection.db = nullptr;
+    opened = sqlite3_open_v2(("file:" + UriPath(path) + "?immutable=1").c_str(), &connection.db,
+                             flags | SQLITE_OPEN_URI, nullptr);
+    if (opened != SQLITE_OK) return fail(opened);
+    version = SchemaVersion(connection.db);
   }
+  if (version < 0) return fail(sqlite3_errcode(connection.db));
   if (version > kSchemaVersion)
     return refuse(SQLITE_ERROR, "it was written by a newer version of ToZUK");
-  for (; version < kSchemaVersion; ++version) {
-    std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[version] +
-                       "; PRAGMA user_version=" + std::to_string(version + 1) + "; COMMIT;";
-    if ((result = execute(step.c_str())) != SQLITE_OK) {
-      execute("ROLLBACK");
-      return fail(result);
-    }
+  if (read_only) {
+    connection.empty = version == 0;
+    return connection;
   }
+  if ((result = Migrate(connection.db)) != SQLITE_OK) return fail(result);
   return connection;
 }
 
@@ -219,6 +287,8 @@ bool IsDamage(int error) { return error == SQLITE_CORRUPT || error == SQLITE_NOT
 }  // namespace
 
 FileNow CompareWithRecord(const FileRecord& file) {
+  platform::FileStatus status = platform::StatFile(file.path);
+  if (status.exists && !status.regular) return FileNow::kNotRegular;
   std::optional<std::string> digest = platform::FileSha256(file.path);
   if (!digest) return FileNow::kMissing;
   return *digest == file.sha256 ? FileNow::kUnchanged : FileNow::kChanged;
@@ -241,7 +311,7 @@ OrderHistory::Opened OrderHistory::Open(const std::string& path) {
     opened.problem = "it cannot be made there";
     return opened;
   }
-  Connection connection = Connect(path);
+  Connection connection = Connect(path, false);
   if (IsDamage(connection.error)) {
     opened.moved_to = AsideName(path);
     if (!platform::RenameFile(path, opened.moved_to)) {
@@ -253,86 +323,147 @@ OrderHistory::Opened OrderHistory::Open(const std::string& path) {
     for (const char* suffix : {"-wal", "-shm"})
       if (platform::FileExists(path + suffix))
         platform::RenameFile(path + suffix, opened.moved_to + suffix);
-    if (platform::PreparePrivateFile(path)) connection = Connect(path);
+    if (platform::PreparePrivateFile(path)) connection = Connect(path, false);
   }
   if (connection.db == nullptr) {
     opened.problem = connection.message;
     return opened;
   }
-  opened.history.reset(new OrderHistory(connection.db));
+  opened.history.reset(new OrderHistory(connection.db, path + ".running"));
   return opened;
 }
 
-OrderHistory::~OrderHistory() { sqlite3_close(db_); }
-
-bool OrderHistory::Execute(const char* sql) const {
-  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+OrderHistory::Opened OrderHistory::OpenForReading(const std::string& path) {
+  Opened opened;
+  Connection connection;
+  platform::FileStatus status = platform::StatFile(path);
+  if (status.exists && !status.regular) {
+    opened.problem = "it is not a regular file";
+    return opened;
+  }
+  if (status.exists) connection = Connect(path, true);
+  if (status.exists && connection.db == nullptr) {
+    opened.problem = connection.message;
+    return opened;
+  }
+  // No order was written yet: an empty history of this program's schema,
+  // in memory, answers.
+  if (!status.exists || connection.empty) {
+    sqlite3_close(connection.db);
+    connection = Connect(":memory:", false);
+  }
+  if (connection.db == nullptr) {
+    opened.problem = connection.message;
+    return opened;
+  }
+  opened.history.reset(new OrderHistory(connection.db, path + ".running"));
+  return opened;
 }
 
-std::string OrderHistory::LastError() const { return sqlite3_errmsg(db_); }
+OrderHistory::~OrderHistory() {
+  running_.clear();
+  sqlite3_close(db_);
+}
+
+bool OrderHistory::Execute(const char* sql) const {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Failed();
+}
+
+bool OrderHistory::Failed() const {
+  last_error_ = sqlite3_errmsg(db_);
+  return false;
+}
+
+bool OrderHistory::Write(const std::function<bool()>& steps) {
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  if (steps() && Execute("COMMIT")) return true;
+  // The failed step's error is kept already: the rollback's would say "not an error".
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
 
 std::optional<int64_t> OrderHistory::Begin(const OrderRecord& order) {
-  if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
-  const Instructions& given = order.instructions;
-  Statement insert(db_,
-                   "INSERT INTO orders (way, destination, order_number, billing, return_via, "
-                   "priority, mounts, rush_code, services, courier, courier_account, "
-                   "purchase_order, compressed) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  insert.Bind(WayName(order.way))
-      .Bind(order.destination)
-      .BindOptional(order.order_number)
-      .Bind(given.billing)
-      .Bind(given.return_via)
-      .Bind(given.priority)
-      .Bind(given.mounts)
-      .Bind(given.rush_code)
-      .Bind(given.services)
-      .Bind(given.courier)
-      .Bind(given.courier_account)
-      .Bind(given.purchase_order)
-      .Bind(int64_t{order.compressed});
-  bool ok = insert.Run();
-  int64_t id = sqlite3_last_insert_rowid(db_);
-  for (size_t k = 0; ok && k < order.files.size(); ++k) {
-    const FileRecord& file = order.files[k];
-    Statement add(db_,
-                  "INSERT INTO files (order_id, position, name, path, size, sha256, mix) "
-                  "VALUES (?,?,?,?,?,?,?)");
-    ok = add.Bind(id)
-             .Bind(static_cast<int64_t>(k))
-             .Bind(file.name)
-             .Bind(file.path)
-             .Bind(static_cast<int64_t>(file.size))
-             .Bind(file.sha256)
-             .Bind(MixText(file.mix))
-             .Run();
-  }
-  if (!ok || !Execute("COMMIT")) {
-    Execute("ROLLBACK");
+  int64_t id = 0;
+  bool written = Write([&] {
+    const Instructions& given = order.instructions;
+    Statement insert(db_,
+                     "INSERT INTO orders (way, destination, order_number, billing, return_via, "
+                     "priority, mounts, rush_code, services, courier, courier_account, "
+                     "purchase_order, compressed, outcome) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    insert.Bind(WayName(order.way))
+        .Bind(order.destination)
+        .BindOptional(order.order_number)
+        .Bind(given.billing)
+        .Bind(given.return_via)
+        .Bind(given.priority)
+        .Bind(given.mounts)
+        .Bind(given.rush_code)
+        .Bind(given.services)
+        .Bind(given.courier)
+        .Bind(given.courier_account)
+        .Bind(given.purchase_order)
+        .Bind(int64_t{order.compressed})
+        .Bind(OutcomeName(Outcome::kRunning));
+    if (!insert.Run()) return Failed();
+    id = sqlite3_last_insert_rowid(db_);
+    for (size_t k = 0; k < order.files.size(); ++k) {
+      const FileRecord& file = order.files[k];
+      Statement add(db_,
+                    "INSERT INTO files (order_id, position, name, path, size, sha256, mix) "
+                    "VALUES (?,?,?,?,?,?,?)");
+      if (!add.Bind(id)
+               .Bind(static_cast<int64_t>(k))
+               .Bind(file.name)
+               .Bind(file.path)
+               .Bind(static_cast<int64_t>(file.size))
+               .Bind(file.sha256)
+               .Bind(MixText(file.mix))
+               .Run())
+        return Failed();
+    }
+    // Held before any reader can see the order, so that none takes it for
+    // interrupted. Without the lock it reads as interrupted, which it is
+    // once this program is gone.
+    if (auto lock = platform::ByteLock::Take(running_path_, static_cast<uint64_t>(id)))
+      running_[id] = std::move(lock);
+    return true;
+  });
+  if (!written) {
+    running_.erase(id);
     return std::nullopt;
   }
   return id;
 }
 
-bool OrderHistory::SetDestination(int64_t id, Way way, const std::string& destination) {
-  return Statement(db_, "UPDATE orders SET way = ?, destination = ? WHERE id = ?")
-      .Bind(WayName(way))
-      .Bind(destination)
-      .Bind(id)
-      .Run();
+bool OrderHistory::SetDestination(int64_t id, Way way, const std::string& destination,
+                                  const std::optional<std::string>& order_number) {
+  return Write([&] {
+    return Statement(db_,
+                     "UPDATE orders SET way = ?, destination = ?, "
+                     "order_number = ifnull(?, order_number) WHERE id = ?")
+               .Bind(WayName(way))
+               .Bind(destination)
+               .BindOptional(order_number)
+               .Bind(id)
+               .Run() ||
+           Failed();
+  });
 }
 
 bool OrderHistory::MarkArrived(int64_t id, size_t position) {
-  return Statement(db_, "UPDATE files SET arrived = 1 WHERE order_id = ? AND position = ?")
-      .Bind(id)
-      .Bind(static_cast<int64_t>(position))
-      .Run();
+  return Write([&] {
+    return Statement(db_, "UPDATE files SET arrived = 1 WHERE order_id = ? AND position = ?")
+               .Bind(id)
+               .Bind(static_cast<int64_t>(position))
+               .Run() ||
+           Failed();
+  });
 }
 
 bool OrderHistory::End(int64_t id, Outcome outcome, const std::optional<std::string>& order_number,
                        const std::string& summary, size_t arrived_count) {
-  if (!Execute("BEGIN IMMEDIATE")) return false;
-  bool ok = Statement(db_, "UPDATE files SET arrived = 0 WHERE order_id = ? AND position >= ?")
+  bool written = Write([&] {
+    return (Statement(db_, "UPDATE files SET arrived = 0 WHERE order_id = ? AND position >= ?")
                 .Bind(id)
                 .Bind(static_cast<int64_t>(arrived_count))
                 .Run() &&
@@ -344,15 +475,19 @@ bool OrderHistory::End(int64_t id, Outcome outcome, const std::optional<std::str
                 .BindOptional(order_number)
                 .Bind(summary)
                 .Bind(id)
-                .Run();
-  if (!ok || !Execute("COMMIT")) {
-    Execute("ROLLBACK");
-    return false;
-  }
-  return true;
+                .Run()) ||
+           Failed();
+  });
+  // An end that could not be written leaves the order to read as
+  // interrupted once the lock is gone.
+  running_.erase(id);
+  return written;
 }
 
-void OrderHistory::LoadFiles(OrderRecord& order) const {
+OrderRecord OrderHistory::Completed(OrderRecord order) const {
+  if (order.outcome == Outcome::kRunning && !running_.count(order.id) &&
+      !platform::IsByteLocked(running_path_, static_cast<uint64_t>(order.id)))
+    order.outcome = Outcome::kInterrupted;
   Statement files(db_,
                   "SELECT name, path, size, sha256, mix, arrived FROM files WHERE order_id = ? "
                   "ORDER BY position");
@@ -362,17 +497,23 @@ void OrderHistory::LoadFiles(OrderRecord& order) const {
                                      static_cast<uint64_t>(files.Number(2)), files.Text(3),
                                      MixFromText(files.Text(4)), files.Number(5) != 0});
   }
+  return order;
 }
 
-std::vector<OrderRecord> OrderHistory::List(const ListFilter& filter) const {
+bool OrderHistory::ForEach(const ListFilter& filter,
+                           const std::function<void(const OrderRecord& order)>& take) const {
   std::string sql = std::string(kOrderColumns) +
                     (filter.not_delivered_only ? "WHERE outcome <> 'delivered' " : "") +
                     "ORDER BY started DESC, id DESC LIMIT ?";
   Statement rows(db_, sql.c_str());
   rows.Bind(filter.limit ? static_cast<int64_t>(*filter.limit) : int64_t{-1});
+  while (rows.Step()) take(Completed(OrderFromRow(rows)));
+  return rows.Ended() || Failed();
+}
+
+std::vector<OrderRecord> OrderHistory::List(const ListFilter& filter) const {
   std::vector<OrderRecord> orders;
-  while (rows.Step()) orders.push_back(OrderFromRow(rows));
-  for (OrderRecord& order : orders) LoadFiles(order);
+  ForEach(filter, [&orders](const OrderRecord& order) { orders.push_back(order); });
   return orders;
 }
 
@@ -380,19 +521,22 @@ std::optional<OrderRecord> OrderHistory::Find(int64_t id) const {
   Statement row(db_, (std::string(kOrderColumns) + "WHERE id = ?").c_str());
   row.Bind(id);
   if (!row.Step()) return std::nullopt;
-  OrderRecord order = OrderFromRow(row);
-  LoadFiles(order);
-  return order;
+  return Completed(OrderFromRow(row));
 }
 
-bool OrderHistory::Purge() { return Execute("DELETE FROM orders"); }
+bool OrderHistory::Purge() {
+  return Write([this] { return Execute("DELETE FROM orders"); });
+}
 
 bool OrderHistory::DropOlderThan(int days) {
-  return Statement(db_,
-                   "DELETE FROM orders WHERE started < "
-                   "strftime('%Y-%m-%dT%H:%M:%SZ', 'now', ?)")
-      .Bind("-" + std::to_string(days) + " days")
-      .Run();
+  return Write([&] {
+    return Statement(db_,
+                     "DELETE FROM orders WHERE started < "
+                     "strftime('%Y-%m-%dT%H:%M:%SZ', 'now', ?)")
+               .Bind("-" + std::to_string(days) + " days")
+               .Run() ||
+           Failed();
+  });
 }
 
 std::string OrderHistory::IntegrityCheck() const {

@@ -1,23 +1,28 @@
 // The order history: every Send that got past its checks, with its files and
 // how it ended, in an SQLite database of the user's. An order is written in
 // steps (begun, each file that arrived, ended), so that a program killed in
-// the middle leaves it marked as interrupted.
+// the middle leaves it marked as interrupted. While its sender lives, an
+// order reads as running: the sender holds a lock that readers test.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 struct sqlite3;
 
 namespace history {
 
 enum class Way { kModem, kDiskette, kLocal, kNetwork };
-enum class Outcome { kDelivered, kRefused, kFailed, kCancelled, kInterrupted };
+enum class Outcome { kDelivered, kRefused, kFailed, kCancelled, kInterrupted, kRunning };
 
 // The names the history stores and prints.
 std::string_view WayName(Way way);
@@ -37,7 +42,8 @@ struct FileRecord {
 };
 
 // How a recorded file stands now beside its SHA-256 at the order.
-enum class FileNow { kUnchanged, kChanged, kMissing };
+// A FIFO or a device in the file's place is never read.
+enum class FileNow { kUnchanged, kChanged, kMissing, kNotRegular };
 FileNow CompareWithRecord(const FileRecord& file);
 
 // The order instructions as the order dialog took them; the billing only by
@@ -79,22 +85,33 @@ class OrderHistory {
     std::string moved_to;
   };
   static Opened Open(const std::string& path);
+  // The history at path for reading alone: nothing is made, moved or
+  // migrated, and a read-only file or a full disk is no obstacle. A missing
+  // history reads as an empty one.
+  static Opened OpenForReading(const std::string& path);
 
   OrderHistory(const OrderHistory&) = delete;
   OrderHistory& operator=(const OrderHistory&) = delete;
   ~OrderHistory();
 
-  // Records the order as interrupted, with its files not arrived; its id.
+  // Records the order as running, with its files not arrived; its id. It
+  // reads as running until its End, or until this program is gone.
   std::optional<int64_t> Begin(const OrderRecord& order);
-  bool SetDestination(int64_t id, Way way, const std::string& destination);
+  // The way and destination as the channel learnt them, and the order
+  // number once the host gave it.
+  bool SetDestination(int64_t id, Way way, const std::string& destination,
+                      const std::optional<std::string>& order_number = std::nullopt);
   bool MarkArrived(int64_t id, size_t position);
   // The end: the outcome, the order number, the summary; files from
   // arrived_count on did not arrive after all (an order taken back).
   bool End(int64_t id, Outcome outcome, const std::optional<std::string>& order_number,
            const std::string& summary, size_t arrived_count);
 
-  // Newest first.
+  // Newest first; ForEach hands each order over as it is read, and false
+  // tells an error of the database (LastError).
   std::vector<OrderRecord> List(const ListFilter& filter) const;
+  bool ForEach(const ListFilter& filter,
+               const std::function<void(const OrderRecord& order)>& take) const;
   std::optional<OrderRecord> Find(int64_t id) const;
 
   bool Purge();
@@ -102,15 +119,23 @@ class OrderHistory {
   bool DropOlderThan(int days);
   // "ok", or what SQLite's integrity check found.
   std::string IntegrityCheck() const;
-  // The last error SQLite reported.
-  std::string LastError() const;
+  // The error SQLite reported for the last step that failed.
+  std::string LastError() const { return last_error_; }
 
  private:
-  explicit OrderHistory(sqlite3* db) : db_(db) {}
+  OrderHistory(sqlite3* db, std::string running_path)
+      : db_(db), running_path_(std::move(running_path)) {}
   bool Execute(const char* sql) const;
-  void LoadFiles(OrderRecord& order) const;
+  // Runs steps in one write transaction; false (nothing written) when one fails.
+  bool Write(const std::function<bool()>& steps);
+  bool Failed() const;
+  OrderRecord Completed(OrderRecord order) const;
 
   sqlite3* db_;
+  // Where senders hold their orders' locks, a byte at each order's id.
+  std::string running_path_;
+  std::map<int64_t, std::unique_ptr<platform::ByteLock>> running_;
+  mutable std::string last_error_;
 };
 
 }  // namespace history

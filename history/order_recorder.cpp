@@ -31,8 +31,9 @@ void OrderRecorder::Begin(const OrderRecord& order) {
   if (!id_) Failed();
 }
 
-void OrderRecorder::SetDestination(Way way, const std::string& destination) {
-  if (id_ && !history_->SetDestination(*id_, way, destination)) Failed();
+void OrderRecorder::SetDestination(Way way, const std::string& destination,
+                                   const std::optional<std::string>& order_number) {
+  if (id_ && !history_->SetDestination(*id_, way, destination, order_number)) Failed();
 }
 
 void OrderRecorder::Arrived(size_t position) {

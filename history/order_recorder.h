@@ -27,7 +27,8 @@ class OrderRecorder {
   // The steps of the order under way; each does nothing without a history
   // or without an order begun.
   void Begin(const OrderRecord& order);
-  void SetDestination(Way way, const std::string& destination);
+  void SetDestination(Way way, const std::string& destination,
+                      const std::optional<std::string>& order_number);
   void Arrived(size_t position);
   void End(Outcome outcome, const std::optional<std::string>& order_number,
            const std::string& summary, size_t arrived_count);

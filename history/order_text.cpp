@@ -4,6 +4,25 @@
 #include "shell/core/text_helpers.h"
 
 namespace history {
+namespace {
+
+// Every line of the text after its first begins with indent.
+std::string ContinuedLines(std::string_view text, std::string_view indent) {
+  std::string indented;
+  for (size_t k = 0; k < text.size(); ++k) {
+    indented += text[k];
+    if (text[k] == '\n' && k + 1 < text.size()) indented += indent;
+  }
+  return indented;
+}
+
+// What came from files and the host shows no control character raw, so
+// that none can move the cursor or forge a line.
+std::string Shown(std::string_view text, bool lines = false) {
+  return shell::EscapedForTerminal(shell::WithoutCr(text), lines);
+}
+
+}  // namespace
 
 std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
   std::string text;
@@ -22,15 +41,10 @@ std::string StartedShort(const OrderRecord& order) {
 
 std::string OrderDetailsText(const OrderRecord& order) {
   std::string text = "Order " + std::to_string(order.id) + "\n";
-  // Continuation lines of a value line up under its first line.
-  auto line = [&text](const char* label, const std::string& value) {
+  // The lines of a text of several line up under its first.
+  auto line = [&text](const char* label, const std::string& value, bool lines = false) {
     if (value.empty()) return;
-    text += label;
-    for (char c : shell::WithoutCr(value)) {
-      text += c;
-      if (c == '\n') text += "              ";
-    }
-    text += "\n";
+    text += label + ContinuedLines(Shown(value, lines), "              ") + "\n";
   };
   line("Started:      ", order.started);
   line("Ended:        ", order.ended);
@@ -48,13 +62,14 @@ std::string OrderDetailsText(const OrderRecord& order) {
   line("Rush code:    ", given.rush_code);
   line("Courier:      ",
        given.courier + (given.courier_account.empty() ? "" : ", " + given.courier_account));
-  line("Services:     ", given.services);
+  line("Services:     ", given.services, true);
   text += "Files:\n";
   for (const FileRecord& file : order.files)
-    text += "  " + file.path + "  " + std::to_string(file.size) + " bytes  " + MixText(file.mix) +
-            (file.arrived ? "  arrived" : "  not arrived") + "\n    sha256 " + file.sha256 + "\n";
+    text += "  " + Shown(file.path) + "  " + std::to_string(file.size) + " bytes  " +
+            MixText(file.mix) + (file.arrived ? "  arrived" : "  not arrived") + "\n    sha256 " +
+            file.sha256 + "\n";
   if (!order.summary.empty()) {
-    text += "Summary:\n" + shell::WithoutCr(order.summary);
+    text += "Summary:\n  " + ContinuedLines(Shown(order.summary, true), "  ");
     if (text.back() != '\n') text += '\n';
   }
   return text;

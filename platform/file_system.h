@@ -43,6 +43,23 @@ class FileLock {
   int fd_ = -1;
 };
 
+// An exclusive lock on one byte of a lock file, held while the object lives
+// and dropped by the system when its holder dies; another program, or
+// another part of this one, tests it with IsByteLocked. Null when the lock
+// file cannot be made or the byte is locked already.
+class ByteLock {
+ public:
+  static std::unique_ptr<ByteLock> Take(const std::string& path, uint64_t offset);
+  ~ByteLock();
+  ByteLock(const ByteLock&) = delete;
+  ByteLock& operator=(const ByteLock&) = delete;
+
+ private:
+  explicit ByteLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+bool IsByteLocked(const std::string& path, uint64_t offset);
+
 bool CanOpenForReading(const std::string& path);
 // Creates an empty file when none exists; an existing file is left untouched.
 bool CreateFileIfMissing(const std::string& path);
@@ -122,7 +139,7 @@ bool CanMoveToTrash(const std::string& path);
 bool MoveToTrash(const std::string& path);
 
 // The SHA-256 of the file's bytes, in lowercase hexadecimal; nullopt when it
-// cannot be read.
+// cannot be read or is no regular file (as OpenInputFile).
 std::optional<std::string> FileSha256(const std::string& path);
 
 }  // namespace platform
@@ -207,6 +224,9 @@ class InputFile {
   virtual long Read(uint8_t* buffer, size_t size) = 0;
 };
 
+// Only a regular file (or a link to one) is opened, and never in a way
+// that waits: a FIFO or a device in its place, which could block or never
+// end, gives nullptr.
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path);
 
 struct FileStatus {

@@ -51,6 +51,13 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path,
                                std::string* reason) {
+  return UpdatePrivateProfileString(
+      section, key, path, [value](const auto&) { return std::string(value); }, reason);
+}
+
+bool UpdatePrivateProfileString(std::string_view section, std::string_view key,
+                                const std::string& path, const ProfileUpdate& update,
+                                std::string* reason) {
   FileLock lock(path);
   auto bytes = ReadWholeFile(path);
   // An existing file that cannot be read must not be replaced by one key.
@@ -60,7 +67,12 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     return false;
   }
   IniDocument document(bytes.value_or(std::string()));
-  if (!document.Set(section, key, value)) return false;
+  std::optional<std::string> value = update(document.Find(section, key));
+  if (!value) return true;
+  if (!document.Set(section, key, *value)) {
+    if (reason != nullptr) *reason = "a value of the profile cannot hold a line end";
+    return false;
+  }
   // A value written again as it stands costs no sync of the disk.
   std::string updated = document.Bytes();
   if (bytes && updated == *bytes) return true;

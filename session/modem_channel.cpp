@@ -71,7 +71,8 @@ void ModemChannel::CountFile(uint64_t size) {
   totals_.EstimatedMinutes += filelist::EstimateMinutes(size, context_.comm.LineSpeed);
 }
 
-bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size) {
+bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
+                           const std::function<void(const std::string& number)>& number_given) {
   totals_.TotalBytes += static_cast<uint32_t>(header_size);
   totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
   if (abort_.Cancelled || totals_.FileCount == 0) return false;
@@ -107,6 +108,7 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size)
     }
     return false;
   }
+  if (number_given && login_.OrderNumberGiven) number_given(login_.OrderNumber);
   bool sent = TransferFile(header_path, header_size, false, login_.OrderNumber + ".HDR");
   progress_.BytesDone += static_cast<uint32_t>(header_size);
   return sent;

@@ -67,7 +67,9 @@ class ModemChannel {
   void CountFile(uint64_t size);
   // The port opened, the call placed, the host logged in to and the header
   // (header_size bytes at header_path) sent; false when any of it failed.
-  bool Connect(const std::string& header_path, uint64_t header_size);
+  // number_given is told the host's order number as soon as it is given.
+  bool Connect(const std::string& header_path, uint64_t header_size,
+               const std::function<void(const std::string& number)>& number_given = nullptr);
   // One slide file; presentations: the names of the files inside it when it
   // is the order's archive, each named in the summary.
   bool SendSlide(const std::string& path, uint64_t size,

@@ -191,6 +191,44 @@ FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+struct flock OneByte(short type, uint64_t offset) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = 1;
+  return range;
+}
+
+}  // namespace
+
+// Locks of the open file description: unlike POSIX record locks, a test
+// from the same process sees them, and closing another descriptor of the
+// file keeps them.
+std::unique_ptr<ByteLock> ByteLock::Take(const std::string& path, uint64_t offset) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  struct flock range = OneByte(F_WRLCK, offset);
+  if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<ByteLock>(new ByteLock(fd));
+}
+
+ByteLock::~ByteLock() { ::close(fd_); }
+
+bool IsByteLocked(const std::string& path, uint64_t offset) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock range = OneByte(F_RDLCK, offset);
+  bool locked = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
 bool CanOpenForReading(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -689,8 +727,18 @@ void RemoveStaleCopies(const std::string& directory) {
 }
 
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO's open would wait for a writer, and a device's may do anything:
+  // neither is opened where the name shows it, and a swap after this look
+  // is caught by the open that does not wait and the look at what it opened.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixInputFile>(fd);
 }
 

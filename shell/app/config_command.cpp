@@ -1,5 +1,6 @@
 #include "shell/app/config_command.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "order/billing_dialog.h"
@@ -130,6 +131,9 @@ class ConfigRun {
                  const std::function<void()>& show);
   // Pastes all of value; false (told) when the field's limit would cut it.
   bool PasteWhole(HeadlessWindow& dialog, int id, const ConfigKey& key, const std::string& value);
+  bool Store(const ConfigKey& key, const std::string& value);
+  // True when the profile gives value back for the key (told when not).
+  bool ReadsBack(const ConfigKey& key, const std::string& value);
   bool SetAddress(const ConfigKey& key, const std::string& value);
   bool SetBilling(const std::string& value);
   bool SetAccount(const std::string& value);
@@ -267,8 +271,40 @@ bool ConfigRun::SetLine(const ConfigKey& key, const std::string& value) {
       [this] { comms::ShowCommDialog(app_.comms_context); });
 }
 
+// A line end would end the profile's line, and no field of a dialog holds a
+// control character.
+bool HasControlCharacter(std::string_view value) {
+  return std::any_of(value.begin(), value.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 bool ConfigRun::Set(const ConfigKey& key, std::string value) {
   TrimBlanks(value);  // as the dialogs take their fields
+  if (HasControlCharacter(value))
+    return Refuse(std::string(key.name) +
+                  " cannot hold a line end, a tab or another control character");
+  return Store(key, value) && ReadsBack(key, value);
+}
+
+bool ConfigRun::ReadsBack(const ConfigKey& key, const std::string& value) {
+  switch (key.kind) {
+    case KeyKind::kAddress:
+    case KeyKind::kAccount:
+    case KeyKind::kPurchaseOrder:
+    case KeyKind::kCourier:
+    case KeyKind::kCourierAccount:
+      break;
+    default:
+      return true;  // a choice among words, stored as the profile's own
+  }
+  order::LoadCustomerData(profile(), section(), app_.customer);
+  std::string stored = ValueOf(key);
+  if (stored == value) return true;
+  return Refuse(std::string(key.name) + " cannot be stored as \"" + value +
+                "\": the profile would give back \"" + stored + "\"");
+}
+
+bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
   switch (key.kind) {
     case KeyKind::kAddress:
       return SetAddress(key, value);
@@ -339,6 +375,8 @@ void ConfigRun::ListDestinations() const {
 bool ConfigRun::AddDestination(std::string name, std::string phone) {
   TrimBlanks(name);
   TrimBlanks(phone);
+  if (HasControlCharacter(name) || HasControlCharacter(phone))
+    return Refuse("a destination cannot hold a line end, a tab or another control character");
   if (name.empty()) return RefuseWith(resources::kTextNeedDestinationName);
   if (phone.empty()) return RefuseWith(resources::kTextNeedDestinationPhone);
   if (CharacterCount(name) > kDestinationNameLimit)
@@ -352,7 +390,13 @@ bool ConfigRun::AddDestination(std::string name, std::string phone) {
   if (!destinations.StoreUserDestination(-1, name, phone))
     return Refuse("the destination directory is full");
   destinations.SaveUserDirectory(profile(), section());
-  return true;
+  comms::Destinations stored(app_.strings);
+  stored.LoadUserDirectory(profile(), section());
+  for (int entry = 0; entry < stored.UserCount(); ++entry)
+    if (stored.GetUserDestination(entry)->name == name &&
+        stored.GetUserDestination(entry)->phone == phone)
+      return true;
+  return Refuse("the destination " + name + " cannot be stored as given");
 }
 
 bool ConfigRun::RemoveDestination(const std::string& name) {

@@ -6,7 +6,9 @@
 #include "history/order_text.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/encoding.h"
 #include "shell/app/send_command.h"
+#include "shell/core/text_helpers.h"
 
 namespace shell {
 
@@ -41,25 +43,44 @@ int Fail(const std::string& reason) {
 
 int UsageError(const std::string& reason) { return ReportUsageError("tozuk history", reason); }
 
+// A text from names and the host: JSON holds only UTF-8, so bytes that are
+// not are replaced for reading, and the exact bytes follow in key_base64.
+void PutText(nlohmann::json& object, const std::string& key, const std::string& text) {
+  if (IsUtf8(text)) {
+    object[key] = text;
+    return;
+  }
+  object[key] = WithReplacementCharacters(text);
+  object[key + "_base64"] = platform::Base64(text);
+}
+
 nlohmann::json OrderJson(const history::OrderRecord& order) {
   nlohmann::json files = nlohmann::json::array();
-  for (const history::FileRecord& file : order.files)
-    files.push_back({{"name", file.name},
-                     {"path", file.path},
-                     {"size", file.size},
-                     {"sha256", file.sha256},
-                     {"mix", file.mix},
-                     {"arrived", file.arrived}});
-  return {{"id", order.id},
-          {"started", order.started},
-          {"ended", order.ended.empty() ? nlohmann::json(nullptr) : nlohmann::json(order.ended)},
-          {"way", history::WayName(order.way)},
-          {"destination", order.destination},
-          {"order", order.order_number ? nlohmann::json(*order.order_number) : nullptr},
-          {"outcome", history::OutcomeName(order.outcome)},
-          {"compressed", order.compressed},
-          {"summary", order.summary},
-          {"files", files}};
+  for (const history::FileRecord& file : order.files) {
+    nlohmann::json kept = {
+        {"size", file.size}, {"sha256", file.sha256}, {"mix", file.mix}, {"arrived", file.arrived}};
+    PutText(kept, "name", file.name);
+    PutText(kept, "path", file.path);
+    files.push_back(std::move(kept));
+  }
+  nlohmann::json json = {
+      {"id", order.id},
+      {"started", order.started},
+      {"ended", order.ended.empty() ? nlohmann::json(nullptr) : nlohmann::json(order.ended)},
+      {"way", history::WayName(order.way)},
+      {"order", nullptr},
+      {"outcome", history::OutcomeName(order.outcome)},
+      {"compressed", order.compressed},
+      {"files", files}};
+  PutText(json, "destination", order.destination);
+  if (order.order_number) PutText(json, "order", *order.order_number);
+  PutText(json, "summary", order.summary);
+  return json;
+}
+
+// Never an abort: whatever PutText missed is replaced.
+std::string Dumped(const nlohmann::json& json) {
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string Row(const history::OrderRecord& order) {
@@ -67,7 +88,7 @@ std::string Row(const history::OrderRecord& order) {
   std::snprintf(row, sizeof row, "%6lld  %-20s  %-8s  %-7s  %5zu  %s\n",
                 static_cast<long long>(order.id), order.started.c_str(),
                 std::string(history::WayName(order.way)).c_str(),
-                order.order_number.value_or("-").c_str(), order.files.size(),
+                EscapedForTerminal(order.order_number.value_or("-")).c_str(), order.files.size(),
                 std::string(history::OutcomeName(order.outcome)).c_str());
   return row;
 }
@@ -114,7 +135,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
     return UsageError("--purge takes no other argument");
 
   std::string path = HistoryPath(environment);
-  history::OrderHistory::Opened opened = history::OrderHistory::Open(path);
+  // Only the purge writes: reading makes, moves and migrates nothing.
+  history::OrderHistory::Opened opened =
+      purge ? history::OrderHistory::Open(path) : history::OrderHistory::OpenForReading(path);
   if (!opened.moved_to.empty())
     platform::WriteStandardError("tozuk history: " + path + " was damaged; it was moved to " +
                                  opened.moved_to + " and a new one begun\n");
@@ -125,20 +148,27 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
   if (shown) {
     auto order = orders.Find(*shown);
     if (!order) return Fail("no order " + std::to_string(*shown) + " in the history");
-    platform::WriteStandardOutput(json ? OrderJson(*order).dump(2) + "\n"
+    platform::WriteStandardOutput(json ? Dumped(OrderJson(*order)) + "\n"
                                        : history::OrderDetailsText(*order));
     return 0;
   }
-  std::vector<history::OrderRecord> listed = orders.List(filter);
-  if (json) {
-    nlohmann::json array = nlohmann::json::array();
-    for (const history::OrderRecord& order : listed) array.push_back(OrderJson(order));
-    platform::WriteStandardOutput(array.dump(2) + "\n");
-    return 0;
-  }
-  std::string text = "    ID  STARTED               WAY       ORDER    FILES  OUTCOME\n";
-  for (const history::OrderRecord& order : listed) text += Row(order);
-  platform::WriteStandardOutput(text);
+  // Each order is written as it is read, however long the history.
+  bool first = true;
+  platform::WriteStandardOutput(
+      json ? "[" : "    ID  STARTED               WAY       ORDER    FILES  OUTCOME\n");
+  bool read = orders.ForEach(filter, [json, &first](const history::OrderRecord& order) {
+    if (!json) return platform::WriteStandardOutput(Row(order));
+    std::string element = Dumped(OrderJson(order));
+    std::string indented = first ? "\n  " : ",\n  ";
+    for (char c : element) {
+      indented += c;
+      if (c == '\n') indented += "  ";
+    }
+    platform::WriteStandardOutput(indented);
+    first = false;
+  });
+  if (json) platform::WriteStandardOutput(first ? "]\n" : "\n]\n");
+  if (!read) return Fail(path + " cannot be read: " + orders.LastError());
   return 0;
 }
 

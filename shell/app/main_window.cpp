@@ -254,10 +254,7 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
   }
 }
 
-void SaveSequence(AppContext& app) {
-  app.settings.Write("IDChars", app.settings.id_chars);
-  app.settings.Write("SEQChars", app.settings.seq_chars);
-}
+void SaveSequence(AppContext& app) { app.settings.SaveSequence(); }
 
 void UpdateCommandStates(AppContext& app) {
   if (app.MainDialog() == nullptr) return;

@@ -264,6 +264,7 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
         options.via_diskette = *choice == 1;
         break;
       case kTo:
+        if (value.empty()) return "--to takes a directory";
         options.to = value;
         break;
       case kMix:
@@ -358,7 +359,7 @@ namespace {
 std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, int64_t id,
                                          bool changed_ok, SendOptions& options) {
   std::string path = HistoryPath(environment);
-  history::OrderHistory::Opened opened = history::OrderHistory::Open(path);
+  history::OrderHistory::Opened opened = history::OrderHistory::OpenForReading(path);
   if (!opened.history) {
     platform::WriteStandardError("tozuk send: the order history " + path +
                                  " cannot be read: " + opened.problem + "\n");
@@ -370,8 +371,11 @@ std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, 
   for (const history::FileRecord& file : order->files) {
     history::FileNow now = history::CompareWithRecord(file);
     if (now != history::FileNow::kUnchanged) {
-      bool missing = now == history::FileNow::kMissing;
-      std::string what = missing ? " is missing since order " : " changed since order ";
+      bool missing = now != history::FileNow::kChanged;
+      std::string what = now == history::FileNow::kNotRegular
+                             ? " is not a regular file since order "
+                         : missing ? " is missing since order "
+                                   : " changed since order ";
       platform::WriteStandardError(
           "tozuk send: " + file.path + what + std::to_string(id) +
           (changed_ok ? (missing ? ": left out" : ": sent as it is now") : "") + "\n");
@@ -390,7 +394,9 @@ std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, 
     return UsageError("no file of order " + std::to_string(id) + " is left");
   const history::Instructions& given = order->instructions;
   options.via_diskette = order->way != history::Way::kModem;
-  if (options.via_diskette) options.to = order->destination;
+  // An order that stopped before its directory was chosen has none: it goes
+  // where an order without --again would, never into the working directory.
+  if (options.via_diskette && !order->destination.empty()) options.to = order->destination;
   if (order->way == history::Way::kModem) {
     // "Name (number)": the destination goes by its name.
     size_t number = order->destination.rfind(" (");

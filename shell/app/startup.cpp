@@ -129,6 +129,8 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
     DeriveFileSettings(settings);
     AssociatePresentationFiles(settings, environment.desktop);
   }
+  settings.id_chars_stored = settings.id_chars;
+  settings.seq_chars_stored = settings.seq_chars;
   app.comm = comms::ApplyCommSettings(settings, app.strings);
   Profile profile = settings.profile(app.strings);
 

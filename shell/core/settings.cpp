@@ -52,6 +52,32 @@ bool Settings::Write(std::string_view key, std::string_view value) {
   return WriteReported(profile_path, section(), key, value, &write_report);
 }
 
+void Settings::SaveSequence() {
+  if (id_chars != id_chars_stored && Write("IDChars", id_chars)) id_chars_stored = id_chars;
+  if (seq_chars != seq_chars_stored && Write("SEQChars", seq_chars)) seq_chars_stored = seq_chars;
+}
+
+void Settings::AdvanceStoredSequence(const std::function<std::string(std::string)>& next) {
+  std::string in_force = next(seq_chars);
+  std::string reason;
+  bool written = platform::UpdatePrivateProfileString(
+      section(), "SEQChars", profile_path,
+      [&](const std::optional<std::string>& stored) -> std::optional<std::string> {
+        if (stored && *stored != seq_chars_stored) {
+          in_force = *stored;
+          return std::nullopt;
+        }
+        return in_force;
+      },
+      &reason);
+  if (!written && write_report.tell && !write_report.told) {
+    write_report.told = true;
+    write_report.tell(profile_path, reason);
+  }
+  seq_chars = in_force;
+  if (written) seq_chars_stored = in_force;
+}
+
 std::string Profile::ReadSetting(std::string_view section, std::string_view key,
                                  std::string_view def, size_t size) const {
   return platform::GetPrivateProfileString(section, key, def, size, path_);

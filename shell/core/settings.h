@@ -101,6 +101,10 @@ struct Settings {
   std::string extension;
   std::string id_chars;   // IDChars
   std::string seq_chars;  // SEQChars
+  // IDChars and SEQChars as the profile held them when they were read or
+  // last written by this program: only a value it changed is written back,
+  // so that a change another program made meanwhile stays.
+  std::string id_chars_stored, seq_chars_stored;
   // Derived from the raw values.
   bool show_all_files = false;
   std::string postscript_extension;
@@ -118,6 +122,12 @@ struct Settings {
   const std::string& section() const;
   // Writes a key of the program's section, a failure told through write_report.
   bool Write(std::string_view key, std::string_view value);
+  // Writes IDChars and SEQChars where this program changed them.
+  void SaveSequence();
+  // SEQChars moved on by next from the one this order used, read and
+  // written under the profile's lock; a value another program stored
+  // since it was read stays, and is the one in force.
+  void AdvanceStoredSequence(const std::function<std::string(std::string)>& next);
 };
 
 // The keys of the program's section kept as their text, in the order they

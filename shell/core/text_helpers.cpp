@@ -2,10 +2,6 @@
 
 #include "platform/utf8.h"
 
-#include <optional>
-
-#include <cstring>
-
 namespace shell {
 namespace {
 
@@ -28,23 +24,6 @@ constexpr char32_t kWindows1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The next code point of the text, or nullopt for a broken sequence (one
-// byte of it is consumed).
-std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at++);
-  if (lead < 0x80) return lead;
-  size_t length = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-  if (lead >= 0xF8 || length == 0 || at + length > text.size()) return std::nullopt;
-  char32_t code = lead & (0x3F >> length);
-  for (size_t i = 0; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  at += length;
-  return code;
-}
-
 char ToWindows1252(char32_t code) {
   if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
   for (size_t i = 0; i < 32; ++i)
@@ -53,6 +32,75 @@ char ToWindows1252(char32_t code) {
 }
 
 }  // namespace
+
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  size_t length = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  if (lead < 0xC2 || lead > 0xF4) length = 0;
+  if (length == 0 || at + length > text.size()) return std::nullopt;
+  char32_t code = lead & (0x3F >> length);
+  for (size_t i = 0; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and what lies past Unicode are no characters.
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return std::nullopt;
+  at += length;
+  return code;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();)
+    if (!NextCodePoint(text, at)) return false;
+  return true;
+}
+
+std::string WithReplacementCharacters(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t from = at;
+    if (NextCodePoint(text, at))
+      valid.append(text.substr(from, at - from));
+    else
+      valid += "\xEF\xBF\xBD";
+  }
+  return valid;
+}
+
+std::string EscapedForTerminal(std::string_view text, bool keep_line_ends) {
+  // The controls with a letter of their own, from BEL (7) to CR (13).
+  constexpr std::string_view kLetters = "abtnvfr";
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t from = at;
+    std::optional<char32_t> code = NextCodePoint(text, at);
+    bool control = !code || *code < 0x20 || *code == 0x7F || (*code >= 0x80 && *code < 0xA0);
+    if (code == U'\\') {
+      shown += "\\\\";
+    } else if (!control || (code == U'\n' && keep_line_ends)) {
+      shown.append(text.substr(from, at - from));
+    } else if (code && *code >= 7 && *code <= 13) {
+      shown += '\\';
+      shown += kLetters[*code - 7];
+    } else {
+      // Each byte in octal, as ls -b writes it.
+      for (size_t i = from; i < at; ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        shown += '\\';
+        shown += static_cast<char>('0' + (byte >> 6));
+        shown += static_cast<char>('0' + ((byte >> 3) & 7));
+        shown += static_cast<char>('0' + (byte & 7));
+      }
+    }
+  }
+  return shown;
+}
 
 std::string ToWindows1252(std::string_view utf8) {
   std::string ansi;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,18 @@ size_t CharacterCount(std::string_view text);
 
 // The text cut to at most capacity characters, never inside one.
 std::string CutToCapacity(std::string text, size_t capacity);
+
+// The code point at text[at], at moved past it; nullopt for a byte that
+// begins no well-formed UTF-8 sequence (at moved past that byte alone).
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at);
+bool IsUtf8(std::string_view text);
+// The text with each byte that is not UTF-8 replaced by U+FFFD.
+std::string WithReplacementCharacters(std::string_view text);
+
+// The text as a terminal may show it, as ls does: each control character
+// (C0, DEL, C1) and each byte that is not UTF-8 as a backslash escape (\n,
+// \033, \351), a backslash doubled; line ends kept when asked.
+std::string EscapedForTerminal(std::string_view text, bool keep_line_ends = false);
 
 // A UTF-8 text as Windows-1252 bytes, the code page the bureau reads: each
 // character it has becomes its byte, any other (and a broken sequence) "?".

@@ -223,6 +223,31 @@ TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
   EXPECT_EQ(app_->recorder->history()->IntegrityCheck(), "ok");
 }
 
+// While a directory order runs it reads as running with its directory, and
+// no file counts as arrived before it is under its final name: a kill
+// before the names are given must leave none recorded as arrived.
+TEST_F(PipelineTest, ADirectoryOrderRunsWithNoFileArrivedUntilItsNamesAreGiven) {
+  environment_.data_directory = root_.File("data/");
+  StartWithOrder();
+  std::vector<history::OrderRecord> seen;
+  auto usual = app_->dispatch.copy_opener;
+  app_->dispatch.copy_opener = [&](platform::StagedBatch& batch, const std::string& path) {
+    // Read by a second reader, as tozuk history beside the order would.
+    auto reader = history::OrderHistory::OpenForReading(app_->recorder->path());
+    if (reader.history) seen.push_back(reader.history->List({1}).at(0));
+    return usual(batch, path);
+  };
+  SendTo(Out());
+  ASSERT_EQ(seen.size(), 4u);  // the header and three files
+  const history::OrderRecord& last = seen.back();
+  EXPECT_EQ(last.outcome, history::Outcome::kRunning);
+  EXPECT_EQ(last.destination, Out());
+  for (const history::FileRecord& file : last.files) EXPECT_FALSE(file.arrived) << file.name;
+  history::OrderRecord ended = app_->recorder->history()->List({1})[0];
+  EXPECT_EQ(ended.outcome, history::Outcome::kDelivered);
+  for (const history::FileRecord& file : ended.files) EXPECT_TRUE(file.arrived) << file.name;
+}
+
 // Files that may not image are named before anything goes; the order goes
 // only on Send Anyway (Cancel is the default).
 TEST_F(PipelineTest, FilesThatMayNotImageAreNamedAndGoOnlyOnSendAnyway) {
@@ -464,6 +489,7 @@ TEST_F(NetworkDeliveryTest, AnOrderEndingElsewhereIsToldBeforeItsLastMessage) {
     ui_.boxes_before_notification.clear();
     StartWithOrder();
     app_->settings.id_chars = "ABC";
+    app_->settings.seq_chars = "AA";  // the delivery before advanced the stored one
     ui_.active = false;
     SendTo(Out());
     EXPECT_EQ(ui_.notifications, c.told);

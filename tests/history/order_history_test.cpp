@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <filesystem>
 
+#include "platform/file_system.h"
 #include "tests/support/temp_directory.h"
 
 namespace history {
@@ -38,7 +44,8 @@ class OrderHistoryTest : public ::testing::Test {
 };
 
 // Each step is on the disk as it is taken: a history opened again after the
-// begin alone shows the order interrupted, after the end as it ended.
+// begin alone shows the order running while its sender's history is open,
+// interrupted once it is not, after the end as it ended.
 TEST_F(OrderHistoryTest, AnOrderIsWrittenInStepsAndReadBackWhole) {
   int64_t id = 0;
   {
@@ -47,6 +54,8 @@ TEST_F(OrderHistoryTest, AnOrderIsWrittenInStepsAndReadBackWhole) {
     id = history->Begin(TwoFileOrder(Way::kModem)).value_or(0);
     ASSERT_GT(id, 0);
     EXPECT_TRUE(history->MarkArrived(id, 0));
+    EXPECT_TRUE(history->SetDestination(id, Way::kModem, "Zukora (555-0100)", "12345"));
+    EXPECT_EQ(Open()->Find(id)->outcome, Outcome::kRunning);
   }
   {
     auto history = Open();
@@ -57,8 +66,9 @@ TEST_F(OrderHistoryTest, AnOrderIsWrittenInStepsAndReadBackWhole) {
     ASSERT_EQ(order->files.size(), 2u);
     EXPECT_TRUE(order->files[0].arrived);
     EXPECT_FALSE(order->files[1].arrived);
+    EXPECT_EQ(order->order_number, "12345");  // known before the end
     EXPECT_TRUE(history->MarkArrived(id, 1));
-    EXPECT_TRUE(history->End(id, Outcome::kDelivered, "12345", "2 files sent", 2));
+    EXPECT_TRUE(history->End(id, Outcome::kDelivered, std::nullopt, "2 files sent", 2));
   }
   auto history = Open();
   auto order = history->Find(id);
@@ -182,6 +192,133 @@ TEST_F(OrderHistoryTest, TheSchemaVersionIsCheckedAndKept) {
   OrderHistory::Opened opened = OrderHistory::Open(Path());
   EXPECT_FALSE(opened.history);
   EXPECT_EQ(opened.problem, "it was written by a newer version of ToZUK");
+}
+
+// A file that became a FIFO or a link to a device is told as such at once:
+// opening a FIFO would wait for a writer, and /dev/zero never ends.
+TEST_F(OrderHistoryTest, AFileThatIsNoLongerRegularIsNeverRead) {
+  dir_.Write("slide.cps", "%!PS\n");
+  FileRecord file{"slide.cps",
+                  dir_.File("slide.cps"),
+                  5,
+                  platform::FileSha256(dir_.File("slide.cps")).value_or(""),
+                  {1}};
+  EXPECT_EQ(CompareWithRecord(file), FileNow::kUnchanged);
+  dir_.Write("slide.cps", "%!PS\nchanged\n");
+  EXPECT_EQ(CompareWithRecord(file), FileNow::kChanged);
+  fs::remove(file.path);
+  EXPECT_EQ(CompareWithRecord(file), FileNow::kMissing);
+  ASSERT_EQ(::mkfifo(file.path.c_str(), 0600), 0);
+  EXPECT_EQ(CompareWithRecord(file), FileNow::kNotRegular);
+  EXPECT_FALSE(platform::FileSha256(file.path));
+  fs::remove(file.path);
+  fs::create_symlink("/dev/zero", file.path);
+  EXPECT_EQ(CompareWithRecord(file), FileNow::kNotRegular);
+  EXPECT_FALSE(platform::OpenInputFile(file.path));
+}
+
+// A sender that dies leaves its order running in the database; readers
+// tell it interrupted because its lock went with it.
+TEST_F(OrderHistoryTest, AnOrderReadsAsRunningOnlyWhileItsSenderLives) {
+  ASSERT_TRUE(Open());
+  int to_parent[2], to_child[2];
+  ASSERT_EQ(::pipe(to_parent), 0);
+  ASSERT_EQ(::pipe(to_child), 0);
+  pid_t sender = ::fork();
+  if (sender == 0) {
+    auto history = OrderHistory::Open(Path()).history;
+    int64_t id = history ? history->Begin(TwoFileOrder(Way::kModem)).value_or(0) : 0;
+    (void)!::write(to_parent[1], &id, sizeof id);
+    char go;
+    (void)!::read(to_child[0], &go, 1);  // waits to be killed
+    ::_exit(0);
+  }
+  int64_t id = 0;
+  ASSERT_EQ(::read(to_parent[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(OrderHistory::OpenForReading(Path()).history->Find(id)->outcome, Outcome::kRunning);
+  ::kill(sender, SIGKILL);
+  ::waitpid(sender, nullptr, 0);
+  EXPECT_EQ(OrderHistory::OpenForReading(Path()).history->Find(id)->outcome, Outcome::kInterrupted);
+  EXPECT_EQ(Open()->List({})[0].outcome, Outcome::kInterrupted);
+  for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) ::close(fd);
+}
+
+// Copies of the program that start on a history that is not there yet all
+// make it at once: each order is recorded, none waits in vain or fails.
+TEST_F(OrderHistoryTest, ManyFirstUsersAtOnceRecordEveryOrder) {
+  constexpr int kSenders = 20;
+  int gate[2];  // each sender waits for it to close, so that all start at once
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> senders;
+  for (int k = 0; k < kSenders; ++k) {
+    pid_t sender = ::fork();
+    if (sender == 0) {
+      ::close(gate[1]);
+      char none;
+      (void)!::read(gate[0], &none, 1);
+      OrderHistory::Opened opened = OrderHistory::Open(Path());
+      auto& history = opened.history;
+      auto id = history ? history->Begin(TwoFileOrder(Way::kLocal)) : std::nullopt;
+      bool ended = id && history->End(*id, Outcome::kDelivered, std::nullopt, "done", 2);
+      if (!ended)
+        std::fprintf(stderr, "%s\n",
+                     history ? history->LastError().c_str() : opened.problem.c_str());
+      ::_exit(ended ? 0 : 1);
+    }
+    senders.push_back(sender);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  int failed = 0;
+  for (pid_t sender : senders) {
+    int status = 0;
+    ::waitpid(sender, &status, 0);
+    failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(Open()->List({}).size(), static_cast<size_t>(kSenders));
+}
+
+// A step that fails names SQLite's error, not the rollback's "not an error".
+TEST_F(OrderHistoryTest, AFailedStepTellsSqlitesError) {
+  auto history = Open();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON files "
+                         "BEGIN SELECT RAISE(ABORT, 'files refused here'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_FALSE(history->Begin(TwoFileOrder(Way::kModem)));
+  EXPECT_EQ(history->LastError(), "files refused here");
+  EXPECT_TRUE(history->List({}).empty());  // nothing of the order was kept
+}
+
+// Reading writes nothing: a missing history reads as empty and is not
+// made, and a history only readable to its user is listed as it is.
+TEST_F(OrderHistoryTest, ReadingMakesNothingAndNeedsNoWrite) {
+  OrderHistory::Opened missing = OrderHistory::OpenForReading(Path());
+  ASSERT_TRUE(missing.history) << missing.problem;
+  EXPECT_TRUE(missing.history->List({}).empty());
+  EXPECT_FALSE(fs::exists(fs::path(Path()).parent_path()));
+  {
+    auto history = Open();
+    int64_t id = *history->Begin(TwoFileOrder(Way::kModem));
+    history->End(id, Outcome::kDelivered, "12345", "sent", 2);
+  }
+  testing_support::AsUnprivilegedUser(dir_.path(), [this] {
+    ::chmod(Path().c_str(), 0400);
+    ::chmod(fs::path(Path()).parent_path().c_str(), 0500);
+    OrderHistory::Opened read_only = OrderHistory::OpenForReading(Path());
+    ASSERT_TRUE(read_only.history) << read_only.problem;
+    std::vector<OrderRecord> listed = read_only.history->List({});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].order_number, "12345");
+    EXPECT_EQ(listed[0].files.size(), 2u);
+    ::chmod(fs::path(Path()).parent_path().c_str(), 0700);
+  });
 }
 
 }  // namespace

@@ -95,6 +95,41 @@ fi
 shown destination "$(sed -n 's/^SD=//p' "$profile")"
 expect 1 "remove one that is not there" "$tozuk" config destinations remove "Night desk"
 
+# A value the profile cannot keep as given is refused, named, and leaves the
+# stored value; exit 0 means it reads back exactly.
+cp "$profile" before.ini
+for key in contact mail-stop company street1 street2 city state zip phone account po courier \
+  courier-account id-chars port destination; do
+  for value in $'Evil\nCorp' $'Evil\rCorp' $'Evil\tCorp' $'Evil\033Corp'; do
+    expect 1 "set $key with a control character" "$tozuk" config set "$key" "$value"
+    contains err.txt "$key" "the refusal of $key names it"
+  done
+done
+expect 1 "a destination with a line end" "$tozuk" config destinations add $'Night\nDesk' 5550100
+same before.ini "$profile" "refused values leave the profile"
+for value in "Zukora/Graphics" "A = B; C" "Ünïcödé Ltd" "\\server\share"; do
+  expect 0 "set company $value" "$tozuk" config set company "$value"
+  shown company "$value"
+done
+
+# A send that runs while the customer's letters are set writes back none of
+# its own (it waits for the card on a FIFO meanwhile).
+sed -i 's|^BillInfo=.*|BillInfo=VISA|' "$profile"
+mkfifo card
+"$tozuk" send --no-preflight --no-compress --via diskette --to out --replace --card-stdin slides/a.cps \
+  <card >send.out 2>&1 &
+sender=$!
+exec 3>card
+# The send has read its settings once it waits for the card.
+reading() { case $(cat "/proc/$sender/wchan" 2>/dev/null) in *pipe_read) return 0 ;; esac; return 1; }
+for _ in $(seq 600); do reading && break; sleep 0.05; done
+reading || failed "the send never waited for the card: $(cat send.out)"
+expect 0 "set id-chars beside a send" "$tozuk" config set id-chars QRS
+printf '4111111111111111\n1230\n' >&3
+exec 3>&-
+wait "$sender" || failed "the send beside config set: $(cat send.out)"
+contains "$profile" "IDChars=QRS" "the letters set while a send ran"
+
 # Usage errors.
 expect 2 "no command" "$tozuk" config
 expect 2 "an unknown key" "$tozuk" config set colour red

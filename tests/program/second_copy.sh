@@ -44,7 +44,7 @@ kill -CONT "$pid"
 grep -q "Unable to get instance data" "$home/out.txt" || { cat "$home/out.txt"; fail "no note"; }
 
 # Once it has ended, the next copy is first and reads the profile (the
-# second copy wrote QRS there when it ended).
+# profile says ZZZ again).
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
