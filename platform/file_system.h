@@ -17,6 +17,8 @@ std::string WithTrailingSlash(std::string path);
 // The bytes of a regular file (or a link to one); nullopt for anything else
 // (a FIFO, a device, a directory), which is never read from.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// At most size bytes of such a file from offset on (fewer at its end).
+std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offset, size_t size);
 
 // Replaces the file's content in one step: a temporary file (".tozuk-" and
 // six characters) in the same directory is written and synced, renamed over

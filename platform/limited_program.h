@@ -4,17 +4,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 struct ProgramLimits {
-  int seconds = 10;                           // wall time, then it is killed
+  // The processor time it may take up to its first mark of progress (for
+  // Ghostscript a page done), and from each mark to the next: a loop ends,
+  // and a long file that keeps making progress is not cut off.
+  int seconds = 10;
+  // The wall time, as many times that: a program that waits rather than
+  // works ends too, and one on a busy machine still has its time.
+  int wall_factor = 6;
   uint64_t memory_bytes = uint64_t{1} << 30;  // its address space
   uint64_t file_bytes = uint64_t{256} << 20;  // the largest file it may write
 };
+
+// Told each whole line the program prints, on standard output or error
+// (without its line end), as it comes; true when the line marks progress.
+using LineWatcher = std::function<bool(std::string_view line)>;
+
+// The name under which StartLimitedProgram links its input file into the
+// scratch directory: the program never sees the file's own path, whatever
+// bytes that holds.
+inline constexpr const char* kLimitedInputName = "input";
 
 enum class LimitedEnd { kRunning, kExited, kKilledAtLimit, kCrashed };
 
@@ -30,7 +47,7 @@ class LimitedProgram {
 
   virtual LimitedEnd end() const = 0;
   virtual int exit_status() const = 0;
-  // What it printed, each cut at 64 KB.
+  // What it printed, each cut at 64 KB (the watcher sees all of it).
   virtual const std::string& output() const = 0;
   virtual const std::string& errors() const = 0;
   // Where it runs and keeps its files ("/" at the end); removed with it.
@@ -39,9 +56,13 @@ class LimitedProgram {
 
 // Starts argv[0] (a path) with the arguments, never through a shell, in its
 // scratch directory (its working directory and $TMPDIR), in a process group
-// of its own, without core files; nullptr when it cannot be started.
+// of its own that ends with this program, without core files; nullptr when
+// it cannot be started. input, when given, is a regular file linked into
+// the scratch directory as kLimitedInputName.
 std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::string>& argv,
-                                                    const ProgramLimits& limits);
+                                                    const ProgramLimits& limits,
+                                                    LineWatcher watcher = {},
+                                                    const std::string& input = {});
 
 // The number of processors this program may use.
 int UsableProcessors();

@@ -1,6 +1,8 @@
 #include "preview/ghostscript.h"
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -14,17 +16,55 @@ std::vector<std::string> BaseArguments(const std::string& gs) {
   return {gs, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOINTERPOLATE"};
 }
 
-// Ghostscript's message for the customer: its first "Error:" line, shown as
-// plain text (a random file's bytes are not).
-std::string ErrorLine(const std::string& printed) {
-  size_t at = printed.find("Error:");
-  if (at == std::string::npos) return {};
-  std::string line;
-  for (size_t k = at; k < printed.size() && printed[k] != '\n' && line.size() < 120; ++k) {
-    unsigned char c = static_cast<unsigned char>(printed[k]);
-    line += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+// Ghostscript's message for the customer from a line of its: from its
+// "Error:", or the error a ps2write prologue handled ("%%[ Error handled by
+// opdfread.ps ..."), shown as plain text (a random file's bytes are not).
+std::string ErrorLine(std::string_view line) {
+  size_t at = line.find("Error:");
+  if (at == std::string_view::npos && line.starts_with("%%[ Error")) at = 4;
+  if (at == std::string_view::npos) return {};
+  std::string shown;
+  for (size_t k = at; k < line.size() && shown.size() < 120; ++k) {
+    unsigned char c = static_cast<unsigned char>(line[k]);
+    shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
   }
-  return line;
+  return shown;
+}
+
+bool WatchCheckLine(CheckProgress& seen, std::string_view line) {
+  constexpr std::string_view kBox = "%%BoundingBox: ";
+  // The bounding-box device writes one such line per page.
+  if (line.starts_with(kBox)) {
+    if (++seen.pages == 1) seen.bounding_box = std::string(line.substr(kBox.size()));
+    return true;
+  }
+  if (seen.error.empty()) seen.error = ErrorLine(line);
+  return false;
+}
+
+// The value of a DSC comment line ("%%Pages: 40" gives "40"), if it is one.
+std::optional<std::string_view> CommentValue(std::string_view line, std::string_view name) {
+  if (!line.starts_with(name)) return std::nullopt;
+  std::string_view value = line.substr(name.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
+  return value;
+}
+
+std::optional<int> PageCount(std::string_view value) {
+  int pages = 0;
+  auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), pages);
+  if (failure != std::errc() || pages < 0) return std::nullopt;
+  return pages;
+}
+
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    if (!visit(text.substr(0, end))) return;
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
 }
 
 }  // namespace
@@ -51,6 +91,36 @@ FileCheck CheckStart(const std::string& path) {
   return check;
 }
 
+DocumentPromises ReadPromises(const std::string& path) {
+  DocumentPromises promises;
+  constexpr size_t kLooked = 64 * 1024;
+  std::optional<std::string> head = platform::ReadFileRange(path, 0, kLooked);
+  // Only a file that says it keeps the conventions promises anything.
+  if (!head || !head->starts_with("%!PS-Adobe-")) return promises;
+  bool pages_at_end = false;
+  ForEachLine(*head, [&](std::string_view line) {
+    if (line.starts_with("%%EndComments") || !line.starts_with("%")) return false;
+    if (line.find("(atend)") != std::string_view::npos) promises.trailer_promised = true;
+    if (auto value = CommentValue(line, "%%Pages:")) {
+      pages_at_end = value->starts_with("(atend)");
+      if (!pages_at_end) promises.pages = PageCount(*value);
+    }
+    return true;
+  });
+  uint64_t size = platform::StatFile(path).size;
+  std::optional<std::string> tail =
+      platform::ReadFileRange(path, size > kLooked ? size - kLooked : 0, kLooked);
+  if (!tail) return promises;
+  size_t trailer = tail->rfind("\n%%Trailer");
+  promises.has_trailer = trailer != std::string::npos;
+  if (promises.has_trailer && pages_at_end)
+    ForEachLine(std::string_view(*tail).substr(trailer + 1), [&](std::string_view line) {
+      if (auto value = CommentValue(line, "%%Pages:")) promises.pages = PageCount(*value);
+      return true;
+    });
+  return promises;
+}
+
 std::vector<std::string> CheckArguments(const std::string& gs, const std::string& path) {
   std::vector<std::string> argv = BaseArguments(gs);
   argv.insert(argv.end(), {"-sDEVICE=bbox", "-f", path});
@@ -66,35 +136,51 @@ std::vector<std::string> RenderArguments(const std::string& gs, const std::strin
   return argv;
 }
 
-std::unique_ptr<platform::LimitedProgram> StartCheck(const std::string& gs, const std::string& path,
-                                                     const platform::ProgramLimits& limits) {
-  return platform::StartLimitedProgram(CheckArguments(gs, path), limits);
+std::unique_ptr<RunningCheck> StartCheck(const std::string& gs, const std::string& path,
+                                         const platform::ProgramLimits& limits) {
+  auto check = std::make_unique<RunningCheck>();
+  check->path = path;
+  check->seen = std::make_shared<CheckProgress>();
+  check->run = platform::StartLimitedProgram(
+      CheckArguments(gs, platform::kLimitedInputName), limits,
+      [seen = check->seen](std::string_view line) { return WatchCheckLine(*seen, line); }, path);
+  if (check->run == nullptr) return nullptr;
+  return check;
 }
 
-FileCheck CheckResult(const platform::LimitedProgram& run, const platform::ProgramLimits& limits) {
+FileCheck CheckResult(const RunningCheck& running, const platform::ProgramLimits& limits) {
   FileCheck check;
   using Verdict = FileCheck::Verdict;
+  const platform::LimitedProgram& run = *running.run;
+  const CheckProgress& seen = *running.seen;
+  check.pages = seen.pages;
+  check.bounding_box = seen.bounding_box;
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
     check.verdict = Verdict::kTimedOut;
-    check.reason = "Ghostscript did not finish it within " + std::to_string(limits.seconds) + " s";
+    check.reason = "Ghostscript did not finish page " + std::to_string(seen.pages + 1) +
+                   " within " + std::to_string(limits.seconds) + " s of processor time (or " +
+                   std::to_string(limits.seconds * limits.wall_factor) + " s in all)";
     return check;
   }
-  // The bounding-box device writes one line of each kind per page.
-  const std::string& boxes = run.errors();
-  for (size_t at = boxes.find("%%BoundingBox: "); at != std::string::npos;
-       at = boxes.find("%%BoundingBox: ", at + 1)) {
-    if (++check.pages == 1) {
-      size_t start = at + std::strlen("%%BoundingBox: ");
-      check.bounding_box = boxes.substr(start, boxes.find('\n', start) - start);
-    }
-  }
-  std::string error = ErrorLine(run.output() + "\n" + run.errors());
-  if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 || !error.empty()) {
+  if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 || !seen.error.empty()) {
     check.verdict = Verdict::kFailed;
-    check.reason = error.empty() ? "Ghostscript could not render it" : "Ghostscript: " + error;
-  } else if (check.pages == 0) {
+    check.reason =
+        seen.error.empty() ? "Ghostscript could not render it" : "Ghostscript: " + seen.error;
+    return check;
+  }
+  if (seen.pages == 0) {
     check.verdict = Verdict::kNoPage;
     check.reason = "it has no page";
+    return check;
+  }
+  DocumentPromises promises = ReadPromises(running.path);
+  if (promises.pages && seen.pages < *promises.pages) {
+    check.verdict = Verdict::kCutShort;
+    check.reason = "it is cut short: it has " + std::to_string(*promises.pages) +
+                   " pages and ends after " + std::to_string(seen.pages);
+  } else if (promises.trailer_promised && !promises.has_trailer) {
+    check.verdict = Verdict::kCutShort;
+    check.reason = "it is cut short: it ends before its trailer";
   }
   return check;
 }
@@ -103,7 +189,8 @@ std::unique_ptr<platform::LimitedProgram> StartRender(const std::string& gs,
                                                       const std::string& path, int dpi,
                                                       const platform::ProgramLimits& limits) {
   // Into the run's scratch directory, its working directory.
-  return platform::StartLimitedProgram(RenderArguments(gs, path, dpi, "page.png"), limits);
+  return platform::StartLimitedProgram(
+      RenderArguments(gs, platform::kLimitedInputName, dpi, "page.png"), limits, {}, path);
 }
 
 std::string RenderedPicture(const platform::LimitedProgram& run) {

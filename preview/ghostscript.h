@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,16 @@ std::string FindGhostscript();
 bool StartsLikePostScript(const std::string& path);
 
 struct FileCheck {
-  enum class Verdict { kGood, kUnreadable, kNotPostScript, kFailed, kTimedOut, kNoPage };
+  enum class Verdict {
+    kGood,
+    kUnreadable,
+    kNotPostScript,
+    kFailed,
+    kTimedOut,
+    kNoPage,
+    kCutShort,
+    kTooManyPages
+  };
   Verdict verdict = Verdict::kGood;
   std::string reason;        // for the customer, empty when good
   int pages = 0;             // 0 when Ghostscript did not run
@@ -35,11 +45,34 @@ std::vector<std::string> CheckArguments(const std::string& gs, const std::string
 std::vector<std::string> RenderArguments(const std::string& gs, const std::string& path, int dpi,
                                          const std::string& output);
 
-// Ghostscript rendering every page to the bounding-box device.
-std::unique_ptr<platform::LimitedProgram> StartCheck(const std::string& gs, const std::string& path,
-                                                     const platform::ProgramLimits& limits);
+// What a check has seen of Ghostscript's lines as they came: the pages
+// rendered (never kept a line each), the first page's box, the first error.
+struct CheckProgress {
+  int pages = 0;
+  std::string bounding_box;
+  std::string error;
+};
+
+// Ghostscript rendering every page to the bounding-box device; the file is
+// given through a link of the run's own, never by its path.
+struct RunningCheck {
+  std::string path;
+  std::shared_ptr<CheckProgress> seen;
+  std::unique_ptr<platform::LimitedProgram> run;
+};
+std::unique_ptr<RunningCheck> StartCheck(const std::string& gs, const std::string& path,
+                                         const platform::ProgramLimits& limits);
 // What an ended check found.
-FileCheck CheckResult(const platform::LimitedProgram& run, const platform::ProgramLimits& limits);
+FileCheck CheckResult(const RunningCheck& check, const platform::ProgramLimits& limits);
+
+// What a file's DSC comments promise of its end: its pages (from its
+// header, or its trailer when the header says "(atend)"), and a trailer.
+struct DocumentPromises {
+  std::optional<int> pages;
+  bool trailer_promised = false;
+  bool has_trailer = false;
+};
+DocumentPromises ReadPromises(const std::string& path);
 
 // Ghostscript drawing the first page as page.png in its scratch directory,
 // at dpi dots per inch.

@@ -22,13 +22,13 @@ bool Preflight::Step(int wait_ms) {
       ++checked_;
       continue;
     }
-    auto run = StartCheck(gs_, paths_[index], limits_);
-    if (run == nullptr) {
+    auto check = StartCheck(gs_, paths_[index], limits_);
+    if (check == nullptr) {
       results_[index] = {FileCheck::Verdict::kFailed, "Ghostscript cannot be started"};
       ++checked_;
       continue;
     }
-    running_.push_back({index, std::move(run)});
+    running_.push_back({index, std::move(check)});
   }
   if (running_.empty()) return checked_ == paths_.size();
   // Whichever ends first frees its place at once: the runs are looked at
@@ -37,17 +37,25 @@ bool Preflight::Step(int wait_ms) {
   for (int waited = 0;; waited += kLookMs) {
     bool ended = false;
     for (auto it = running_.begin(); it != running_.end();) {
-      if (!it->run->Poll()) {
+      platform::LimitedProgram& run = *it->check->run;
+      bool too_long = !run.Poll() && it->check->seen->pages > kMostPages;
+      if (run.end() == platform::LimitedEnd::kRunning && !too_long) {
         ++it;
         continue;
       }
-      results_[it->index] = CheckResult(*it->run, limits_);
+      if (too_long) {
+        run.Kill();
+        results_[it->index] = {FileCheck::Verdict::kTooManyPages,
+                               "it has more than " + std::to_string(kMostPages) + " pages"};
+      } else {
+        results_[it->index] = CheckResult(*it->check, limits_);
+      }
       ++checked_;
       it = running_.erase(it);
       ended = true;
     }
     if (ended || waited >= wait_ms) break;
-    running_.front().run->Wait(std::min(kLookMs, wait_ms - waited));
+    running_.front().check->run->Wait(std::min(kLookMs, wait_ms - waited));
   }
   return checked_ == paths_.size();
 }

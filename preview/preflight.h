@@ -14,6 +14,9 @@
 namespace preview {
 
 inline constexpr int kMostAtOnce = 8;
+// A file of more pages is no presentation: it may be a loop that shows
+// pages without end, which the time of each page would never stop.
+inline constexpr int kMostPages = 100000;
 
 class Preflight {
  public:
@@ -37,7 +40,7 @@ class Preflight {
  private:
   struct Running {
     size_t index;
-    std::unique_ptr<platform::LimitedProgram> run;
+    std::unique_ptr<RunningCheck> check;
   };
 
   std::vector<std::string> paths_;

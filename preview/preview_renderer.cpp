@@ -51,7 +51,7 @@ std::optional<PreviewRenderer::Shown> PreviewRenderer::Poll() {
     if (picture.empty())
       reason = run_->end() == platform::LimitedEnd::kKilledAtLimit
                    ? "No preview: Ghostscript did not finish within " +
-                         std::to_string(limits_.seconds) + " s."
+                         std::to_string(limits_.seconds) + " s of processor time."
                    : "No preview: Ghostscript cannot render the file.";
     cache_[*running_] = picture;
     ready_ = Shown{std::get<0>(*running_), std::move(picture), std::move(reason)};

@@ -95,6 +95,26 @@ std::string WithTrailingSlash(std::string path) {
   return path;
 }
 
+std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offset, size_t size) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  while (ok && got < size) {
+    ssize_t read = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+    if (read < 0 && errno == EINTR) continue;
+    ok = read >= 0;
+    if (read <= 0) break;
+    got += static_cast<size_t>(read);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

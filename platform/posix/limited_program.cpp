@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,10 +30,25 @@ int64_t NowMs() {
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
+// The processor time the process has taken, in ms; 0 once it is gone.
+int64_t ProcessorMs(pid_t pid) {
+  clockid_t clock;
+  timespec used;
+  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;
+  return int64_t{used.tv_sec} * 1000 + used.tv_nsec / 1000000;
+}
+
 class PosixLimitedProgram final : public LimitedProgram {
  public:
-  PosixLimitedProgram(pid_t pid, int out, int err, std::string scratch, int64_t deadline)
-      : pid_(pid), fds_{out, err}, scratch_(std::move(scratch)), deadline_(deadline) {}
+  PosixLimitedProgram(pid_t pid, int out, int err, std::string scratch, const ProgramLimits& limits,
+                      LineWatcher watcher)
+      : pid_(pid),
+        fds_{out, err},
+        scratch_(std::move(scratch)),
+        limits_(limits),
+        watcher_(std::move(watcher)) {
+    StartInterval();
+  }
   ~PosixLimitedProgram() override {
     if (end_ == LimitedEnd::kRunning) Kill();
     for (int fd : fds_)
@@ -49,7 +65,7 @@ class PosixLimitedProgram final : public LimitedProgram {
       Drain();
       if (Reap(WNOHANG)) return true;
       int64_t now = NowMs();
-      if (now >= deadline_) {
+      if (now >= wall_deadline_ || ProcessorMs(pid_) >= processor_deadline_) {
         Kill();
         end_ = LimitedEnd::kKilledAtLimit;
         return true;
@@ -61,7 +77,7 @@ class PosixLimitedProgram final : public LimitedProgram {
       int count = 0;
       for (int fd : fds_)
         if (fd >= 0) watched[count++] = pollfd{fd, POLLIN, 0};
-      int wait = static_cast<int>(std::min<int64_t>({until - now, deadline_ - now, 50}));
+      int wait = static_cast<int>(std::min<int64_t>({until - now, wall_deadline_ - now, 50}));
       if (count > 0)
         ::poll(watched, static_cast<nfds_t>(count), wait);
       else
@@ -83,6 +99,26 @@ class PosixLimitedProgram final : public LimitedProgram {
   const std::string& scratch_directory() const override { return scratch_; }
 
  private:
+  // A new interval of its time, from a mark of progress (or its start).
+  void StartInterval() {
+    int64_t allowed = int64_t{limits_.seconds} * 1000;
+    processor_deadline_ = ProcessorMs(pid_) + allowed;
+    wall_deadline_ = NowMs() + allowed * std::max(1, limits_.wall_factor);
+  }
+
+  void Watch(int k, std::string_view bytes) {
+    if (!watcher_) return;
+    std::string& line = partial_[k];
+    for (char c : bytes) {
+      if (c != '\n') {
+        if (line.size() < kMostKept) line += c;
+        continue;
+      }
+      if (watcher_(line)) StartInterval();
+      line.clear();
+    }
+  }
+
   void Drain() {
     char buffer[8192];
     for (int k = 0; k < 2; ++k) {
@@ -91,12 +127,14 @@ class PosixLimitedProgram final : public LimitedProgram {
         if (got > 0) {
           size_t room = kMostKept - std::min(kept_[k].size(), kMostKept);
           kept_[k].append(buffer, std::min(static_cast<size_t>(got), room));
+          Watch(k, std::string_view(buffer, static_cast<size_t>(got)));
           continue;
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && errno == EAGAIN) break;
         ::close(fds_[k]);
         fds_[k] = -1;
+        if (!partial_[k].empty()) Watch(k, "\n");  // its last line, without a line end
       }
     }
   }
@@ -123,10 +161,13 @@ class PosixLimitedProgram final : public LimitedProgram {
   pid_t pid_;
   int fds_[2];
   std::string scratch_;
-  int64_t deadline_;
+  ProgramLimits limits_;
+  LineWatcher watcher_;
+  int64_t processor_deadline_ = 0, wall_deadline_ = 0;
   LimitedEnd end_ = LimitedEnd::kRunning;
   int status_ = -1;
   std::string kept_[2];
+  std::string partial_[2];
 };
 
 void SetLimit(int resource, uint64_t value) {
@@ -137,10 +178,16 @@ void SetLimit(int resource, uint64_t value) {
 }  // namespace
 
 std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::string>& argv,
-                                                    const ProgramLimits& limits) {
+                                                    const ProgramLimits& limits,
+                                                    LineWatcher watcher, const std::string& input) {
   if (argv.empty()) return nullptr;
   auto scratch = CreatePrivateDirectory("tozuk-run-");
   if (!scratch) return nullptr;
+  if (!input.empty() && (!StatFile(input).regular ||
+                         ::symlink(input.c_str(), (*scratch + kLimitedInputName).c_str()) != 0)) {
+    RemovePrivateDirectory(*scratch);
+    return nullptr;
+  }
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a copy of a threaded program.
   std::vector<std::string> argument_text = argv;
@@ -162,13 +209,16 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
     RemovePrivateDirectory(*scratch);
     return nullptr;
   }
-  int64_t deadline = NowMs() + int64_t{limits.seconds} * 1000;
+  pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
+    // It ends with this program however that ends (killed, or by a signal
+    // it did not expect): the processor limit is watched here, not set.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     SetLimit(RLIMIT_AS, limits.memory_bytes);
     SetLimit(RLIMIT_FSIZE, limits.file_bytes);
-    SetLimit(RLIMIT_CPU, static_cast<uint64_t>(limits.seconds) + 1);
     SetLimit(RLIMIT_CORE, 0);
     int null = ::open("/dev/null", O_RDONLY);
     if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
@@ -188,7 +238,8 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   ::setpgid(pid, pid);  // as the child does, whichever runs first
   ::fcntl(out[0], F_SETFL, O_NONBLOCK);
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-  return std::make_unique<PosixLimitedProgram>(pid, out[0], err[0], *scratch, deadline);
+  return std::make_unique<PosixLimitedProgram>(pid, out[0], err[0], *scratch, limits,
+                                               std::move(watcher));
 }
 
 int UsableProcessors() {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "preview/preflight.h"
@@ -14,6 +16,7 @@ namespace {
 
 using Verdict = FileCheck::Verdict;
 
+const std::string kDsc = "%!PS-Adobe-3.0\n";
 constexpr const char kTwoPages[] =
     "%!PS-Adobe-3.0\n"
     "newpath 100 100 moveto 300 100 lineto 300 200 lineto 100 200 lineto closepath fill showpage\n"
@@ -71,6 +74,24 @@ TEST_F(GhostscriptTest, EachKindOfFileGetsItsVerdictAndReason) {
            Case{"error.cps", "%!PS\n72 72 moveto (a) show showpage\nfoo\n", Verdict::kFailed,
                 "Error: /undefined in foo", 1},
            Case{"blank.cps", "%!PS\n% nothing drawn\n", Verdict::kNoPage, "no page", 0},
+           // Counted as they come, however many lines the count takes.
+           Case{"many.cps", "%!PS\n3000 { showpage } repeat\n", Verdict::kGood, "", 3000},
+           // What a ps2write prologue says of a file cut inside a page.
+           Case{"opdf.cps",
+                "%!PS\n(%%[ Error handled by opdfread.ps : undefined; ]%%) = showpage\n",
+                Verdict::kFailed, "Ghostscript: Error handled by opdfread.ps : undefined", 1},
+           Case{"promised.cps", kDsc + "%%Pages: 3\n%%EndComments\n" + kTwoPages,
+                Verdict::kCutShort, "it has 3 pages and ends after 2", 2},
+           Case{"atend.cps", kDsc + "%%Pages: (atend)\n%%EndComments\n" + kTwoPages,
+                Verdict::kCutShort, "ends before its trailer", 2},
+           Case{"atend-kept.cps",
+                kDsc + "%%Pages: (atend)\n%%EndComments\n" + kTwoPages + "%%Trailer\n%%Pages: 3\n",
+                Verdict::kCutShort, "it has 3 pages and ends after 2", 2},
+           Case{"whole.cps",
+                kDsc + "%%Pages: (atend)\n%%EndComments\n" + kTwoPages +
+                    "%%Trailer\n%%Pages: 2\n%%EOF\n",
+                Verdict::kGood, "", 2},
+           Case{"R\xe9sum\xe9 \x1b.cps", kTwoPages, Verdict::kGood, "", 2},
        }) {
     FileCheck check = Check(c.name, c.content);
     EXPECT_EQ(check.verdict, c.verdict) << c.name << ": " << check.reason;
@@ -87,8 +108,30 @@ TEST_F(GhostscriptTest, AnEndlessLoopIsGivenUpAtTheTimeLimit) {
   FileCheck check = Check("loop.cps", "%!PS\n{ 1 pop } loop\n", 1);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(check.verdict, Verdict::kTimedOut);
-  EXPECT_NE(check.reason.find("within 1 s"), std::string::npos) << check.reason;
+  EXPECT_NE(check.reason.find("page 1 within 1 s of processor time"), std::string::npos)
+      << check.reason;
   EXPECT_LT(seconds, 8.0);
+}
+
+// Each page has its time, not the whole file: a long valid file passes on
+// a machine kept busy, and one that shows pages without end is stopped.
+TEST_F(GhostscriptTest, EachPageHasItsTimeOnABusyMachine) {
+  std::vector<std::thread> busy;
+  std::atomic<bool> stop = false;
+  for (int k = 0; k < 2 * platform::UsableProcessors(); ++k)
+    busy.emplace_back([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  // About 0.3 s of processor time a page, 2.4 s in all, beside a limit of 2 s a page.
+  FileCheck slow = Check("slow.cps", "%!PS\n8 { 0 1 9000000 { pop } for showpage } repeat\n", 2);
+  stop = true;
+  for (std::thread& thread : busy) thread.join();
+  EXPECT_EQ(slow.verdict, Verdict::kGood) << slow.reason;
+  EXPECT_EQ(slow.pages, 8);
+
+  FileCheck endless = Check("endless.cps", "%!PS\n{ showpage } loop\n", 2);
+  EXPECT_EQ(endless.verdict, Verdict::kTooManyPages) << endless.reason;
 }
 
 // -dSAFER lets Ghostscript write its temporary directory: each run has its

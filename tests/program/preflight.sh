@@ -45,6 +45,29 @@ send 1 "a good and a bad file" slides/good.cps slides/random.cps
 contains err.txt "random.cps" "the bad one named"
 if grep -q "good.cps" err.txt; then failed "the good file named among the failures"; fi
 
+# A 40-page file as ps2write (and so pdf2ps) writes it, whole and cut short
+# at several points: only the whole one goes.
+for k in $(seq 40); do
+  printf '/Helvetica findfont 40 scalefont setfont 72 400 moveto (Slide %d) show\n' "$k"
+  printf '0 0 1 setrgbcolor 72 72 %d 100 rectfill showpage\n' $((100 + k * 5))
+done >pages.ps
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=pages.pdf pages.ps
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ps2write -sOutputFile=slides/whole.cps pages.pdf
+send 0 "the whole ps2write file" --verbose slides/whole.cps
+contains err.txt "whole.cps: 40 pages" "the whole file's pages"
+size=$(stat -c %s slides/whole.cps)
+for percent in 20 50 80 95 99; do
+  head -c $((size * percent / 100)) slides/whole.cps >"slides/cut$percent.cps"
+  send 1 "the file cut at $percent%" "slides/cut$percent.cps"
+  [ -z "$(ls out)" ] || failed "the file cut at $percent% was sent"
+done
+contains err.txt "cut99.cps: it is cut short: it has 40 pages and ends after" "the cut named"
+
+# A name that is not UTF-8 is checked as any other.
+cp slides/good.cps slides/$'R\xe9sum\xe9.cps'
+send 0 "a name that is not UTF-8" --verbose slides/$'R\xe9sum\xe9.cps'
+contains err.txt ": 1 page, bounding box" "the file of that name rendered"
+
 # Without Ghostscript: the start alone.
 path=/nonexistent
 send 0 "without Ghostscript, a file that starts as PostScript" slides/error.cps
