@@ -75,19 +75,19 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   // The archiver works in a directory of the program's own, so that nothing
   // in the customer's directory (a TOZUK.ZIP of theirs, a name planted by
   // another user) is deleted, followed or packed. The Send removes it.
-  auto staging = platform::CreatePrivateDirectory("tozuk-stage-", files.front().path);
-  if (!staging) {
+  session.staging = platform::PrivateDirectory::Create(kStagingPrefix, files.front().path);
+  if (!session.staging) {
     context.messenger.ShowWarning(0, resources::kTextCannotStage,
                                   platform::EnvironmentValue("TMPDIR").value_or("/tmp"));
     return false;
   }
-  session.staging_directory = *staging;
-  session.archive_path = *staging + "TOZUK.ZIP";
+  const std::string& staging = session.staging->path();
+  session.archive_path = staging + "TOZUK.ZIP";
   // The customer's files keep their names: the archiver gets second names
   // for them (links, or copies across file systems).
   for (size_t k = 0; k < files.size(); ++k) {
     const std::string& file = files[k].path;
-    if (!platform::LinkOrCopyFile(file, TemporaryName(*staging, static_cast<int>(k) + 1))) {
+    if (!platform::LinkOrCopyFile(file, TemporaryName(staging, static_cast<int>(k) + 1))) {
       context.messenger.ShowWarning(0, resources::kTextCannotStage, file);
       return false;
     }

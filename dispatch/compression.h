@@ -13,6 +13,9 @@
 
 namespace dispatch {
 
+// The staging directories' prefix, for the removal of killed Sends' ones.
+inline constexpr const char* kStagingPrefix = "tozuk-stage-";
+
 // The compression hook of the pipeline: true when a non-empty archive lies
 // at session.archive_path (its size in session.archive_size).
 bool RunCompression(DispatchContext& context, SendSession& session);

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "dispatch/header_writer.h"
 #include "filelist/file_list.h"
 #include "history/order_history.h"
+#include "platform/file_system.h"
 #include "session/send_state.h"
 
 namespace dispatch {
@@ -32,8 +34,8 @@ struct SendSession {
   size_t unsent_from = 0;
   bool compressed = false;  // the order goes as one archive
   std::string archive_path;
-  // Where the archive is made; the Send removes it with all it holds.
-  std::string staging_directory;
+  // Where the archive is made; removed with all it holds as the Send ends.
+  std::unique_ptr<platform::PrivateDirectory> staging;
   uint64_t archive_size = 0;
   // Set by the channel's finish when every file of the order arrived.
   bool delivered = false;

@@ -102,8 +102,7 @@ SendResult Send(DispatchContext& context) {
   session.header.DiscardHeaderFile();
   channel->FinishOrder();
   journal.End();
-  if (!session.staging_directory.empty())
-    platform::RemovePrivateDirectory(session.staging_directory);
+  session.staging.reset();
   result.delivered = session.delivered;
   return result;
 }

@@ -119,6 +119,28 @@ std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
 // true when nothing of it is left.
 bool RemovePrivateDirectory(const std::string& directory);
 
+// Such a directory for as long as the object lives, removed with it. Its
+// owner holds a lock in it, so that a later start can tell the directory of
+// a program that was killed (RemoveStalePrivateDirectories) from that of a
+// copy that runs.
+class PrivateDirectory {
+ public:
+  static std::unique_ptr<PrivateDirectory> Create(std::string_view prefix,
+                                                  const std::string& near = {});
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  PrivateDirectory(std::string path, int lock) : path_(std::move(path)), lock_(lock) {}
+  std::string path_;
+  int lock_;
+};
+// Removes the private directories of the prefixes, in $TMPDIR and in the
+// user's cache, whose owner is gone.
+void RemoveStalePrivateDirectories(const std::vector<std::string_view>& prefixes);
+
 // The working directory, ending in "/"; empty when it cannot be determined.
 std::string CurrentWorkingDirectory();
 // The path of the running executable; empty when unknown.

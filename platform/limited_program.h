@@ -32,6 +32,8 @@ using LineWatcher = std::function<bool(std::string_view line)>;
 // scratch directory: the program never sees the file's own path, whatever
 // bytes that holds.
 inline constexpr const char* kLimitedInputName = "input";
+// The scratch directories' prefix, for the removal of killed runs' ones.
+inline constexpr const char* kLimitedRunPrefix = "tozuk-run-";
 
 enum class LimitedEnd { kRunning, kExited, kKilledAtLimit, kCrashed };
 

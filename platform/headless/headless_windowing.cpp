@@ -376,12 +376,15 @@ bool HeadlessWindowing::AnswerDialog(HeadlessWindow& dialog) {
 
 namespace {
 
+// A signal handler can only leave a note where the program finds it.
 volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t ever_interrupted = 0;
 
-extern "C" void NoteInterrupt(int) {
-  interrupted = 1;
-  ever_interrupted = 1;
+constexpr int kCancellingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void NoteInterrupt(int signal) {
+  interrupted = signal;
+  ever_interrupted = signal;
 }
 
 }  // namespace
@@ -390,10 +393,12 @@ void HeadlessWindowing::CancelOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = NoteInterrupt;
   ::sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (int signal : kCancellingSignals) ::sigaction(signal, &action, nullptr);
 }
 
 bool HeadlessWindowing::Interrupted() const { return ever_interrupted != 0; }
+
+int HeadlessWindowing::InterruptSignal() const { return ever_interrupted; }
 
 void HeadlessWindowing::RunBackgroundTasks() {
   if (background_.empty()) return;
@@ -413,6 +418,7 @@ void HeadlessWindowing::RunBackgroundTasks() {
 void HeadlessWindowing::PumpMessages() {
   RunBackgroundTasks();
   if (!interrupted) return;
+  int signal = interrupted;
   interrupted = 0;
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     if ((*it)->modeless() && !(*it)->ended()) {
@@ -420,8 +426,8 @@ void HeadlessWindowing::PumpMessages() {
       return;
     }
   }
-  ::signal(SIGINT, SIG_DFL);
-  ::raise(SIGINT);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 void HeadlessWindowing::WaitForInput(int ms) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/path_parts.h"
 
 namespace platform {
@@ -362,6 +363,63 @@ std::unique_ptr<SecretFile> CreateSecretFile() {
 
 void RemoveStaleSecretFiles() { RemoveUnlockedFiles(SecretDirectory(), kSecretPrefix); }
 
+namespace {
+
+constexpr const char* kOwnerLock = ".owner";
+
+std::string UserCacheDirectory() {
+  auto cache = EnvironmentValue("XDG_CACHE_HOME");
+  return cache && !cache->empty() && cache->front() == '/' ? WithTrailingSlash(*cache)
+                                                           : HomeDirectory() + ".cache/";
+}
+
+}  // namespace
+
+std::unique_ptr<PrivateDirectory> PrivateDirectory::Create(std::string_view prefix,
+                                                           const std::string& near) {
+  auto path = CreatePrivateDirectory(prefix, near);
+  if (!path) return nullptr;
+  int lock = ::open((*path + kOwnerLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+    if (lock >= 0) ::close(lock);
+    RemovePrivateDirectory(*path);
+    return nullptr;
+  }
+  return std::unique_ptr<PrivateDirectory>(new PrivateDirectory(*path, lock));
+}
+
+PrivateDirectory::~PrivateDirectory() {
+  RemovePrivateDirectory(path_);
+  ::close(lock_);
+}
+
+void RemoveStalePrivateDirectories(const std::vector<std::string_view>& prefixes) {
+  std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
+  for (const std::string& parent : {WithTrailingSlash(temporary.empty() ? "/tmp" : temporary),
+                                    UserCacheDirectory() + "tozuk/"}) {
+    auto entries = ListDirectory(parent);
+    if (!entries) continue;
+    for (const DirectoryEntry& entry : *entries) {
+      bool ours = std::any_of(prefixes.begin(), prefixes.end(), [&entry](std::string_view prefix) {
+        return entry.name.size() == prefix.size() + 6 && entry.name.starts_with(prefix);
+      });
+      std::string path = parent + entry.name + "/";
+      struct stat info;
+      if (!ours || ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+          info.st_uid != ::getuid())
+        continue;
+      int lock =
+          ::open((path + kOwnerLock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      // Without its lock it is being made this moment, or was left in that
+      // moment long ago.
+      bool gone = lock >= 0 ? ::flock(lock, LOCK_EX | LOCK_NB) == 0
+                            : errno == ENOENT && ::time(nullptr) - info.st_mtime > 3600;
+      if (lock >= 0) ::close(lock);
+      if (gone) RemovePrivateDirectory(path);
+    }
+  }
+}
+
 std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
                                                   const std::string& near) {
   std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
@@ -373,11 +431,7 @@ std::optional<std::string> CreatePrivateDirectory(std::string_view prefix,
   }, place{};
   if (!near.empty() && ::stat(near.c_str(), &target) == 0 &&
       (::stat(temporary.c_str(), &place) != 0 || place.st_dev != target.st_dev)) {
-    auto cache = EnvironmentValue("XDG_CACHE_HOME");
-    std::string cache_home = cache && !cache->empty() && cache->front() == '/'
-                                 ? WithTrailingSlash(*cache)
-                                 : HomeDirectory() + ".cache/";
-    std::string own = cache_home + "tozuk";
+    std::string own = UserCacheDirectory() + "tozuk";
     if (MakeDirectories(own) && ::stat(own.c_str(), &place) == 0 && place.st_dev == target.st_dev)
       parent = own;
   }

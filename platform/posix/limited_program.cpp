@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -16,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/argument_vector.h"
+#include "platform/posix/tied_child.h"
 
 extern char** environ;
 
@@ -40,8 +40,8 @@ int64_t ProcessorMs(pid_t pid) {
 
 class PosixLimitedProgram final : public LimitedProgram {
  public:
-  PosixLimitedProgram(pid_t pid, int out, int err, std::string scratch, const ProgramLimits& limits,
-                      LineWatcher watcher)
+  PosixLimitedProgram(pid_t pid, int out, int err, std::unique_ptr<PrivateDirectory> scratch,
+                      const ProgramLimits& limits, LineWatcher watcher)
       : pid_(pid),
         fds_{out, err},
         scratch_(std::move(scratch)),
@@ -53,7 +53,6 @@ class PosixLimitedProgram final : public LimitedProgram {
     if (end_ == LimitedEnd::kRunning) Kill();
     for (int fd : fds_)
       if (fd >= 0) ::close(fd);
-    RemovePrivateDirectory(scratch_);
   }
 
   bool Poll() override { return Wait(0); }
@@ -96,7 +95,7 @@ class PosixLimitedProgram final : public LimitedProgram {
   int exit_status() const override { return status_; }
   const std::string& output() const override { return kept_[0]; }
   const std::string& errors() const override { return kept_[1]; }
-  const std::string& scratch_directory() const override { return scratch_; }
+  const std::string& scratch_directory() const override { return scratch_->path(); }
 
  private:
   // A new interval of its time, from a mark of progress (or its start).
@@ -160,7 +159,7 @@ class PosixLimitedProgram final : public LimitedProgram {
 
   pid_t pid_;
   int fds_[2];
-  std::string scratch_;
+  std::unique_ptr<PrivateDirectory> scratch_;
   ProgramLimits limits_;
   LineWatcher watcher_;
   int64_t processor_deadline_ = 0, wall_deadline_ = 0;
@@ -170,24 +169,18 @@ class PosixLimitedProgram final : public LimitedProgram {
   std::string partial_[2];
 };
 
-void SetLimit(int resource, uint64_t value) {
-  rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
-  ::setrlimit(resource, &limit);
-}
-
 }  // namespace
 
 std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::string>& argv,
                                                     const ProgramLimits& limits,
                                                     LineWatcher watcher, const std::string& input) {
   if (argv.empty()) return nullptr;
-  auto scratch = CreatePrivateDirectory("tozuk-run-");
+  auto scratch = PrivateDirectory::Create(kLimitedRunPrefix);
   if (!scratch) return nullptr;
-  if (!input.empty() && (!StatFile(input).regular ||
-                         ::symlink(input.c_str(), (*scratch + kLimitedInputName).c_str()) != 0)) {
-    RemovePrivateDirectory(*scratch);
+  if (!input.empty() &&
+      (!StatFile(input).regular ||
+       ::symlink(input.c_str(), (scratch->path() + kLimitedInputName).c_str()) != 0))
     return nullptr;
-  }
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a copy of a threaded program.
   std::vector<std::string> argument_text = argv;
@@ -195,50 +188,40 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   std::vector<std::string> environment_text;
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment_text.emplace_back(*entry);
-  environment_text.push_back("TMPDIR=" + *scratch);
+  environment_text.push_back("TMPDIR=" + scratch->path());
   std::vector<char*> environment = ArgumentVector(environment_text);
 
   int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    RemovePrivateDirectory(*scratch);
-    return nullptr;
-  }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
+  int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  bool piped = null >= 0 && ::pipe2(out, O_CLOEXEC) == 0;
+  if (piped && ::pipe2(err, O_CLOEXEC) != 0) {
     ::close(out[0]);
     ::close(out[1]);
-    RemovePrivateDirectory(*scratch);
+    piped = false;
+  }
+  if (!piped) {
+    if (null >= 0) ::close(null);
     return nullptr;
   }
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    // It ends with this program however that ends (killed, or by a signal
-    // it did not expect): the processor limit is watched here, not set.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    SetLimit(RLIMIT_AS, limits.memory_bytes);
-    SetLimit(RLIMIT_FSIZE, limits.file_bytes);
-    SetLimit(RLIMIT_CORE, 0);
-    int null = ::open("/dev/null", O_RDONLY);
-    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
-        ::chdir(scratch->c_str()) != 0)
-      ::_exit(127);
-    ::execve(arguments[0], arguments.data(), environment.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
+  ChildSetup setup;
+  setup.own_group = true;
+  setup.stdin_fd = null;
+  setup.stdout_fd = out[1];
+  setup.stderr_fd = err[1];
+  setup.directory = scratch->path().c_str();
+  setup.limits = {
+      {RLIMIT_AS, limits.memory_bytes}, {RLIMIT_FSIZE, limits.file_bytes}, {RLIMIT_CORE, 0}};
+  int error = 0;
+  pid_t pid = StartTiedChild(arguments[0], arguments.data(), environment.data(), setup, error);
+  for (int fd : {null, out[1], err[1]}) ::close(fd);
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);
-    RemovePrivateDirectory(*scratch);
     return nullptr;
   }
-  ::setpgid(pid, pid);  // as the child does, whichever runs first
   ::fcntl(out[0], F_SETFL, O_NONBLOCK);
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-  return std::make_unique<PosixLimitedProgram>(pid, out[0], err[0], *scratch, limits,
+  return std::make_unique<PosixLimitedProgram>(pid, out[0], err[0], std::move(scratch), limits,
                                                std::move(watcher));
 }
 

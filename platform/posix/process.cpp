@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "platform/posix/argument_vector.h"
+#include "platform/posix/tied_child.h"
 
 extern char** environ;
 
@@ -83,19 +83,14 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
   copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = ArgumentVector(copies);
   std::fflush(nullptr);
-  pid_t child = 0;
-  int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
+  int error = 0;
+  pid_t child = StartTiedChild(path.c_str(), argv.data(), environ, ChildSetup{}, error);
+  if (child < 0) {
     result.outcome = OutcomeOf(error);
     return result;
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  // glibc reports a failed exec as exit status 127 of the child.
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !IsFile(path)) {
-    result.outcome = RunOutcome::kNotFound;
-    return result;
   }
   result.outcome = RunOutcome::kExited;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -135,27 +130,28 @@ std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
   if (argv.empty() || !IsFile(argv.front())) return nullptr;
   std::vector<std::string> command = argv;
   std::string terminal = std::getenv("DISPLAY") != nullptr ? Locate("xterm") : std::string();
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
+  ChildSetup setup;
+  setup.own_group = true;
+  int input = -1, log = -1;
   if (!terminal.empty()) {
     command.insert(command.begin(), {terminal, "-T", title, "-e"});
   } else {
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(),
-                                       O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (input < 0 || log < 0) {
+      for (int fd : {input, log})
+        if (fd >= 0) ::close(fd);
+      return nullptr;
+    }
+    setup.stdin_fd = input;
+    setup.stdout_fd = setup.stderr_fd = log;
   }
   std::vector<char*> pointers = ArgumentVector(command);
-  posix_spawnattr_t attributes;
-  ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  ::posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t child = 0;
-  int error =
-      ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::posix_spawnattr_destroy(&attributes);
-  if (error != 0) return nullptr;
+  int error = 0;
+  pid_t child = StartTiedChild(pointers.front(), pointers.data(), environ, setup, error);
+  for (int fd : {input, log})
+    if (fd >= 0) ::close(fd);
+  if (child < 0) return nullptr;
   return std::make_unique<SpawnedProgram>(child);
 }
 

@@ -59,7 +59,8 @@ const char kSendUsage[] =
     "                             must start as PostScript and Ghostscript must render it\n"
     "                             within 10 s, or the order is refused)\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
-    "delivered, 2 a usage error, 130 cancelled by Ctrl+C.\n";
+    "delivered, 2 a usage error, 130 cancelled by Ctrl+C (143 by SIGTERM, 129 by\n"
+    "SIGHUP, which cancel as Ctrl+C does).\n";
 
 const char kDesktopUsage[] =
     "usage: tozuk [DIRECTORY | FILE]   the desktop program, listing the directory\n"
@@ -469,7 +470,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   auto answers = DialogAnswers(options, card);
   platform::ConsoleSink sink("tozuk send", options.quiet);
   platform::HeadlessWindowing ui(sink, answers);
-  ui.CancelOnInterrupt();  // Ctrl+C is the status window's Cancel
+  ui.CancelOnInterrupt();  // Ctrl+C, TERM and HUP are the status window's Cancel
   platform::StringTable strings(resources::StringTableEntries());
   AppContext app(AppServices{strings, ui, clock, comm_driver});
   StartupEnvironment joined = environment;
@@ -568,7 +569,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   dispatch::SendResult result = dispatch::Send(app.dispatch);
   platform::EndStatusLine();
   SaveSequence(app);
-  if (ui.Interrupted()) return kSendInterrupted;
+  // As shells count a program a signal ended: 130 for Ctrl+C, 143 TERM, 129 HUP.
+  if (ui.Interrupted()) return 128 + ui.InterruptSignal();
   if (sink.errors() > 0) return kSendNotDelivered;
   return result.delivered ? kSendDelivered : kSendNotDelivered;
 }

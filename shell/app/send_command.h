@@ -19,7 +19,6 @@ namespace shell {
 inline constexpr int kSendDelivered = 0;
 inline constexpr int kSendNotDelivered = 1;  // refused, or not every file arrived
 inline constexpr int kSendUsageError = 2;
-inline constexpr int kSendInterrupted = 130;  // Ctrl+C, as shells count SIGINT
 
 extern const char kSendUsage[];
 extern const char kDesktopUsage[];

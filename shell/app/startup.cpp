@@ -1,5 +1,8 @@
 #include "shell/app/startup.h"
 
+#include "dispatch/compression.h"
+#include "platform/limited_program.h"
+
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -34,8 +37,10 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
   const std::string& path = app.settings.profile_path;
   // Copies of the profile that a write killed half-way left behind.
   platform::RemoveStaleReplacements(directory, 10);
-  // Order headers of killed runs, where no unnamed file could be made.
+  // Order headers of killed runs, where no unnamed file could be made, and
+  // the archives and checks of killed runs.
   platform::RemoveStaleSecretFiles();
+  platform::RemoveStalePrivateDirectories({dispatch::kStagingPrefix, platform::kLimitedRunPrefix});
   platform::FileStatus status = platform::StatFile(path);
   if (status.exists && !status.regular) {
     // A FIFO would block the start, a device would be read without end: the

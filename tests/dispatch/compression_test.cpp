@@ -47,6 +47,8 @@ class CompressionTest : public testing_support::AppFixture {
       EXPECT_EQ(title, "tozukzip");
       std::string staging = argv.at(1).substr(0, argv.at(1).rfind('/') + 1);
       staged_while_running_ = Listing(staging);
+      // The owner's lock is no file of the order's.
+      std::erase(staged_while_running_, ".owner");
       staged_mode_ = fs::status(staging).permissions() & fs::perms::all;
       for (const std::string& name : staged_while_running_)
         staged_contents_.push_back(ReadPath(staging + name));
@@ -71,9 +73,10 @@ class CompressionTest : public testing_support::AppFixture {
     bool result = RunCompression(app_->dispatch, session);
     archive_path_ = session.archive_path;
     if (result) archive_read_ = ReadPath(archive_path_);
-    staging_ = session.staging_directory;
+    staging_ = session.staging ? session.staging->path() : "";
+    session.staging.reset();
     if (!staging_.empty()) {
-      EXPECT_TRUE(platform::RemovePrivateDirectory(staging_));
+      EXPECT_FALSE(fs::exists(staging_));
     }
     return result;
   }

@@ -290,11 +290,12 @@ TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
   StartWithOrder();
   UseModemChannel();
   app_->settings.use_compression = true;
-  std::string archive = root_.File("tmp/stage/TOZUK.ZIP");
+  std::string archive, staging;
   app_->dispatch.compression = [&](SendSession& session) {
-    fs::create_directories(root_.File("tmp/stage"));
-    root_.Write("tmp/stage/TOZUK.ZIP", "PK archive");
-    session.staging_directory = root_.File("tmp/stage/");
+    session.staging = platform::PrivateDirectory::Create("stage-");
+    staging = session.staging->path();
+    archive = staging + "TOZUK.ZIP";
+    root_.Write(archive.substr(root_.path().size()), "PK archive");
     session.archive_path = archive;
     session.archive_size = 10;
     return true;
@@ -303,7 +304,7 @@ TEST_F(PipelineTest, ACompressedOrderSendsTheArchiveOnceAndRemovesIt) {
   EXPECT_EQ(record_.steps, "BPPPOSF");
   ASSERT_EQ(record_.sent, std::vector<std::string>{archive});
   EXPECT_FALSE(record_.sent_mixes[0].Any());
-  EXPECT_FALSE(fs::exists(root_.File("tmp/stage")));
+  EXPECT_FALSE(fs::exists(staging));
 }
 
 TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {
