@@ -10,9 +10,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/qt/qt_window.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -21,7 +26,55 @@ QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A signal handler may only write: the loop reads the note from the pipe.
+int terminate_note = -1;
+
+extern "C" void NoteTerminate(int signal) {
+  char note = static_cast<char>(signal);
+  (void)!::write(terminate_note, &note, 1);
+}
+
 }  // namespace
+
+void QtWindowing::EndOnTerminate() {
+  int notes[2];
+  if (terminate_notifier_ || ::pipe2(notes, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  terminate_note = notes[1];
+  terminate_notifier_ = std::make_unique<QSocketNotifier>(notes[0], QSocketNotifier::Read);
+  QObject::connect(terminate_notifier_.get(), &QSocketNotifier::activated, [this, notes] {
+    char note;
+    while (::read(notes[0], &note, 1) == 1) {
+    }
+    if (ending_) return;
+    ending_ = std::make_unique<QTimer>();
+    QObject::connect(ending_.get(), &QTimer::timeout, [this] { EndStep(); });
+    ending_->start(50);
+    EndStep();
+  });
+  struct sigaction action {};
+  action.sa_handler = NoteTerminate;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void QtWindowing::EndStep() {
+  // A status window's Cancel ends its order, the preview's hides it; each
+  // goes once its owner is done with it.
+  for (auto& [handle, window] : windows_)
+    if (window->kind() == QtWindow::Kind::kModeless && cancelled_.insert(handle).second) {
+      window->Deliver(Message{MessageKind::kCommand, kIdCancel, kButtonClicked});
+      return;
+    }
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->close();
+    return;
+  }
+  for (const auto& [handle, window] : windows_)
+    if (window->kind() == QtWindow::Kind::kModeless) return;  // the order is still ending
+  ending_->stop();
+  PostClose(main_handle_);
+}
 
 QtWindowing::QtWindowing(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)) {

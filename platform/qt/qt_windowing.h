@@ -4,12 +4,14 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/windowing.h"
 
 class QApplication;
+class QSocketNotifier;
 class QTimer;
 class QWidget;
 
@@ -48,6 +50,11 @@ class QtWindowing final : public Windowing {
   Size ScreenSize() const override;
   void CaptureMouse(Window* window) override;
 
+  // SIGTERM and SIGHUP end the program as the user would: Cancel in an open
+  // status window (the order ends and cleans up), then open dialogs closed,
+  // then the main window closed (its settings saved).
+  void EndOnTerminate();
+
   // The widget of a window, for tests and screenshots.
   QWidget* WidgetOf(WindowHandle handle);
   const PaintProcedure* WindowClass(const std::string& name) const;
@@ -63,6 +70,11 @@ class QtWindowing final : public Windowing {
   std::map<std::string, PaintProcedure> classes_;
   WindowHandle next_handle_ = 1;
   WindowHandle main_handle_ = 0;
+  // The end a signal asked for, a step at each tick.
+  void EndStep();
+  std::unique_ptr<QSocketNotifier> terminate_notifier_;
+  std::unique_ptr<QTimer> ending_;
+  std::set<WindowHandle> cancelled_;
   bool wait_cursor_ = false;
   QWidget* captured_ = nullptr;
 };

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   // The arguments are the program's own: none of them reaches Qt.
   int qt_argc = 1;
   platform::QtWindowing ui(qt_argc, argv);
+  ui.EndOnTerminate();
   platform::StringTable strings(resources::StringTableEntries());
   shell::AppContext app(shell::AppServices{strings, ui, clock, *driver});
   auto environment = shell::StartupEnvironment::FromSystem();

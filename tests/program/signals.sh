@@ -93,4 +93,21 @@ expect 0 "the order after the kill" "$tozuk" send --no-preflight --no-compress -
   --to out slides/small.cps
 [ -z "$(left stage)" ] || failed "the next start left $(left stage)"
 
+# The desktop program ends as its close box ends it: its place kept.
+for signal in TERM HUP; do
+  sed -i '/^MainWindow=/d' "$profile"
+  XDG_RUNTIME_DIR="$home/run-$signal" QT_QPA_PLATFORM=offscreen "$tozuk" slides >desktop.out 2>&1 &
+  desktop=$!
+  mkdir -p -m 700 "$home/run-$signal"
+  for _ in $(seq 600); do
+    compgen -G "$home/run-$signal/tozuk-*/instance.socket" >/dev/null && break
+    sleep 0.05
+  done
+  kill -"$signal" "$desktop"
+  status=0
+  wait "$desktop" || status=$?
+  [ "$status" = 0 ] || failed "the desktop after $signal: exit status $status: $(cat desktop.out)"
+  contains "$profile" "MainWindow=" "the desktop's place saved at $signal"
+done
+
 finish "signals"
