@@ -49,6 +49,14 @@ SendResult Send(DispatchContext& context) {
   if (!ValidateOrder(context)) return result;
   std::vector<filelist::OrderFile> files = context.files.MarkedFiles();
   if (!PreflightOrder(context, files)) return result;
+  // Found half-way, an unreadable file would leave a header alone at the
+  // destination (and the preflight may be off).
+  for (const filelist::OrderFile& file : files)
+    if (platform::OpenInputFile(file.path) == nullptr) {
+      context.messenger.ShowWarning(context.desktop.main_window, resources::kTextFileUnreadable,
+                                    file.path);
+      return result;
+    }
   result.validated = true;
 
   SendSession session(context.messenger, context.header_opener);

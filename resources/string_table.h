@@ -51,6 +51,7 @@ enum TextId : unsigned {
   kTextOrderDelivered = 1825,
   kTextOrderNotDelivered = 1826,
   kTextOrderDeliveredWithoutNumber = 1827,
+  kTextFileUnreadable = 1828,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

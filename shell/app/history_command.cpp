@@ -15,25 +15,24 @@ namespace shell {
 const char kHistoryUsage[] =
     "usage: tozuk history [--limit N] [--failed] [--json]\n"
     "       tozuk history show ID\n"
-    "       tozuk history --purge\n"
+    "       tozuk history --purge [--yes]\n"
     "Lists the orders sent from this account, newest first, from\n"
     "~/.local/share/tozuk/history.sqlite.\n"
     "  --limit N   the newest N orders\n"
     "  --failed    only the orders that were not delivered\n"
     "  --json      a JSON array of the orders with their files\n"
-    "  --purge     forget every order\n"
+    "  --purge     forget every order, once asked on the terminal (--yes: without\n"
+    "              asking, as a script needs)\n"
     "tozuk send --again ID sends an order again. Exit status: 0 done, 1 no history\n"
     "or no such order, 2 a usage error.\n";
 
 namespace {
 
-enum Option : int { kLimit = 1000, kFailed, kJson, kPurge, kHelp };
+enum Option : int { kLimit = 1000, kFailed, kJson, kPurge, kYes, kHelp };
 
-const std::vector<platform::OptionDefinition> kOptions = {{"limit", true, kLimit},
-                                                          {"failed", false, kFailed},
-                                                          {"json", false, kJson},
-                                                          {"purge", false, kPurge},
-                                                          {"help", false, kHelp}};
+const std::vector<platform::OptionDefinition> kOptions = {
+    {"limit", true, kLimit},  {"failed", false, kFailed}, {"json", false, kJson},
+    {"purge", false, kPurge}, {"yes", false, kYes},       {"help", false, kHelp}};
 
 // No history, or no such order: the command's own failure.
 int Fail(const std::string& reason) {
@@ -99,7 +98,7 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
   platform::ParsedCommandLine parsed = platform::ParseCommandLine(args, kOptions);
   if (!parsed.error.empty()) return UsageError(parsed.error);
   history::ListFilter filter;
-  bool json = false, purge = false;
+  bool json = false, purge = false, yes = false;
   std::vector<std::string> words;
   for (const platform::ParsedArgument& argument : parsed.arguments) {
     switch (argument.code) {
@@ -121,6 +120,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
       case kPurge:
         purge = true;
         break;
+      case kYes:
+        yes = true;
+        break;
       case kHelp:
         platform::WriteStandardOutput(kHistoryUsage);
         return 0;
@@ -133,6 +135,19 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
   }
   if (purge && (shown || json || filter.limit || filter.not_delivered_only))
     return UsageError("--purge takes no other argument");
+  if (yes && !purge) return UsageError("--yes goes with --purge");
+  if (purge && !yes) {
+    // Every order's record goes: not without the user's word.
+    if (!platform::StandardInputIsTerminal())
+      return UsageError("--purge asks first; with no terminal to answer, give --yes");
+    platform::WriteStandardError("tozuk history: forget every order of " +
+                                 HistoryPath(environment) + "? [y/N] ");
+    std::optional<std::string> answer = platform::ReadStandardInputLine();
+    if (!answer || (*answer != "y" && *answer != "Y" && *answer != "yes")) {
+      platform::WriteStandardError("tozuk history: nothing was forgotten\n");
+      return 1;
+    }
+  }
 
   std::string path = HistoryPath(environment);
   // Only the purge writes: reading makes, moves and migrates nothing.

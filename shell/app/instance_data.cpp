@@ -112,7 +112,17 @@ std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& en
     platform::WriteStandardError(
         "tozuk: running copies cannot share their settings: " + environment.runtime_directory +
         " is not a directory of yours closed to others\n");
-  if (link && !link->first()) environment.first_copy_block = link->Fetch(kFetchTimeoutMs);
+  if (link && !link->first()) {
+    std::string block = link->Fetch(kFetchTimeoutMs);
+    // A first copy that says nothing at all (stopped by Ctrl+Z, say) must
+    // not stop every copy after it: they go on with the profile on disk.
+    if (block.empty())
+      platform::WriteStandardError(
+          "tozuk: the ToZUK that runs already does not answer; the settings are read from the "
+          "profile instead\n");
+    else
+      environment.first_copy_block = std::move(block);
+  }
   return link;
 }
 

@@ -22,7 +22,9 @@ bool DecodeSettingsBlock(std::string_view block, AppContext& app);
 
 // Joins the running copies of the program in environment's runtime
 // directory. For a second copy the first copy's block (or what arrived of
-// it) is put into environment. The link lives as long as the program.
+// it) is put into environment; none when the first copy did not answer in
+// time, which is told: the profile then serves. The link lives as long as
+// the program.
 std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& environment);
 
 // A first copy serves a snapshot of its block from now on, at once whatever

@@ -116,7 +116,15 @@ if [ "$(id -u)" = 0 ]; then  # root writes a read-only file all the same: as nob
   chown -R root: "$home" && chmod 0600 "$history"
 fi
 
-expect 0 "--purge" "$tozuk" history --purge
+expect 2 "--purge without a terminal to ask" "$tozuk" history --purge
+check 'length > 0' "a purge never asked forgets nothing"
+if command -v script >/dev/null; then  # a terminal that answers no, then yes
+  printf 'n\n' | script -qec "$tozuk history --purge" /dev/null >/dev/null 2>&1 || true
+  check 'length > 0' "a purge answered no forgets nothing"
+  printf 'y\n' | script -qec "$tozuk history --purge" /dev/null >/dev/null 2>&1 || true
+  check 'length == 0' "a purge answered yes"
+fi
+expect 0 "--purge --yes" "$tozuk" history --purge --yes
 check 'length == 0' "the purged history"
 expect 2 "a usage error" "$tozuk" history --limit 0
 finish "tozuk history"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A second copy started while the desktop program runs: `tozuk send` takes
 # the running copy's settings from memory, not the profile; a running copy
-# that does not answer ends it with "Unable to get instance data".
+# that does not answer in time is told, and the profile serves.
 set -euo pipefail
 tozuk=$1
 home=$(mktemp -d)
@@ -34,14 +34,33 @@ status=0
 [ "$status" = 0 ] || { cat "$home/out.txt"; fail "exit status $status"; }
 [ -e "$home/net/QRSAA.HDR" ] || fail "named by the profile, not the running copy: $(ls "$home/net")"
 
-# A running copy that is stopped cannot answer.
+# A running copy that is slow to answer is waited for: it answers once it
+# goes on (held a second after the second copy asked, as a busy copy would).
+rm -rf "${home:?}/net"/*
+kill -STOP "$pid"
+"$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
+  >"$home/out.txt" 2>&1 </dev/null &
+sender=$!
+asking() { case $(cat "/proc/$sender/wchan" 2>/dev/null) in *poll*) return 0 ;; esac; return 1; }
+for _ in $(seq 600); do asking && break; sleep 0.05; done
+asking || fail "the second copy never asked"
+sleep 1
+kill -CONT "$pid"
+wait "$sender" || { cat "$home/out.txt"; fail "beside a slow first copy"; }
+[ -e "$home/net/QRSAA.HDR" ] || fail "a slow first copy was not waited for: $(ls "$home/net")"
+
+# A running copy that is stopped cannot answer: the second goes on with the
+# profile, and says so.
+rm -rf "${home:?}/net"/*
 kill -STOP "$pid"
 status=0
 "$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
   >"$home/out.txt" 2>&1 </dev/null || status=$?
 kill -CONT "$pid"
-[ "$status" = 1 ] || fail "exit status $status with a silent first copy"
-grep -q "Unable to get instance data" "$home/out.txt" || { cat "$home/out.txt"; fail "no note"; }
+[ "$status" = 0 ] || { cat "$home/out.txt"; fail "exit status $status with a silent first copy"; }
+grep -q "does not answer; the settings are read from the profile" "$home/out.txt" ||
+  { cat "$home/out.txt"; fail "no note"; }
+compgen -G "$home/net/ZZZ*.HDR" >/dev/null || fail "not named by the profile: $(ls "$home/net")"
 
 # Once it has ended, the next copy is first and reads the profile (the
 # profile says ZZZ again).

@@ -179,6 +179,24 @@ for _ in $(seq 100); do [ -z "$(leftovers)" ] && break; sleep 0.05; done
 [ -z "$(leftovers)" ] || { echo "FAIL: Ctrl+C left $(leftovers)"; failures=$((failures + 1)); }
 rm slides/big.cps
 
+# A file that cannot be read is named, and nothing is written (as nobody
+# when root, who reads it all the same).
+write_profile "ZUK/1234567"
+mkdir -p unreadable
+printf 'secret slide\n' >slides/closed.cps
+chmod 000 slides/closed.cps
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chown -R nobody: "$home"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+expect 1 "an unreadable file" "${as_user[@]}" "$tozuk" send --no-preflight --no-compress \
+  --via diskette --to unreadable slides/a.cps slides/closed.cps
+contains err.txt "slides/closed.cps cannot be read.  Nothing was sent." "the unreadable file named"
+[ -z "$(ls unreadable)" ] || failed "an order of an unreadable file wrote $(ls unreadable)"
+[ "$(id -u)" = 0 ] && chown -R root: "$home"
+rm -f slides/closed.cps
+
 # Card billing: the number and expiration are read, checked and never stored.
 write_profile "VISA"
 printf '4111 1111 1111 1111\n1230\n' >card.txt
