@@ -57,7 +57,8 @@ const char kSendUsage[] =
     "                             leave out missing ones\n"
     "  --no-preflight             send without checking the files first (by default each\n"
     "                             must start as PostScript and Ghostscript must render it\n"
-    "                             within 10 s, or the order is refused)\n"
+    "                             whole, each page within 10 s of processor time, or the\n"
+    "                             order is refused)\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
     "delivered, 2 a usage error, 130 cancelled by Ctrl+C (143 by SIGTERM, 129 by\n"
     "SIGHUP, which cancel as Ctrl+C does).\n";
