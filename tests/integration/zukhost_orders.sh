@@ -256,9 +256,10 @@ CASES
     [ "$(sqlite3 "$home/.local/share/tozuk/history.sqlite" 'PRAGMA integrity_check')" = ok ] ||
       fail "the killed orders damaged the history"
     "$tozuk" history --json >"$home/history.json" || fail "no history after the kills"
-    # The orders killed in the middle of their second file: the first arrived.
+    # The orders killed in the middle of their second file: the first arrived,
+    # and the host's order number was kept as it was given.
     jq -e 'length == 23 and (.[0:20] | all(.outcome == "interrupted" and .ended == null))
-           and (.[0:2] | all(.files[0].arrived and (.files[1].arrived | not)))
+           and (.[0:2] | all(.files[0].arrived and (.files[1].arrived | not) and .order == "12345"))
            and (.[2:20] | all(.files[0].arrived | not))' \
       "$home/history.json" >/dev/null ||
       fail "the killed orders are $(jq -c 'map([.id, .outcome])' "$home/history.json")"
