@@ -15,6 +15,15 @@ fresh_home() {
   profile="$home/config/tozuk/TOZUK.INI"
 }
 
+# direct_profile: a profile that an order can go with: an address and a
+# direct account.
+direct_profile() {
+  mkdir -p "$(dirname "$profile")"
+  printf '%s\n' '[Zukora ToZUK-Windows]' \
+    'ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100' \
+    'BillInfo=ZUK/1234567' >"$profile"
+}
+
 # expect STATUS WHAT COMMAND...: runs it, keeps its output in out.txt and err.txt
 expect() {
   local status=$1 what=$2

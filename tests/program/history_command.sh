@@ -8,11 +8,7 @@ source "$(dirname "$0")/checks.sh"
 tozuk=$1
 fresh_home slides disk disk2 disk3 local config/tozuk
 history="$home/.local/share/tozuk/history.sqlite"
-cat >"$profile" <<'EOF'
-[Zukora ToZUK-Windows]
-ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
-BillInfo=ZUK/1234567
-EOF
+direct_profile
 # The disks are removable media: an order must find them blank.
 export TOZUK_DRIVE_TYPES="$home/disk=removable:$home/disk2=removable:$home/disk3=removable"
 printf '%%!PS\n1 slide\n' >slides/one.cps

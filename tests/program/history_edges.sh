@@ -10,11 +10,7 @@ tozuk=$1
 fresh_home slides disk elsewhere config/tozuk
 export XDG_DATA_HOME="$home/data"
 history="$XDG_DATA_HOME/tozuk/history.sqlite"
-cat >"$profile" <<'EOF'
-[Zukora ToZUK-Windows]
-ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
-BillInfo=ZUK/1234567
-EOF
+direct_profile
 send() { "$tozuk" send --no-preflight --no-compress --via diskette "$@"; }
 
 # Reading a history that is not there makes nothing.

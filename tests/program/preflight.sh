@@ -7,11 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/checks.sh"
 tozuk=$1
 fresh_home slides out config/tozuk
-cat >"$profile" <<'INI'
-[Zukora ToZUK-Windows]
-ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
-BillInfo=ZUK/1234567
-INI
+direct_profile
 printf '%%!PS-Adobe-3.0\n0 0 1 setrgbcolor 72 72 468 648 rectfill showpage\n' >slides/good.cps
 head -c 4000 /dev/urandom >slides/random.cps
 printf '%%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%%%EOF\n' \

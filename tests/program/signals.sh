@@ -8,11 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/checks.sh"
 tozuk=$1
 fresh_home slides out config/tozuk
-cat >"$profile" <<'EOF'
-[Zukora ToZUK-Windows]
-ShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100
-BillInfo=ZUK/1234567
-EOF
+direct_profile
 for k in $(seq 8); do printf '%%!PS\n{ 1 pop } loop\n' >"slides/loop$k.cps"; done
 head -c 120000000 /dev/urandom >slides/big.cps
 printf '%%!PS\nshowpage\n' >slides/small.cps
