@@ -104,11 +104,11 @@ std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offse
   size_t got = 0;
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   while (ok && got < size) {
-    ssize_t read = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
-    if (read < 0 && errno == EINTR) continue;
-    ok = read >= 0;
-    if (read <= 0) break;
-    got += static_cast<size_t>(read);
+    ssize_t part = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+    if (part < 0 && errno == EINTR) continue;
+    ok = part >= 0;
+    if (part <= 0) break;
+    got += static_cast<size_t>(part);
   }
   ::close(fd);
   if (!ok) return std::nullopt;

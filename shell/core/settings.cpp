@@ -16,15 +16,20 @@ std::string ProgramSection(const platform::StringTable& strings) {
 }
 
 // The first failed write of a session is told; the rest are not.
-bool WriteReported(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view value, ProfileWriteReport* report) {
-  std::string reason;
-  if (platform::WritePrivateProfileString(section, key, value, path, &reason)) return true;
-  if (report != nullptr && !report->told && !reason.empty() && report->tell) {
+bool Reported(bool written, const std::string& path, const std::string& reason,
+              ProfileWriteReport* report) {
+  if (!written && report != nullptr && !report->told && !reason.empty() && report->tell) {
     report->told = true;
     report->tell(path, reason);
   }
-  return false;
+  return written;
+}
+
+bool WriteReported(const std::string& path, std::string_view section, std::string_view key,
+                   std::string_view value, ProfileWriteReport* report) {
+  std::string reason;
+  return Reported(platform::WritePrivateProfileString(section, key, value, path, &reason), path,
+                  reason, report);
 }
 
 // In the order the keys are read; the first missing default stops the rest.
@@ -70,10 +75,7 @@ void Settings::AdvanceStoredSequence(const std::function<std::string(std::string
         return in_force;
       },
       &reason);
-  if (!written && write_report.tell && !write_report.told) {
-    write_report.told = true;
-    write_report.tell(profile_path, reason);
-  }
+  Reported(written, profile_path, reason, &write_report);
   seq_chars = in_force;
   if (written) seq_chars_stored = in_force;
 }
