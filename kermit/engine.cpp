@@ -133,8 +133,9 @@ bool Engine::Run(Action action) {
     case kSendInitAcknowledged:
       packets_.AcceptPeerParameters(packets_.received_data());
       link.check_in_use = link.check_requested;
-      if (!SendFileHeader()) {
-        SendError("Can't open file");
+      if (std::string refused = SendFileHeader(); !refused.empty()) {
+        Report(kEventError, 0, 0, refused);
+        SendError(refused);
         Resume();
         return false;
       }
@@ -198,19 +199,20 @@ bool Engine::NextFile() {
   return false;
 }
 
-bool Engine::SendFileHeader() {
+std::string Engine::SendFileHeader() {
   std::string name = AsName.empty() ? FileAccess::NameForSending(current_file_) : AsName;
   AsName.clear();
-  if (!files_.OpenInput(current_file_)) {
-    Report(kEventError, 0, 0, "Can't open file");
-    return false;
-  }
-  packets_.EncodeString(name, DataLimit());
+  if (!files_.OpenInput(current_file_)) return "Can't open file";
+  // A name cut to fit would land the file under another name, over another
+  // file of the order: it fails instead.
+  if (!packets_.EncodeString(name, DataLimit()))
+    return "File name too long for the receiver's packets (" + std::to_string(DataLimit()) +
+           " characters at most)";
   std::string header = packets_.data_field();
   packets_.NextSequence();
   packets_.SendPacket('F', packets_.link().sequence, header);
   packets_.StartFile();
-  return true;
+  return {};
 }
 
 void Engine::SendDataOrEnd() {

@@ -89,7 +89,8 @@ class Engine {
   void ResetTransaction();
   bool StartSend();
   bool NextFile();
-  bool SendFileHeader();
+  // The file header; what failed, empty when it went.
+  std::string SendFileHeader();
   // The next data packet; at the end of the data (or when the file failed)
   // the end-of-file packet instead, with "D" when the file failed.
   void SendDataOrEnd();

@@ -8,6 +8,10 @@ namespace {
 constexpr char kMark = 0x01;
 constexpr size_t kParameterCount = 13;
 
+// What this side announces, and uses in its own packets.
+constexpr char kOwnControlPrefix = '#';
+constexpr char kOwnRepeatPrefix = '~';
+
 bool IsPrefixCharacter(char c) {
   unsigned char value = static_cast<unsigned char>(c);
   return (value >= 33 && value <= 62) || (value >= 96 && value <= 126);
@@ -184,10 +188,10 @@ std::string PacketLayer::OurParameters() const {
           tochar(0),
           ctl(0),
           tochar(13),
-          '#',
+          kOwnControlPrefix,
           'Y',
           static_cast<char>('0' + link_.check_requested),
-          link_.repeat ? link_.repeat_prefix : '~',
+          kOwnRepeatPrefix,
           tochar(2),
           tochar(0),
           tochar(0),
@@ -203,16 +207,22 @@ void PacketLayer::AcceptPeerParameters(std::string_view data) {
   link_.pad_count = has(2) ? std::max(0, value(2)) : 0;
   link_.pad_char = has(3) ? ctl(static_cast<unsigned char>(data[3])) : '\0';
   link_.send_eol = has(4) && value(4) >= 2 && value(4) <= 31 ? static_cast<char>(value(4)) : '\r';
-  link_.outbound_prefix = has(5) && IsPrefixCharacter(data[5]) ? data[5] : '#';
+  // Each side's control prefix is the one it uses in what it sends: ours
+  // stays the one we announced, the peer's decodes its packets.
+  link_.outbound_prefix = kOwnControlPrefix;
+  link_.inbound_prefix = has(5) && IsPrefixCharacter(data[5]) ? data[5] : '#';
+  // The 8th-bit prefix is used when one side names it and the other agrees
+  // (we said Y); the repeat prefix only when both name the same one.
   link_.eighth_bit = has(6) && IsPrefixCharacter(data[6]);
   if (link_.eighth_bit) link_.eighth_bit_prefix = data[6];
   int check = has(7) ? data[7] - '0' : 0;
   link_.check_requested = check >= 1 && check <= 3 ? check : 1;
-  link_.repeat = has(8) && IsPrefixCharacter(data[8]);
-  if (link_.repeat) link_.repeat_prefix = data[8];
-  // A prefix that stands for two things could not be decoded: that feature
-  // is switched off.
-  if (link_.repeat && link_.repeat_prefix == link_.outbound_prefix) link_.repeat = false;
+  link_.repeat = has(8) && data[8] == kOwnRepeatPrefix;
+  link_.repeat_prefix = kOwnRepeatPrefix;
+  // A prefix that would stand for two things in our packets could not be
+  // decoded there: that feature is not used. (The peer agreed to what it
+  // agreed to: a feature both named stays on even where the peer's own
+  // control prefix looks like it, or the peer would misread our data.)
   if (link_.eighth_bit && (link_.eighth_bit_prefix == link_.outbound_prefix ||
                            (link_.repeat && link_.eighth_bit_prefix == link_.repeat_prefix)))
     link_.eighth_bit = false;
@@ -365,20 +375,23 @@ size_t PacketLayer::FillDataField(size_t limit) {
   return data_field_.size();
 }
 
-void PacketLayer::EncodeString(std::string_view text, size_t limit) {
+bool PacketLayer::EncodeString(std::string_view text, size_t limit) {
   std::string field;
   repeat_count_ = 0;
+  bool whole = true;
   for (size_t i = 0; i < text.size(); ++i) {
     size_t noted = field.size();
     int next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : -1;
     EncodeByte(static_cast<unsigned char>(text[i]), next, field);
     if (field.size() > limit) {
       field.resize(noted);
+      whole = false;
       break;
     }
   }
   data_field_ = std::move(field);
   StartFile();
+  return whole;
 }
 
 int PacketLayer::DecodeData(std::string_view data, const std::function<int(uint8_t)>& sink) {

@@ -90,8 +90,8 @@ class PacketLayer {
   // The limit of the next data field: the agreed one (limit), or less while
   // the line has been failing data packets.
   size_t DataFieldLimit(size_t limit) const;
-  // The whole text (cut at limit) as the data field.
-  void EncodeString(std::string_view text, size_t limit);
+  // The whole text (cut at limit) as the data field; false when it was cut.
+  bool EncodeString(std::string_view text, size_t limit);
   // Hands each decoded byte to sink; -1 when the sink refused one.
   int DecodeData(std::string_view data, const std::function<int(uint8_t)>& sink);
   void StartFile();  // the next FillDataField starts at the file's first byte

@@ -38,7 +38,7 @@ enum TextId : unsigned {
   kTextEarlierOrderKept = 1812,
   kTextEarlierFileStays = 1813,
   kTextCannotStage = 1814,
-  kTextPortFailure = 1815,
+  kTextReasonLine = 1815,
   kTextCallFailedWith = 1816,
   kTextCompressionLog = 1817,
   kTextInTheArchive = 1818,

@@ -30,11 +30,12 @@ ModemChannel::ModemChannel(const ModemOrderContext& context, platform::CommDrive
       login_(modem_, log_, status_),
       engine_(line_, abort_, progress_) {
   status_.set_observer(context.hooks.transfer_progress);
-  engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
+  engine_.SetEventHook([this](int kind, int code, long, std::string_view text) {
     // Only data packets move the count; the others (the logout's among them)
     // would put "now being sent" back on the status line.
     if (kind == kermit::kEventPacket && code == 'D') status_.UpdateProgress();
     if (kind == kermit::kEventFileStatus) status_.SetFileResult(code);
+    if (kind == kermit::kEventError) engine_error_ = std::string(text);
   });
 }
 
@@ -80,7 +81,7 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   if (!line_.OpenPort(context_.comm)) {
     log_.AddSummaryLine(resources::kTextPortCannotOpen, log_.NowText(0));
     if (std::string why = driver_.OpenFailure(); !why.empty())
-      log_.AddSummaryLine(resources::kTextPortFailure, context_.comm.PortName, why);
+      log_.AddSummaryLine(resources::kTextReasonLine, context_.comm.PortName, why);
     return false;
   }
   // A network connection carries every byte: only the framing's are prefixed.
@@ -144,6 +145,7 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
     status_.ShowStatus(
         !is_slide_file ? (size > 0 ? resources::kTextSendingHeader : resources::kTextSendingTrailer)
                        : resources::kTextSendingDocument);
+  engine_error_.clear();
   engine_.SendOneFile(path, host_name, context_.comm.LineSpeed);
   if (!is_slide_file && progress_.FileResult == kermit::kFileSent) return true;
   unsigned line = progress_.FileResult == 0   ? resources::kTextFileSent
@@ -152,6 +154,9 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
                   : progress_.FileResult == 3 ? resources::kTextFileSkipped
                                               : resources::kTextFileNotSentOther;
   log_.AddSummaryLine(line, log_.NowText(0), progress_.current_name);
+  // Why the engine gave the file up, where it knows.
+  if (progress_.FileResult != 0 && !engine_error_.empty())
+    log_.AddSummaryLine(resources::kTextReasonLine, host_name, engine_error_);
   if (progress_.FileResult == 0) ++totals_.FilesDelivered;
   return progress_.FileResult == 0;
 }

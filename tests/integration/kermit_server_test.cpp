@@ -22,11 +22,12 @@ namespace fs = std::filesystem;
 
 class KermitServerTest : public ::testing::Test, protected testing_support::LineStack {
  protected:
-  void StartLine(const linemodel::LineOptions& options = {}) {
+  void StartLine(const linemodel::LineOptions& options = {}, const std::string& settings = {}) {
     fs::create_directories(dir_.File("host"));
     ASSERT_TRUE(line_model_.Start(options));
-    ASSERT_TRUE(server_.Start(linemodel::KermitServerCommand(line_model_.far_device(), 19200),
-                              dir_.File("host"), dir_.File("kermit.log")))
+    ASSERT_TRUE(
+        server_.Start(linemodel::KermitServerCommand(line_model_.far_device(), 19200, settings),
+                      dir_.File("host"), dir_.File("kermit.log")))
         << "the Kermit program is missing (Debian package ckermit)";
     comm_.PortName = line_model_.near_device();
     comm_.LineSpeed = 19200;
@@ -99,6 +100,38 @@ TEST_F(KermitServerTest, FilesArriveByteForByte) {
   abort_.EngineCommand = 'g';
   engine_.RunTransaction();
   EXPECT_TRUE(server_.Wait(10));
+}
+
+// Receivers set as the protocol allows: every file arrives intact under its
+// name, or fails when its name does not fit the receiver's packets.
+TEST_F(KermitServerTest, AReceiversOwnSettingsNeverCorruptOrRenameAFile) {
+  struct Case {
+    const char* settings;
+    bool long_name_fits;
+  };
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  std::string content = all + RandomBytes(20000, 3) + all;
+  for (const Case& c :
+       {Case{"set send control-prefix 33", true}, Case{"set send control-prefix 126", true},
+        Case{"set repeat prefix 124", true}, Case{"set block-check 1", true},
+        Case{"set receive packet-length 40", true}, Case{"set receive packet-length 14", false}}) {
+    SCOPED_TRACE(c.settings);
+    fs::remove_all(dir_.File("host"));
+    StartLine({}, c.settings);
+    dir_.Write("f", content);
+    int result = Send(dir_.File("f"), "12345001.SLI");
+    if (c.long_name_fits) {
+      EXPECT_EQ(result, kermit::kFileSent);
+      EXPECT_TRUE(ArrivedIdentical("12345001.SLI", content));
+    } else {
+      EXPECT_EQ(result, kermit::kFileDiscarded);
+      EXPECT_TRUE(fs::is_empty(dir_.File("host")));  // no file under a cut name
+      EXPECT_EQ(Send(dir_.File("f"), "A.SLI"), kermit::kFileSent);
+      EXPECT_TRUE(ArrivedIdentical("A.SLI", content));
+    }
+    TearDown();
+  }
 }
 
 TEST_F(KermitServerTest, CorruptedBytesAreMendedOrTheFileFails) {

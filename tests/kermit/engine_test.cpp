@@ -415,10 +415,41 @@ TEST_F(EngineTest, AnItemNoPacketCanHoldFailsTheFile) {
   };
   check_in_use_ = 3;
   dir_.Write("f", "\x8d\x8d\x8d" + std::string(200, 'x'));
-  Send(dir_.File("f"), "T.SLI");
+  Send(dir_.File("f"), "T.S");
   EXPECT_EQ(SeenTypes(), "SFZB");
   EXPECT_EQ(seen_[2].data, "D");
   EXPECT_EQ(results_.back(), kFileDiscarded);
+  check_in_use_ = 1;
+}
+
+// A name that does not fit the receiver's packets fails its file: cut, it
+// would land under another name (over another file of the order).
+TEST_F(EngineTest, ANameTheReceiversPacketsCannotHoldFailsTheFile) {
+  struct Case {
+    char length;  // the receiver's packet length, as its Send-Init gives it
+    bool fits;
+  };
+  // With the CRC a packet of n holds a field of n - 6; the name takes 12.
+  for (const Case& c : {Case{tochar(10), false}, Case{tochar(14), false}, Case{tochar(17), false},
+                        Case{tochar(18), true}}) {
+    seen_.clear();
+    results_.clear();
+    errors_.clear();
+    special_ = [this, c](const SeenPacket& packet) {
+      return packet.type == 'S' ? Reply(packet, 'Y', std::string(1, c.length) + "/ @-#Y3~")
+                                : std::string();
+    };
+    check_in_use_ = 3;
+    dir_.Write("f", "slide");
+    Send(dir_.File("f"), "12345001.SLI");
+    int length = unchar(c.length);
+    EXPECT_EQ(SeenTypes(), c.fits ? "SFDZB" : "SE") << length;
+    EXPECT_EQ(results_.back(), c.fits ? kFileSent : kFileDiscarded) << length;
+    if (!c.fits) {
+      ASSERT_FALSE(errors_.empty()) << length;
+      EXPECT_NE(errors_.back().find("File name too long"), std::string::npos) << errors_.back();
+    }
+  }
   check_in_use_ = 1;
 }
 

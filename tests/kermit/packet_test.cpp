@@ -126,31 +126,73 @@ TEST_F(PacketTest, SendInitBothWays) {
   }
   packets_.AcceptPeerParameters(long_packets);
   EXPECT_TRUE(packets_.link().long_packets);
-  EXPECT_TRUE(packets_.link().repeat);
   EXPECT_FALSE(packets_.link().eighth_bit);  // Y: only when asked for
-  EXPECT_EQ(packets_.link().check_requested, 3);
-  packets_.AcceptPeerParameters("~/ @-!&1|");
-  EXPECT_EQ(packets_.link().outbound_prefix, '!');
-  EXPECT_TRUE(packets_.link().eighth_bit);
-  EXPECT_EQ(packets_.link().eighth_bit_prefix, '&');
-  EXPECT_EQ(packets_.link().repeat_prefix, '|');
-  // A prefix that would stand for two things switches its feature off.
-  struct Collision {
-    const char* peer;
-    bool eighth_bit, repeat;
+
+  // What receivers may answer, each field by the protocol's rule of
+  // agreement: our control prefix stays ours (the peer's decodes what it
+  // sends), the 8th-bit prefix is the one a side names when the other says
+  // Y, the repeat prefix goes only when both name the same.
+  struct Reply {
+    std::string peer;
+    char inbound;
+    bool eighth_bit;
+    bool repeat;
+    int check;
+    int pad_count;
+    char pad_char;
+    char eol;
   };
-  for (const Collision& c :
-       {Collision{"~/ @-#&1#", true, false}, Collision{"~/ @-#&1&", false, true},
-        Collision{"~/ @-!!1~", false, true}, Collision{"~/ @-#&1~", true, true}}) {
+  for (const Reply& c : {
+           Reply{"~/ @-#Y3~", '#', false, true, 3, 0, '\0', '\r'},
+           Reply{"~/ @-!Y3~", '!', false, true, 3, 0, '\0', '\r'},  // set send control-prefix 33
+           Reply{"~/ @-$N1~", '$', false, true, 1, 0, '\0', '\r'},
+           Reply{"~/ @-~Y2~", '~', false, true, 2, 0, '\0', '\r'},  // its prefix is our repeat's
+           Reply{"~/ @-#&1~", '#', true, true, 1, 0, '\0', '\r'},
+           Reply{"~/ @-&&1~", '&', true, true, 1, 0, '\0', '\r'},   // its own prefix twice
+           Reply{"~/ @-##1~", '#', false, true, 1, 0, '\0', '\r'},  // ours for two things
+           Reply{"~/ @-#~1~", '#', false, true, 1, 0, '\0', '\r'},
+           Reply{"~/ @-#&1&", '#', true, false, 1, 0, '\0', '\r'},  // another repeat prefix
+           Reply{"~/ @-#Y3|", '#', false, false, 3, 0, '\0', '\r'},
+           Reply{"~/ @-#Y3 ", '#', false, false, 3, 0, '\0', '\r'},    // no repeat counts
+           Reply{"~/#J*#Y3~", '#', false, true, 3, 3, '\n', '\n'},     // padding, LF at the end
+           Reply{"~/ @-\x7fY9~", '#', false, true, 1, 0, '\0', '\r'},  // out of range: defaults
+       }) {
     packets_.AcceptPeerParameters(c.peer);
-    EXPECT_EQ(packets_.link().eighth_bit, c.eighth_bit) << c.peer;
-    EXPECT_EQ(packets_.link().repeat, c.repeat) << c.peer;
+    const LinkParameters& link = packets_.link();
+    EXPECT_EQ(link.outbound_prefix, '#') << c.peer;
+    EXPECT_EQ(link.inbound_prefix, c.inbound) << c.peer;
+    EXPECT_EQ(link.eighth_bit, c.eighth_bit) << c.peer;
+    if (link.eighth_bit) {
+      EXPECT_EQ(link.eighth_bit_prefix, '&') << c.peer;
+    }
+    EXPECT_EQ(link.repeat, c.repeat) << c.peer;
+    if (link.repeat) {
+      EXPECT_EQ(link.repeat_prefix, '~') << c.peer;
+    }
+    EXPECT_EQ(link.check_requested, c.check) << c.peer;
+    EXPECT_EQ(link.pad_count, c.pad_count) << c.peer;
+    EXPECT_EQ(link.pad_char, c.pad_char) << c.peer;
+    EXPECT_EQ(link.send_eol, c.eol) << c.peer;
   }
   packets_.AcceptPeerParameters(
       "~/ @\x7f"
       "A");  // an end of line out of range, no prefix
   EXPECT_EQ(packets_.link().send_eol, '\r');
-  EXPECT_EQ(packets_.link().outbound_prefix, '#');
+  EXPECT_EQ(packets_.link().inbound_prefix, '#');
+}
+
+// What this side sends is decoded with its own prefix whatever the peer's,
+// and the peer's packets with the peer's.
+TEST_F(PacketTest, EachSideDecodesWithTheSendersControlPrefix) {
+  packets_.AcceptPeerParameters("~/ @-!Y1~");
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  std::string encoded = Encode(all);
+  EXPECT_NE(encoded.find("#M"), std::string::npos);  // CR under our own prefix
+  packets_.link().inbound_prefix = '#';              // as the peer decodes what we send
+  EXPECT_EQ(Decode(encoded), all);
+  packets_.link().inbound_prefix = '!';
+  EXPECT_EQ(Decode("a!Mb#Mc"), "a\rb#Mc");  // its '!' is its prefix, '#' is data
 }
 
 TEST_F(PacketTest, DamagedPacketsAreRefused) {

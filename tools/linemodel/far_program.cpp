@@ -15,7 +15,8 @@ namespace linemodel {
 
 // A bureau that wants no partial files: the Kermit program keeps an
 // incomplete binary file by default, even when the sender asks to discard it.
-std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed) {
+std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed,
+                                             const std::string& settings) {
   return {"kermit",
           "-Y",
           "-q",
@@ -30,7 +31,7 @@ std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t
           "-b",
           std::to_string(speed),
           "-C",
-          "set file incomplete discard, server"};
+          "set file incomplete discard, " + (settings.empty() ? "" : settings + ", ") + "server"};
 }
 
 bool FarProgram::Start(const std::vector<std::string>& argv, const std::string& directory,

@@ -9,7 +9,10 @@ namespace linemodel {
 
 // The system's Kermit program as the host's server on device: quiet, no
 // init file, packets of up to 2048, incoming files written over old ones.
-std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed);
+// settings: more of the Kermit program's commands, separated by commas
+// ("set send control-prefix 33"), before it starts serving.
+std::vector<std::string> KermitServerCommand(const std::string& device, uint32_t speed,
+                                             const std::string& settings = {});
 
 class FarProgram {
  public:
