@@ -21,6 +21,12 @@ struct RunResult {
   int status = -1;
 };
 
+// A write to a pipe or a connection whose other end closed fails with EPIPE
+// (a line failure with a reason) instead of ending the program with
+// SIGPIPE: TLS writes with write(2), which no flag can keep quiet. Children
+// get the signal's default back.
+void IgnoreBrokenPipes();
+
 // A program that holds secrets (the host password, a card number) writes no
 // core file and cannot be read by a debugger of the same user.
 void ForbidCoreDumps();

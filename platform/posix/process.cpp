@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace platform {
 
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 void ForbidCoreDumps() {
   rlimit none{0, 0};
   ::setrlimit(RLIMIT_CORE, &none);

@@ -28,6 +28,7 @@ pid_t StartTiedChild(const char* path, char* const argv[], char* const envp[],
       ::_exit(127);
     };
     if (setup.own_group) ::setpgid(0, 0);
+    ::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across the exec
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);  // this program ended before the line above
     for (const auto& [resource, value] : setup.limits) {

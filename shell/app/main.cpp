@@ -18,6 +18,8 @@
 int main(int argc, char** argv) {
   // The host password and card numbers live in this process's memory.
   platform::ForbidCoreDumps();
+  // A host that hangs up, a reader of our output that goes: ordinary failures.
+  platform::IgnoreBrokenPipes();
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::MonotonicClock clock;
   auto driver = platform::MakeSystemCommDriver();

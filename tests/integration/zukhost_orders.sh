@@ -279,6 +279,20 @@ CASES
     cmp "$home/slides/two.cps" "$order/12345002.SLI" || fail "two differs"
     [ -e "$order/12345.END" ] || fail "no trailer"
     contains "2 file(s) sent successfully as order number 12345"
+    # An order cancelled in the middle of a file: the bureau serves the next.
+    head -c 3000000 /dev/urandom >"$home/slides/big.cps"
+    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/big.cps" \
+      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+    sender=$!
+    for _ in $(seq 600); do
+      [ "$(stat -c %s "$home/orders/12346/12346001.SLI" 2>/dev/null || echo 0)" -gt 10000 ] && break
+      sleep 0.05
+    done
+    kill -INT "$sender"
+    wait "$sender" 2>/dev/null || true
+    kill -0 "$bureau" 2>/dev/null || fail "the bureau died with the cancelled order"
+    send_order 0 --no-compress "$home/slides/one.cps"
+    contains "1 file(s) sent successfully as order number 12347"
     # A host that is not there is a port that cannot be opened.
     stop_bureau
     send_order 1 --no-compress "$home/slides/one.cps"
@@ -306,10 +320,12 @@ CASES
     certificate bureau "IP:127.0.0.1"
     certificate other "DNS:other.example"
     certificate rogue "IP:127.0.0.1" self
-    serve_tls() {  # serve_tls NAME: zukhost over TLS with that certificate, the profile at it
+    serve_tls() {  # serve_tls NAME [zukhost options]: over TLS with that certificate, the profile at it
       stop_bureau
-      "$zukhost" --tcp 0 --tls "$certs/$1.pem" "$certs/$1.key" --orders "$home/orders" \
-        --user "$user" --password "$password" >"$home/zukhost.out" 2>&1 &
+      local name=$1
+      shift
+      "$zukhost" --tcp 0 --tls "$certs/$name.pem" "$certs/$name.key" --orders "$home/orders" \
+        --user "$user" --password "$password" "$@" >"$home/zukhost.out" 2>&1 &
       bureau=$!
       for _ in $(seq 50); do grep -q '^tls:' "$home/zukhost.out" && break; sleep 0.1; done
       port=$(head -n 1 "$home/zukhost.out")
@@ -317,10 +333,20 @@ CASES
         "$password" "$user"
       echo "CAFile=$certs/ca.pem" >>"$home/config/tozuk/host.ini"
     }
+    # The host hangs up after the logout, as a host on the network does: no
+    # failure, and never a signal.
     serve_tls bureau
     send_order 0 --no-compress "$home/slides/one.cps"
     cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
     contains "1 file(s) sent successfully as order number 12345"
+    grep -q "logged out" "$home/zukhost.out" || fail "the host never logged the call out"
+    rm -rf "${home:?}/orders"/*
+    # A connection reset in the middle of a file: the order failed, told.
+    head -c 60000 /dev/urandom >"$home/slides/big.cps"
+    serve_tls bureau --reset-after 20000
+    send_order 1 --no-compress "$home/slides/big.cps"
+    contains "Summary of Transmission Session"
+    grep -q "call: reset" "$home/zukhost.out" || fail "the bureau never reset the call"
     rm -rf "${home:?}/orders"/*
     for case in "rogue|not trusted" "other|not trusted"; do
       serve_tls "${case%%|*}"

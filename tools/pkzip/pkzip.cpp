@@ -237,6 +237,7 @@ int Pack(const std::vector<fs::path>& inputs, const fs::path& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);  // a console that went is no reason to leave a partial archive
   if (argc != 5 || std::string(argv[2]) != "-aex")
     return Fail("usage: pkzip -bTEMP|\"\" -aex ARCHIVE PATTERN");
   std::string option = argv[1];

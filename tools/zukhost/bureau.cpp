@@ -55,12 +55,15 @@ Bureau::Bureau(const BureauOptions& options)
 
 Bureau::~Bureau() { StopServer(); }
 
-void Bureau::Serve(int line) {
+bool Bureau::Serve(int line) {
   line_ = line;
   online_ = data_mode_ = dialling_ = false;
+  hung_up_ = false;
+  from_caller_ = 0;
   command_.clear();
   last_byte_ = Clock::now();
-  for (;;) {
+  bool reset = false;
+  while (!hung_up_ && !reset) {
     pollfd fds[2] = {{line_, POLLIN, 0}, {server_master_, POLLIN, 0}};
     nfds_t count = kermit_.running() ? 2 : 1;
     if (::poll(fds, count, 50) < 0 && errno != EINTR) break;
@@ -72,13 +75,20 @@ void Bureau::Serve(int line) {
       char buffer[4096];
       ssize_t got = ::read(line_, buffer, sizeof buffer);
       if (got <= 0) break;
-      for (ssize_t i = 0; i < got; ++i) OnLineByte(buffer[i], now);
+      from_caller_ += static_cast<uint64_t>(got);
+      if (options_.reset_after > 0 && from_caller_ >= options_.reset_after) {
+        Event("call: reset");
+        reset = true;
+        break;
+      }
+      for (ssize_t i = 0; i < got && !hung_up_; ++i) OnLineByte(buffer[i], now);
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
       break;
     }
   }
   if (online_) EndCall("the line went dead");
   line_ = -1;
+  return reset;
 }
 
 void Bureau::OnLineByte(char byte, Clock::time_point now) {
@@ -241,6 +251,8 @@ void Bureau::ShellCommand(const std::string& command) {
   if (command.rfind("LOGOUT", 0) == 0) {
     Say("\r\n  " + user_ + " logged out\r\n");
     EndCall("logged out");
+    hung_up_ = options_.hang_up_on_logout;
+    if (hung_up_) return;  // the connection closes
     return Say("\r\nNO CARRIER\r\n");  // the host ends the call
   }
   Say("\r\n$ ");  // EXIT, an empty line and anything else

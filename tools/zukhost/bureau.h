@@ -32,6 +32,11 @@ struct BureauOptions {
   std::set<std::string> accounts = {"1234567"};  // besides the card word CREDITC
   int first_order = 12345;
   Faults faults;
+  // A host on the network hangs up at the logout, as a modem's carrier
+  // ends; and a connection can be reset after this many bytes from the
+  // caller (0: never), as a relay that fails mid-file resets it.
+  bool hang_up_on_logout = false;
+  uint64_t reset_after = 0;
   bool trace = false;  // each printed event after its time in seconds since 1970
 };
 
@@ -43,8 +48,9 @@ class Bureau {
   Bureau& operator=(const Bureau&) = delete;
 
   // Serves calls on an open line (a terminal in raw mode or a socket) until
-  // it goes dead; order numbers go on across lines.
-  void Serve(int line);
+  // it goes dead, or the host hangs up or resets it; order numbers go on
+  // across lines. True when the line is to be reset.
+  bool Serve(int line);
 
  private:
   enum class HostState { kAsleep, kUser, kPassword, kShell, kAccount, kKermit };
@@ -70,6 +76,8 @@ class Bureau {
 
   BureauOptions options_;
   int line_ = -1;
+  bool hung_up_ = false;     // the host ended the connection at the logout
+  uint64_t from_caller_ = 0;  // bytes of this line, for its reset
 
   // The modem.
   bool online_ = false;     // a call is connected

@@ -58,7 +58,7 @@ std::unique_ptr<TlsRelay> TlsRelay::Create(const std::string& certificate, const
 
 TlsRelay::~TlsRelay() { SSL_CTX_free(static_cast<SSL_CTX*>(context_)); }
 
-bool TlsRelay::Serve(int connection, const std::function<void(int line)>& serve,
+bool TlsRelay::Serve(int connection, const std::function<bool(int line)>& serve,
                      std::string& reason) {
   SSL* ssl = SSL_new(static_cast<SSL_CTX*>(context_));
   SSL_set_fd(ssl, connection);
@@ -73,14 +73,18 @@ bool TlsRelay::Serve(int connection, const std::function<void(int line)>& serve,
     reason = "no socket pair";
     return false;
   }
-  std::thread bureau([&serve, line = pair[0]] { serve(line); });
+  bool reset = false;
+  std::thread bureau([&serve, &reset, line = pair[0]] {
+    reset = serve(line);
+    ::shutdown(line, SHUT_RDWR);  // the bureau's end of the call ends the relay
+  });
   Relay(ssl, connection, pair[1]);
   // Either end closing ends the call for both.
   ::shutdown(pair[1], SHUT_RDWR);
   bureau.join();
   ::close(pair[0]);
   ::close(pair[1]);
-  SSL_shutdown(ssl);
+  if (!reset) SSL_shutdown(ssl);
   SSL_free(ssl);
   return true;
 }

@@ -16,8 +16,9 @@ class TlsRelay {
                                           std::string& reason);
   ~TlsRelay();
   // Serves one accepted connection: serve(line) runs on the clear side of
-  // the relay. False (and nothing served) when the client's handshake failed.
-  bool Serve(int connection, const std::function<void(int line)>& serve, std::string& reason);
+  // the relay; when it returns true the connection is reset, without TLS's
+  // close. False (and nothing served) when the client's handshake failed.
+  bool Serve(int connection, const std::function<bool(int line)>& serve, std::string& reason);
 
  private:
   explicit TlsRelay(void* context) : context_(context) {}

@@ -15,6 +15,7 @@
 #include <getopt.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,8 +35,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zukhost [--link PATH] [--orders DIR] [--speed BPS] [--corrupt RATE] [--drop RATE]\n"
-    "               [--cut-after BYTES] [--tcp PORT] [--tls CERT KEY] [--user NAME]\n"
-    "               [--password WORD]\n"
+    "               [--cut-after BYTES] [--reset-after BYTES] [--tcp PORT] [--tls CERT KEY]\n"
+    "               [--user NAME] [--password WORD]\n"
     "               [--accounts A,B,...] [--first-order N] [--trace]\n"
     "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit]\n";
 
@@ -79,6 +80,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  {"corrupt", required_argument, nullptr, 'c'},
                                  {"drop", required_argument, nullptr, 'd'},
                                  {"cut-after", required_argument, nullptr, 'x'},
+                                 {"reset-after", required_argument, nullptr, 'r'},
                                  {"tcp", required_argument, nullptr, 't'},
                                  {"tls", required_argument, nullptr, 'S'},
                                  {"help", no_argument, nullptr, 'h'},
@@ -110,6 +112,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         break;
       case 'x':
         options.line.cut_after_bytes = std::strtoull(optarg, nullptr, 10);
+        break;
+      case 'r':
+        bureau.reset_after = std::strtoull(optarg, nullptr, 10);
         break;
       case 't':
         options.tcp_port = std::atoi(optarg);
@@ -176,18 +181,26 @@ int ServeTcp(const Options& options) {
   }
   std::printf("%s:127.0.0.1:%u\n", tls ? "tls" : "tcp", ntohs(address.sin_port));
   std::fflush(stdout);
-  zukhost::Bureau bureau(options.bureau);
+  zukhost::BureauOptions network = options.bureau;
+  network.hang_up_on_logout = true;  // as a host on the network does
+  zukhost::Bureau bureau(network);
   for (;;) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     std::string reason;
+    bool reset = false;
     if (!tls)
-      bureau.Serve(connection);
+      reset = bureau.Serve(connection);
     else if (!tls->Serve(
-                 connection, [&bureau](int line) { bureau.Serve(line); }, reason))
+                 connection, [&bureau, &reset](int line) { return reset = bureau.Serve(line); },
+                 reason))
       std::printf("tls: handshake refused: %s\n", reason.c_str());
     std::fflush(stdout);
+    if (reset) {  // closed with unsent data discarded: the peer sees a reset
+      linger abort{1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
     ::close(connection);
   }
 }
@@ -218,6 +231,8 @@ int ServePseudoTerminal(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A client that goes mid-order is that call's end, never the bureau's.
+  ::signal(SIGPIPE, SIG_IGN);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
