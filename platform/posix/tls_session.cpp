@@ -56,7 +56,10 @@ std::unique_ptr<TlsSession> TlsSession::Connect(int fd, const std::string& host,
   if (IsAddress(host)) {
     X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
   } else {
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // Names come from subjectAltName alone, as browsers have it (RFC 6125):
+    // a certificate that names the host only in its common name is refused.
+    X509_VERIFY_PARAM_set_hostflags(
+        param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     SSL_set1_host(ssl, host.c_str());
     SSL_set_tlsext_host_name(ssl, host.c_str());
   }

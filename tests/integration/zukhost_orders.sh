@@ -302,17 +302,20 @@ CASES
     postscript "$home/slides/one.cps" 3000
     certs="$home/certs"
     mkdir -p "$certs"
-    certificate() {  # certificate NAME SUBJECT-ALT-NAME [self]: a key and certificate
-      local name=$1 san=$2
-      openssl req -new -newkey rsa:2048 -nodes -subj "/CN=$name" -keyout "$certs/$name.key" \
+    certificate() {  # certificate NAME SUBJECT-ALT-NAME|"" [self] [CN]: a key and certificate
+      local name=$1 san=$2 extensions=()
+      if [ -n "$san" ]; then
+        echo "subjectAltName=$san" >"$certs/$name.ext"
+        extensions=(-extfile "$certs/$name.ext")
+      fi
+      openssl req -new -newkey rsa:2048 -nodes -subj "/CN=${4:-$name}" -keyout "$certs/$name.key" \
         -out "$certs/$name.csr" 2>/dev/null
       if [ "${3:-}" = self ]; then
         openssl x509 -req -in "$certs/$name.csr" -signkey "$certs/$name.key" -days 2 \
-          -extfile <(echo "subjectAltName=$san") -out "$certs/$name.pem" 2>/dev/null
+          "${extensions[@]}" -out "$certs/$name.pem" 2>/dev/null
       else
         openssl x509 -req -in "$certs/$name.csr" -CA "$certs/ca.pem" -CAkey "$certs/ca.key" \
-          -CAcreateserial -days 2 -extfile <(echo "subjectAltName=$san") \
-          -out "$certs/$name.pem" 2>/dev/null
+          -CAcreateserial -days 2 "${extensions[@]}" -out "$certs/$name.pem" 2>/dev/null
       fi
     }
     openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=Test Bureau CA" -days 2 \
@@ -320,6 +323,7 @@ CASES
     certificate bureau "IP:127.0.0.1"
     certificate other "DNS:other.example"
     certificate rogue "IP:127.0.0.1" self
+    certificate commonname "" ca localhost  # the host named only in the common name
     serve_tls() {  # serve_tls NAME [zukhost options]: over TLS with that certificate, the profile at it
       stop_bureau
       local name=$1
@@ -348,9 +352,10 @@ CASES
     contains "Summary of Transmission Session"
     grep -q "call: reset" "$home/zukhost.out" || fail "the bureau never reset the call"
     rm -rf "${home:?}/orders"/*
-    for case in "rogue|not trusted" "other|not trusted"; do
+    for case in "rogue|not trusted" "other|not trusted" "commonname|not trusted"; do
       serve_tls "${case%%|*}"
-      send_order 1 --no-compress "$home/slides/one.cps"
+      # The common name says localhost: dialled by that name.
+      send_order 1 --no-compress --port "${port/127.0.0.1/localhost}" "$home/slides/one.cps"
       contains "The communications port cannot be opened"
       contains "${case#*|}"
       grep -qF "${case#*|}" "$home/err.txt" || fail "the reason is not on standard error"
