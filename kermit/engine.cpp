@@ -114,6 +114,7 @@ bool Engine::Run(Action action) {
         DiscardCancelledFile();
       else
         SendError("User cancelled transaction");
+      if (FileArrived()) return false;
       CloseInput();
       CloseOutput();
       return false;
@@ -164,6 +165,12 @@ bool Engine::Run(Action action) {
       Resume();
       return false;
     case kPeerError:  // or the retries ran out
+      // What becomes of the end of transmission is only noted.
+      if (FileArrived()) {
+        Report(kEventError, 0, 0, "The end of transmission was not acknowledged");
+        Resume();
+        return false;
+      }
       CloseInput();
       CloseOutput();
       Resume();
@@ -275,8 +282,10 @@ void Engine::SendEot() {
 void Engine::SendError(std::string_view text) {
   packets_.EncodeString(text, DataLimit());
   packets_.SendPacket('E', packets_.link().sequence, packets_.data_field());
-  CloseInput();
-  CloseOutput();
+  if (!FileArrived()) {
+    CloseInput();
+    CloseOutput();
+  }
   Report(kEventComplete, 0, 0, "");
 }
 

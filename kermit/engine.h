@@ -100,6 +100,10 @@ class Engine {
   // mark, so that the receiver keeps nothing of it.
   void DiscardCancelledFile();
   void SendError(std::string_view text);
+  // The file's end of file was acknowledged: it has arrived, and nothing
+  // that comes after (a Cancel, an end of transmission refused or lost)
+  // undoes that.
+  bool FileArrived() const { return state_ == kEotWait; }
   void CloseInput();
   void CloseOutput();
   void Report(int kind, int code, long number, std::string_view text);

@@ -52,6 +52,7 @@ enum TextId : unsigned {
   kTextOrderNotDelivered = 1826,
   kTextOrderDeliveredWithoutNumber = 1827,
   kTextFileUnreadable = 1828,
+  kTextCancelTooLate = 1829,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -176,7 +176,11 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   std::string now = log_.NowText(0);
   for (const std::string& name : unsent)
     log_.AddSummaryLine(resources::kTextFileSkipped, now, name);
-  if (abort_.Cancelled) log_.AddSummaryLine(resources::kTextSendCancelled, log_.NowText(0));
+  // A Cancel that came once the trailer had arrived stops nothing.
+  if (abort_.Cancelled)
+    log_.AddSummaryLine(
+        trailer_arrived ? resources::kTextCancelTooLate : resources::kTextSendCancelled,
+        log_.NowText(0));
   log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)
     log_.AddSummaryLine(resources::kTextFilesSentAsOrder, std::to_string(totals_.FilesDelivered),

@@ -117,9 +117,11 @@ void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
   if (!active_) return;
   std::string line = Line(text_id, text1, text2, "");
   Append(summary_, kSummaryCapacity, line);
-  // What went well: a file sent, the heading, the count sent, an archive's content.
+  // What went well: a file sent, the heading, the count sent, an archive's
+  // content, a Cancel that came once the order had arrived.
   constexpr unsigned kFine[] = {resources::kTextFileSent, resources::kTextSummaryHeading,
-                                resources::kTextFilesSentAsOrder, resources::kTextInTheArchive};
+                                resources::kTextFilesSentAsOrder, resources::kTextInTheArchive,
+                                resources::kTextCancelTooLate};
   if (std::find(std::begin(kFine), std::end(kFine), text_id) != std::end(kFine)) return;
   // Told without the time that leads a line, and without the indent.
   if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);

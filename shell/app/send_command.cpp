@@ -571,7 +571,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   platform::EndStatusLine();
   SaveSequence(app);
   // As shells count a program a signal ended: 130 for Ctrl+C, 143 TERM, 129 HUP.
-  if (ui.Interrupted()) return 128 + ui.InterruptSignal();
+  // An order that arrived before the Cancel took effect was delivered.
+  if (ui.Interrupted() && !result.delivered) return 128 + ui.InterruptSignal();
   if (sink.errors() > 0) return kSendNotDelivered;
   return result.delivered ? kSendDelivered : kSendNotDelivered;
 }

@@ -106,6 +106,35 @@ TEST_F(EngineTest, APeerErrorDiscardsTheFile) {
   EXPECT_EQ(results_.back(), kFileDiscarded);
 }
 
+// A file has arrived once its end of file is acknowledged: an end of
+// transmission refused, unanswered or cancelled undoes nothing, and a peer
+// error before the acknowledgement still fails it.
+TEST_F(EngineTest, AFileArrivesWithTheAcknowledgementOfItsEndOfFile) {
+  struct Case {
+    char packet;         // the peer's answer to this one is the case's
+    const char* answer;  // "E", "silent" or "cancel"
+    int result;
+  };
+  for (const Case& c : {Case{'B', "E", kFileSent}, Case{'B', "silent", kFileSent},
+                        Case{'B', "cancel", kFileSent}, Case{'Z', "E", kFileDiscarded}}) {
+    results_.clear();
+    seen_.clear();
+    dir_.Write("f", std::string(300, 'x'));
+    special_ = [this, c](const SeenPacket& packet) -> std::string {
+      if (packet.type != c.packet) return std::string();
+      if (std::string(c.answer) == "cancel") {
+        abort_.Cancelled = true;
+        abort_.EngineCommand = 'a';
+        return kSilent;
+      }
+      return std::string(c.answer) == "E" ? Reply(packet, 'E', "no") : kSilent;
+    };
+    Send(dir_.File("f"), "F.END");
+    EXPECT_EQ(results_.back(), c.result) << c.packet << " " << c.answer;
+    abort_ = {};
+  }
+}
+
 TEST_F(EngineTest, XInAnAcknowledgementStopsTheFile) {
   dir_.Write("f", std::string(2000, 'x') + std::string(2000, 'y'));
   special_ = [this](const SeenPacket& packet) {
@@ -139,7 +168,8 @@ TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
               std::string::npos)
         << types;
     EXPECT_EQ(Decode(seen_.back().data), "User cancelled transaction") << during;
-    EXPECT_EQ(results_.back(), kFileDiscarded) << during;
+    // At the end of transmission the file has arrived: a Cancel comes too late.
+    EXPECT_EQ(results_.back(), during == 'B' ? kFileSent : kFileDiscarded) << during;
     EXPECT_LT(clock_.NowMs() - start, 1000u + 1500u) << during;  // no closing pause
   }
 }

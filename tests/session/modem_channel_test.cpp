@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "resources/control_ids.h"
@@ -41,6 +42,8 @@ class FakeBureau {
   std::string refused_trailer;               // its header refused with an error packet
   bool no_kermit = false;                    // GTKER gets the shell's prompt
   bool refuse_password = false;              // every login is refused
+  // Answers the end of transmission that follows the trailer (empty: none).
+  std::function<std::string(int sequence)> end_after_trailer;
 
  private:
   void Reply(const std::string& text) {
@@ -96,6 +99,10 @@ class FakeBureau {
     }
     if (type == 'D') content_ += Decode(data);
     if (type == 'Z') files[name_] = content_;
+    if (type == 'B' && end_after_trailer && name_.ends_with(".END")) {
+      Reply(end_after_trailer(sequence));
+      return true;
+    }
     if (type == 'G') {
       kermit_ = false;
       Reply(PeerPacket('Y', sequence, "") + "\r\n> ");
@@ -262,6 +269,34 @@ TEST_F(ModemChannelTest, AnOrderIsCompleteOnlyWithItsTrailer) {
   EXPECT_NE(summary_.find("The order was not completed"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));
 }
+
+// The trailer has arrived once its end of file is acknowledged: what then
+// becomes of the end of transmission (unanswered, refused, or Cancel pressed
+// as it goes) leaves the order delivered.
+class TrailerArrivedTest : public ModemChannelTest,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TrailerArrivedTest, TheOrderIsDeliveredWhateverBecomesOfTheEnd) {
+  StartWithOrder();
+  const std::string end = GetParam();
+  bureau_.end_after_trailer = [this, end](int sequence) -> std::string {
+    if (end == "refused") return PeerPacket('E', sequence, "no");
+    if (end == "cancel")
+      static_cast<HeadlessWindow*>(app_->desktop.StatusWindow())->Press(platform::kIdCancel);
+    return "";
+  };
+  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_NE(summary_.find("3 file(s) sent successfully"), std::string::npos) << summary_;
+  EXPECT_EQ(summary_.find("not completed"), std::string::npos) << summary_;
+  EXPECT_EQ(summary_.find("not sent"), std::string::npos) << summary_;
+  if (end == "cancel") {
+    EXPECT_NE(summary_.find("Cancel came after the order had arrived"), std::string::npos)
+        << summary_;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, TrailerArrivedTest,
+                         ::testing::Values("silent", "refused", "cancel"));
 
 // An order that ends while the user works in another program is told by a
 // desktop notification, before the summary shows, and the window asks for
