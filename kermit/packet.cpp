@@ -151,6 +151,13 @@ char PacketLayer::NextInput() {
       return 'E';
     }
     if (type == 'E') return 'E';
+    // A second acknowledgement of the packet before (a line that duplicates)
+    // tells nothing of this one: it is passed over, not answered with a
+    // repetition that would multiply on such a line.
+    if (type == 'Y' && received_sequence_ == link_.previous_sequence) {
+      type = ReceiveSkippingEcho();
+      continue;
+    }
     // A negative acknowledgement for the next packet acknowledges this one.
     if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
     // Long packets on a noisy line fail try after try: a shorter one gets through.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/support/line_fixture.h"
 #include "tests/support/temp_directory.h"
 
@@ -290,6 +292,30 @@ TEST_F(EngineTest, ANakForTheNextPacketAcknowledgesAcrossTheWrap) {
 
 // A receiver that acknowledges another packet than the one in flight, and
 // keeps nothing of that packet: the packet goes again, or the file fails.
+// On a line that duplicates, an acknowledgement of the packet before is
+// passed over: the packet in flight is not sent again for it.
+TEST_F(EngineTest, ADuplicateAcknowledgementOfThePacketBeforeIsPassedOver) {
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += static_cast<char>('a' + (i * 7) % 26);
+  dir_.Write("f", content);
+  special_ = [this](const SeenPacket& packet) {
+    if (packet.type != 'D') return std::string();
+    received_ += Decode(packet.data);
+    return PeerPacket('Y', (packet.sequence + 63) % 64, "") + Reply(packet, 'Y', "");
+  };
+  Send(dir_.File("f"), "A.SLI");
+  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(received_, content);
+  std::set<int> sequences;
+  int data_packets = 0;
+  for (const SeenPacket& packet : seen_)
+    if (packet.type == 'D') {
+      ++data_packets;
+      sequences.insert(packet.sequence);
+    }
+  EXPECT_EQ(data_packets, static_cast<int>(sequences.size())) << SeenTypes();  // none again
+}
+
 TEST_F(EngineTest, AnAcknowledgementForAnotherPacketDoesNotCount) {
   std::string content;
   for (int i = 0; i < 3000; ++i) content += static_cast<char>('a' + (i * 11) % 26);

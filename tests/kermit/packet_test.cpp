@@ -216,12 +216,13 @@ TEST_F(PacketTest, NextInputSkipsEchoesAndResendsUntilTwelveTries) {
   EXPECT_EQ(packets_.NextInput(), 'Y');
   EXPECT_EQ(driver_.written.size(), sent);  // nothing was resent
 
-  // A damaged packet and an old acknowledgement make it resend.
+  // A damaged packet makes it resend; a second acknowledgement of the
+  // packet before is passed over.
   std::string damaged = PeerPacket('Y', 1, "");
   damaged[3] = 'Z';
   driver_.Arrive(damaged + PeerPacket('Y', 0, "") + PeerPacket('Y', 1, ""));
   EXPECT_EQ(packets_.NextInput(), 'Y');
-  EXPECT_EQ(driver_.written.size(), sent * 3);
+  EXPECT_EQ(driver_.written.size(), sent * 2);
 
   // A negative acknowledgement of the next packet acknowledges this one.
   driver_.Arrive(PeerPacket('N', 2, ""));
