@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kNextByteWait = 5;
 constexpr std::string_view kAuthorizationFailure = "authorization failure";
+constexpr const char* kRefusedLogin = "the host refused the user name or password";
 
 bool IsOrderNumber(std::string_view text) {
   return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -59,6 +60,7 @@ int HostLogin::ExpectPrompt(std::string_view primary, std::optional<std::string_
 }
 
 bool HostLogin::LogIn(const LoginSettings& settings) {
+  refusal_.clear();
   // Whatever the log was told before: these values never reach it in the clear.
   log_.SetCredentials(settings.user_name, settings.password);
   const int b = settings.base_delay, o = settings.offset_delay;
@@ -89,6 +91,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
           continue;  // the user name again
         }
         if (found == 1) {
+          refusal_ = kRefusedLogin;
           if (!Counted(wake)) return false;
           step = 2;
           continue;
@@ -100,7 +103,8 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
       case 4:
         show(4);
         LogExpected("$", kAuthorizationFailure);
-        if (ReadUntil(20 * b + 2 * o, "$", kAuthorizationFailure) != 0) {
+        if (int found = ReadUntil(20 * b + 2 * o, "$", kAuthorizationFailure); found != 0) {
+          if (found == 1) refusal_ = kRefusedLogin;
           if (!Counted(prompt)) return false;
           wake = 4;
           step = 2;
@@ -131,7 +135,8 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
       case 7:
         show(7);
         LogExpected("ACCTOK", "BADACC");
-        if (ReadUntil(prompt_wait_, "ACCTOK", "BADACC") != 0) {
+        if (int found = ReadUntil(prompt_wait_, "ACCTOK", "BADACC"); found != 0) {
+          if (found == 1) refusal_ = "the host refused the account";
           if (!Counted(account_check) || !modem_.SendScript("^M")) return false;
           step = 5;
           continue;
@@ -158,6 +163,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
         // The order number names the files on the host and is shown: five
         // letters or digits, nothing a terminal or a path would act on.
         if (star < 6 || !IsOrderNumber(std::string_view(line).substr(star - 5, 5))) {
+          refusal_ = "the host gave no order number that can be used";
           if (!Counted(order)) return false;
           step = 8;  // a new order number
           continue;

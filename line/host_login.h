@@ -29,6 +29,9 @@ class HostLogin {
 
   // True when the host's Kermit server runs.
   bool LogIn(const LoginSettings& settings);
+  // What the host said no to during the last login, in plain words (the
+  // login, the account, the order line); empty when it refused nothing.
+  const std::string& refusal() const { return refusal_; }
   // 1 when a line ended with primary, 2 with alternate, 0 when none came.
   int ExpectPrompt(std::string_view primary, std::optional<std::string_view> alternate = {});
   // finish_server runs the Kermit engine's finish command.
@@ -43,6 +46,7 @@ class HostLogin {
   bool ServerStarted = false;
 
  private:
+  std::string refusal_;
   // Reads lines until one ends with one of the texts (its index), skipping
   // the others; -1 when no line came.
   int ReadUntil(int first_wait, std::string_view first, std::optional<std::string_view> second,

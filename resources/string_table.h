@@ -53,6 +53,7 @@ enum TextId : unsigned {
   kTextOrderDeliveredWithoutNumber = 1827,
   kTextFileUnreadable = 1828,
   kTextCancelTooLate = 1829,
+  kTextPlainReason = 1830,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -105,6 +105,9 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   if (!login_.LogIn(login)) {
     if (!abort_.Cancelled) {  // after a Cancel the summary says that alone
       log_.AddSummaryLine(resources::kTextServerNotResponding, log_.NowText(0));
+      // The Part's line says not responding whatever the host said no to.
+      if (!login_.refusal().empty())
+        log_.AddSummaryLine(resources::kTextPlainReason, login_.refusal());
       log_.DiagnosticWanted = true;
     }
     return false;

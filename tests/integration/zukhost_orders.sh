@@ -141,18 +141,24 @@ case $scenario in
   faults)  # calls that fail: each its summary line and the diagnostic record
     "$zukhost" --help | grep -q "usage: zukhost" || fail "zukhost --help prints no usage"
     postscript "$home/slides/one.cps" 3000
-    while IFS='|' read -r fault line record; do
+    while IFS='|' read -r fault line record reason; do
       start_bureau --fault "$fault"
       send_order 1 --no-compress "$home/slides/one.cps"
       contains "$line"
       contains "1 file(s) not sent"
       contains "** DIAGNOSTIC INFORMATION **"
       contains "$record"
+      # What the host said no to, in plain words, also on standard error.
+      if [ -n "$reason" ]; then
+        contains "$reason"
+        grep -qF -- "$reason" "$home/err.txt" || fail "\"$reason\" is not on standard error"
+      fi
     done <<'CASES'
-busy|The call could not be completed: BUSY|<< ^JBUSY^M
-nodialtone|The call could not be completed: NO DIALTONE|<< ^JNO DIALTONE^M
-silent|A failure occurred while connecting to the modem|** TIMED OUT **
-authorization|The server is not responding|>> PASSWORD
+busy|The call could not be completed: BUSY|<< ^JBUSY^M|
+nodialtone|The call could not be completed: NO DIALTONE|<< ^JNO DIALTONE^M|
+silent|A failure occurred while connecting to the modem|** TIMED OUT **|
+authorization|The server is not responding|>> PASSWORD|the host refused the user name or password
+badacc|The server is not responding|ACCTOK|the host refused the account
 CASES
     contains ">> USERNAME"
     [ ! -e "$order" ] || fail "an order was made"
