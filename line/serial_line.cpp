@@ -47,6 +47,9 @@ bool SerialLine::CheckLineError(platform::CommStatus* status) {
   if (status == nullptr) status = &local;
   if (driver_.GetError(status) != 0) {
     log_.AddSummaryLine(resources::kTextModemTimedOut);
+    // The Part's line names the modem whatever failed: the driver says what.
+    if (std::string why = driver_.LineFailure(); !why.empty())
+      log_.AddSummaryLine(resources::kTextPlainReason, why);
     line_error_latch_ = true;
   }
   if (line_error_latch_ || status->rlsd_hold) {

@@ -73,6 +73,9 @@ class CommDriver {
   virtual void SetCaFile(const std::string& /*path*/) {}
   // Why the last Open failed, when the driver knows; empty otherwise.
   virtual std::string OpenFailure() const { return {}; }
+  // Why the open line failed, in plain words, once GetError told of it (the
+  // connection was closed by the host, it was reset); empty when unknown.
+  virtual std::string LineFailure() const { return {}; }
 };
 
 // The driver on termios.

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <string>
+
 #include "platform/comm_driver.h"
 #include "platform/posix/poll_wait.h"
 
@@ -22,18 +24,22 @@ class DescriptorDriver : public CommDriver {
     fd_ = fd;
     hang_up_reported_ = false;
     pending_error_ = 0;
+    line_failure_.clear();
   }
-  void NoteHangUp() {
+  // why: the first reason given is the one told.
+  void NoteHangUp(const std::string& why = {}) {
+    if (line_failure_.empty()) line_failure_ = why;
     if (hang_up_reported_) return;
     hang_up_reported_ = true;
     pending_error_ |= kCommErrorHangUp;
   }
+  std::string LineFailure() const override { return line_failure_; }
   // Unread bytes are handed out before the hang-up is reported.
-  void ProbeHangUp(short more_events = 0) {
+  void ProbeHangUp(short more_events = 0, const std::string& why = {}) {
     pollfd probe{fd_, more_events, 0};
     if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | more_events)) &&
         !(probe.revents & POLLIN))
-      NoteHangUp();
+      NoteHangUp(why);
   }
   void CountQueues(CommStatus& status) const {
     int queued = 0;
@@ -52,6 +58,7 @@ class DescriptorDriver : public CommDriver {
 
  private:
   bool hang_up_reported_ = false;
+  std::string line_failure_;
 };
 
 }  // namespace platform

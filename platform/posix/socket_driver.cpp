@@ -69,6 +69,14 @@ int ConnectTo(const NetworkAddress& address, std::string& reason) {
   return fd;
 }
 
+// How a connection ended, from the error of the call that found it (0: its
+// orderly end).
+std::string EndOfConnection(int error) {
+  if (error == 0 || error == EPIPE) return "the connection was closed by the host";
+  if (error == ECONNRESET) return "the connection was reset";
+  return std::string("the connection failed: ") + std::strerror(error);
+}
+
 class SocketDriver final : public DescriptorDriver {
  public:
   ~SocketDriver() override { Close(); }
@@ -104,7 +112,11 @@ class SocketDriver final : public DescriptorDriver {
 
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
-    ProbeHangUp(POLLRDHUP);
+    // A reset waits as the socket's error; without one the peer closed.
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
+    ProbeHangUp(POLLRDHUP, EndOfConnection(error));
     if (status != nullptr) {
       CountQueues(*status);
       // A connection's transmit queue is what it has not sent yet: bytes
@@ -122,13 +134,14 @@ class SocketDriver final : public DescriptorDriver {
     if (fd_ < 0) return 0;
     if (tls_) {
       int got = tls_->Read(buffer, max);
-      if (got < 0) NoteHangUp();
+      if (got < 0) NoteHangUp(EndOfConnection(errno));
       return got > 0 ? got : 0;
     }
     ssize_t got = ::recv(fd_, buffer, max, MSG_DONTWAIT);
     if (got > 0) return static_cast<int>(got);
     // Unlike a terminal, an empty read is the peer's end of the connection.
-    if (got == 0 || (errno != EAGAIN && errno != EINTR)) NoteHangUp();
+    if (got == 0) NoteHangUp(EndOfConnection(0));
+    if (got < 0 && errno != EAGAIN && errno != EINTR) NoteHangUp(EndOfConnection(errno));
     return 0;
   }
 
@@ -136,13 +149,13 @@ class SocketDriver final : public DescriptorDriver {
     if (fd_ < 0) return -1;
     if (tls_) {
       int put = tls_->Write(data, count);
-      if (put < 0) NoteHangUp();
+      if (put < 0) NoteHangUp(EndOfConnection(errno));
       return put;
     }
     ssize_t written = ::send(fd_, data, count, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (written >= 0) return static_cast<int>(written);
     if (errno == EAGAIN || errno == EINTR) return 0;
-    NoteHangUp();
+    NoteHangUp(EndOfConnection(errno));
     return -1;
   }
 
@@ -192,6 +205,7 @@ class SystemCommDriver final : public CommDriver {
   void Close() override { active_->Close(); }
   void SetCaFile(const std::string& path) override { socket_->SetCaFile(path); }
   std::string OpenFailure() const override { return active_->OpenFailure(); }
+  std::string LineFailure() const override { return active_->LineFailure(); }
   void Idle(int ms) override { active_->Idle(ms); }
   void WaitReadable(int ms) override { active_->WaitReadable(ms); }
   void WaitWritable(int ms) override { active_->WaitWritable(ms); }

@@ -31,6 +31,9 @@ uint16_t CommErrorFromCounters(const PortCounters& before, const PortCounters& a
 
 namespace {
 
+// A device that fails or whose far end went (a modem's, a pseudo-terminal's).
+const std::string kLineWentDead = "the line went dead";
+
 speed_t StandardSpeed(uint32_t speed) {
   switch (speed) {
     case 300:
@@ -140,7 +143,7 @@ class TermiosDriver final : public DescriptorDriver {
 
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
-    ProbeHangUp();
+    ProbeHangUp(0, kLineWentDead);
     if (counters_) {
       if (auto now = ReadCounters(fd_)) {
         pending_error_ |= CommErrorFromCounters(*counters_, *now);
@@ -169,7 +172,7 @@ class TermiosDriver final : public DescriptorDriver {
     ssize_t got = ::read(fd_, buffer, max);
     if (got > 0) return static_cast<int>(got);
     // With VMIN and VTIME 0 an empty read returns 0: nothing has arrived.
-    if (got < 0 && errno != EAGAIN && errno != EINTR) NoteHangUp();
+    if (got < 0 && errno != EAGAIN && errno != EINTR) NoteHangUp(kLineWentDead);
     return 0;
   }
 
@@ -178,7 +181,7 @@ class TermiosDriver final : public DescriptorDriver {
     ssize_t written = ::write(fd_, data, count);
     if (written >= 0) return static_cast<int>(written);
     if (errno == EAGAIN || errno == EINTR) return 0;
-    NoteHangUp();
+    NoteHangUp(kLineWentDead);
     return -1;
   }
 

@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 
 namespace platform {
@@ -98,19 +99,33 @@ TlsSession::~TlsSession() {
   SSL_CTX_free(context_);
 }
 
+namespace {
+
+// 0 for now, or -1 for the connection's end with errno telling how: 0 for
+// the peer's orderly close, the system's error, or EPROTO for TLS's own.
+int Ended(int error, int system_error) {
+  if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
+  errno = error == SSL_ERROR_ZERO_RETURN ? 0 : error == SSL_ERROR_SYSCALL ? system_error : EPROTO;
+  return -1;
+}
+
+}  // namespace
+
 int TlsSession::Read(uint8_t* buffer, size_t max) {
+  errno = 0;
   int got = SSL_read(ssl_, buffer, static_cast<int>(max));
   if (got > 0) return got;
-  int error = SSL_get_error(ssl_, got);
-  return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ? 0 : -1;
+  int system_error = errno;
+  return Ended(SSL_get_error(ssl_, got), system_error);
 }
 
 int TlsSession::Write(const uint8_t* data, size_t count) {
   if (count == 0) return 0;
+  errno = 0;
   int put = SSL_write(ssl_, data, static_cast<int>(count));
   if (put > 0) return put;
-  int error = SSL_get_error(ssl_, put);
-  return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ? 0 : -1;
+  int system_error = errno;
+  return Ended(SSL_get_error(ssl_, put), system_error);
 }
 
 size_t TlsSession::Pending() const { return static_cast<size_t>(SSL_pending(ssl_)); }

@@ -174,6 +174,7 @@ CASES
     contains '"two.cps" not sent'
     contains '"three.cps" not sent'
     contains "1 file(s) sent successfully as order number 12345"
+    contains "the line went dead"
     contains "2 file(s) not sent"
     [ ! -e "$order/12345.END" ] || fail "a trailer for an incomplete order"
     ;;
@@ -356,6 +357,7 @@ CASES
     serve_tls bureau --reset-after 20000
     send_order 1 --no-compress "$home/slides/big.cps"
     contains "Summary of Transmission Session"
+    contains "the connection was reset"
     grep -q "call: reset" "$home/zukhost.out" || fail "the bureau never reset the call"
     rm -rf "${home:?}/orders"/*
     for case in "rogue|not trusted" "other|not trusted" "commonname|not trusted"; do

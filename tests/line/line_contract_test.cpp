@@ -345,7 +345,13 @@ TEST_P(LineContractTest, AHangUpIsReportedOnce) {
   ASSERT_TRUE(Await([&] { return line_->CheckLineError(); }));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(line_->CheckLineError());
   EXPECT_EQ(line_->ReadByte(1), -1);
-  EXPECT_EQ(log_.summary(), "Modem timed out\r\n");
+  // Once, with what the driver knows of it in plain words.
+  std::string why = device_->driver().LineFailure();
+  if (std::string(GetParam().name) != "Scripted") {
+    EXPECT_FALSE(why.empty());
+  }
+  EXPECT_EQ(log_.summary(),
+            "Modem timed out\r\n" + (why.empty() ? "" : "        (" + why + ")\r\n"));
 }
 
 TEST_P(LineContractTest, ASecondOpenOfThePortIsRefused) {
