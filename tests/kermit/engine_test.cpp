@@ -292,6 +292,63 @@ TEST_F(EngineTest, ANakForTheNextPacketAcknowledgesAcrossTheWrap) {
 
 // A receiver that acknowledges another packet than the one in flight, and
 // keeps nothing of that packet: the packet goes again, or the file fails.
+// A receiver that misbehaves as lines and peers do, packet after packet: the
+// file counts as sent only when it holds every byte, once and in order.
+TEST_F(EngineTest, AMisbehavingReceiverGetsTheFileWholeOrNotAtAll) {
+  std::string content;
+  for (int i = 0; i < 6000; ++i) content += static_cast<char>((i * 37) % 256);
+  dir_.Write("f", content);
+  struct Case {
+    const char* name;
+    int every;     // the data packets it does this to, at their first try
+    bool accepts;  // it keeps the packet all the same
+    std::function<std::string(const SeenPacket&, const std::string& ack)> answer;
+  };
+  auto wrong_check = [](const SeenPacket&, const std::string& ack) {
+    std::string bad = ack;
+    bad[bad.size() - 2] ^= 1;  // the check's character
+    return bad;
+  };
+  auto silent = [](const SeenPacket&, const std::string&) { return kSilent; };
+  auto refused = [](const SeenPacket& packet, const std::string&) {
+    return PeerPacket('N', packet.sequence, "");
+  };
+  auto twice = [](const SeenPacket&, const std::string& ack) { return ack + ack; };
+  for (const Case& c :
+       {Case{"a wrong check", 3, false, wrong_check}, Case{"dropped", 4, false, silent},
+        Case{"refused", 5, false, refused}, Case{"acknowledged twice", 2, true, twice}}) {
+    seen_.clear();
+    results_.clear();
+    received_.clear();
+    int expected = -1, first_tries = 0, misbehaved = -1;
+    special_ = [&](const SeenPacket& packet) -> std::string {
+      if (packet.type == 'F') expected = (packet.sequence + 1) % 64;
+      if (packet.type != 'D') return std::string();
+      std::string ack = Reply(packet, 'Y', "");
+      if (packet.sequence != expected) return ack;  // one it has: acknowledged again
+      bool first_try = packet.sequence != misbehaved;
+      if (first_try && ++first_tries % c.every == 0) {
+        misbehaved = packet.sequence;
+        if (!c.accepts) return c.answer(packet, ack);
+        received_ += Decode(packet.data);
+        expected = (expected + 1) % 64;
+        return c.answer(packet, ack);
+      }
+      received_ += Decode(packet.data);
+      expected = (expected + 1) % 64;
+      return ack;
+    };
+    Send(dir_.File("f"), "A.SLI");
+    EXPECT_EQ(results_.back(), kFileSent) << c.name;
+    EXPECT_TRUE(received_ == content) << c.name << ": " << received_.size() << " bytes";
+    // What it did not keep went again; what it kept, never.
+    int sent = 0;
+    for (const SeenPacket& packet : seen_) sent += packet.type == 'D';
+    int distinct = first_tries;
+    EXPECT_EQ(sent > distinct, !c.accepts) << c.name << ": " << sent << " of " << distinct;
+  }
+}
+
 // On a line that duplicates, an acknowledgement of the packet before is
 // passed over: the packet in flight is not sent again for it.
 TEST_F(EngineTest, ADuplicateAcknowledgementOfThePacketBeforeIsPassedOver) {
