@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace kermit {
+namespace {
+
+// Noted, not a failure: the file it follows has arrived.
+constexpr const char* kEndNotAcknowledged = "The end of transmission was not acknowledged";
+
+}  // namespace
 
 Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
                FileAccess::Opener opener)
@@ -114,7 +120,11 @@ bool Engine::Run(Action action) {
         DiscardCancelledFile();
       else
         SendError("User cancelled transaction");
-      if (FileArrived()) return false;
+      if (FileArrived()) {
+        // Not the user's Cancel: the line gave the end of transmission up.
+        if (!abort_.Cancelled) Report(kEventError, 0, 0, kEndNotAcknowledged);
+        return false;
+      }
       CloseInput();
       CloseOutput();
       return false;
@@ -167,7 +177,7 @@ bool Engine::Run(Action action) {
     case kPeerError:  // or the retries ran out
       // What becomes of the end of transmission is only noted.
       if (FileArrived()) {
-        Report(kEventError, 0, 0, "The end of transmission was not acknowledged");
+        Report(kEventError, 0, 0, kEndNotAcknowledged);
         Resume();
         return false;
       }

@@ -54,6 +54,7 @@ enum TextId : unsigned {
   kTextFileUnreadable = 1828,
   kTextCancelTooLate = 1829,
   kTextPlainReason = 1830,
+  kTextEndNotAcknowledged = 1831,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -150,6 +150,9 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
                        : resources::kTextSendingDocument);
   engine_error_.clear();
   engine_.SendOneFile(path, host_name, context_.comm.LineSpeed);
+  // Only noted: the end of transmission's fate does not undo the file.
+  if (progress_.FileResult == kermit::kFileSent && !engine_error_.empty())
+    log_.AddSummaryLine(resources::kTextEndNotAcknowledged, log_.NowText(0), host_name);
   if (!is_slide_file && progress_.FileResult == kermit::kFileSent) return true;
   unsigned line = progress_.FileResult == 0   ? resources::kTextFileSent
                   : progress_.FileResult == 1 ? resources::kTextFileDiscarded

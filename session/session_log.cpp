@@ -118,10 +118,12 @@ void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
   std::string line = Line(text_id, text1, text2, "");
   Append(summary_, kSummaryCapacity, line);
   // What went well: a file sent, the heading, the count sent, an archive's
-  // content, a Cancel that came once the order had arrived.
-  constexpr unsigned kFine[] = {resources::kTextFileSent, resources::kTextSummaryHeading,
-                                resources::kTextFilesSentAsOrder, resources::kTextInTheArchive,
-                                resources::kTextCancelTooLate};
+  // content, a Cancel that came once the order had arrived, an end of
+  // transmission lost after a file that had arrived.
+  constexpr unsigned kFine[] = {
+      resources::kTextFileSent,         resources::kTextSummaryHeading,
+      resources::kTextFilesSentAsOrder, resources::kTextInTheArchive,
+      resources::kTextCancelTooLate,    resources::kTextEndNotAcknowledged};
   if (std::find(std::begin(kFine), std::end(kFine), text_id) != std::end(kFine)) return;
   // Told without the time that leads a line, and without the indent.
   if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);

@@ -303,6 +303,7 @@ TEST_F(EngineTest, AMisbehavingReceiverGetsTheFileWholeOrNotAtAll) {
     int every;     // the data packets it does this to, at their first try
     bool accepts;  // it keeps the packet all the same
     std::function<std::string(const SeenPacket&, const std::string& ack)> answer;
+    uint32_t delay_ms = 5;  // before each of its answers
   };
   auto wrong_check = [](const SeenPacket&, const std::string& ack) {
     std::string bad = ack;
@@ -316,7 +317,11 @@ TEST_F(EngineTest, AMisbehavingReceiverGetsTheFileWholeOrNotAtAll) {
   auto twice = [](const SeenPacket&, const std::string& ack) { return ack + ack; };
   for (const Case& c :
        {Case{"a wrong check", 3, false, wrong_check}, Case{"dropped", 4, false, silent},
-        Case{"refused", 5, false, refused}, Case{"acknowledged twice", 2, true, twice}}) {
+        Case{"refused", 5, false, refused}, Case{"acknowledged twice", 2, true, twice},
+        // Slow, but within the time-out its Send-Init gave (15 s): waited for.
+        Case{"slow to answer", 1, true,
+             [](const SeenPacket&, const std::string& ack) { return ack; }, 4000}}) {
+    reply_delay_ms_ = c.delay_ms;
     seen_.clear();
     results_.clear();
     received_.clear();
@@ -347,6 +352,7 @@ TEST_F(EngineTest, AMisbehavingReceiverGetsTheFileWholeOrNotAtAll) {
     int distinct = first_tries;
     EXPECT_EQ(sent > distinct, !c.accepts) << c.name << ": " << sent << " of " << distinct;
   }
+  reply_delay_ms_ = 5;
 }
 
 // On a line that duplicates, an acknowledgement of the packet before is

@@ -292,6 +292,9 @@ TEST_P(TrailerArrivedTest, TheOrderIsDeliveredWhateverBecomesOfTheEnd) {
   if (end == "cancel") {
     EXPECT_NE(summary_.find("Cancel came after the order had arrived"), std::string::npos)
         << summary_;
+  } else {
+    EXPECT_NE(summary_.find("did not acknowledge the end after \"X1234.END\""), std::string::npos)
+        << summary_;
   }
 }
 
