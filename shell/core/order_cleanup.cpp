@@ -10,16 +10,18 @@ namespace shell {
 
 void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
                       unsigned slide_count) {
-  bool header_failed = !DeleteFileIn(directory, std::string(order) + ".HDR");
+  // A file that stays is a failure; one that was never there is not.
+  auto removed = [directory](const std::string& name) {
+    return DeleteFileIn(directory, name) || !FileExistsIn(directory, name);
+  };
+  // As much of the order goes as can: a file that stays stops none after it.
+  bool complete = removed(std::string(order) + ".HDR");
   for (unsigned i = 1; i <= slide_count; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%03u", i % 1000);
-    bool failed = !DeleteFileIn(directory, std::string(order) + number + ".SLI");
-    if (failed || header_failed) {
-      messenger.ShowWarning(0, resources::kTextCleanupIncomplete, order);
-      return;
-    }
+    complete = removed(std::string(order) + number + ".SLI") && complete;
   }
+  if (!complete) messenger.ShowWarning(0, resources::kTextCleanupIncomplete, order);
 }
 
 }  // namespace shell

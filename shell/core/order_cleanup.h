@@ -8,8 +8,8 @@
 namespace shell {
 
 // Deletes directory + order + ".HDR" and the slide files order + 001 to
-// slide_count + ".SLI"; reports kTextCleanupIncomplete once when a deletion
-// fails (a failed header deletion only when slide files were counted).
+// slide_count + ".SLI", as many as can go; reports kTextCleanupIncomplete
+// once when one of them stays (the header too when no slide file was counted).
 void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
                       unsigned slide_count);
 
