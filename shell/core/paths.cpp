@@ -5,7 +5,7 @@
 namespace shell {
 
 void EnsureTrailingBackslash(std::string& path) {
-  if (path.empty() || path.back() != '/') path += '/';
+  path = platform::WithTrailingSlash(std::move(path));
 }
 
 void CanonicalizePath(std::string& path) {
