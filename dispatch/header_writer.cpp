@@ -1,5 +1,7 @@
 #include "dispatch/header_writer.h"
 
+#include "shell/core/order_names.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -203,25 +205,23 @@ void HeaderWriter::DiscardHeaderFile() {
 std::string OrderFileNames::Header() const {
   switch (way) {
     case DeliveryWay::kModem:
-      return order_number + ".HDR";
+      return shell::OrderHeaderName(order_number);
     case DeliveryWay::kDiskette:
       return diskette_header;
     case DeliveryWay::kNetwork:
-      return id_chars + seq_chars + ".HDR";
+      return shell::OrderHeaderName(id_chars + seq_chars);
   }
   return {};
 }
 
 std::string OrderFileNames::Slide(unsigned n) const {
-  char number[8];
-  std::snprintf(number, sizeof number, "%03u", n % 1000);
   switch (way) {
     case DeliveryWay::kModem:
-      return order_number + number + ".SLI";
+      return shell::OrderSlideName(order_number, n);
     case DeliveryWay::kDiskette:
-      return std::string("TOZUK") + number + ".SLI";
+      return shell::OrderSlideName("TOZUK", n);
     case DeliveryWay::kNetwork:
-      return id_chars + seq_chars + number + ".SLI";
+      return shell::OrderSlideName(id_chars + seq_chars, n);
   }
   return {};
 }
@@ -229,7 +229,7 @@ std::string OrderFileNames::Slide(unsigned n) const {
 std::string OrderFileNames::Closing() const {
   switch (way) {
     case DeliveryWay::kModem:
-      return order_number + ".END";
+      return shell::OrderTrailerName(order_number);
     case DeliveryWay::kDiskette:
       return {};
     case DeliveryWay::kNetwork:

@@ -1,5 +1,7 @@
 #include "session/modem_channel.h"
 
+#include "shell/core/order_names.h"
+
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -113,7 +115,8 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
     return false;
   }
   if (number_given && login_.OrderNumberGiven) number_given(login_.OrderNumber);
-  bool sent = TransferFile(header_path, header_size, false, login_.OrderNumber + ".HDR");
+  bool sent =
+      TransferFile(header_path, header_size, false, shell::OrderHeaderName(login_.OrderNumber));
   progress_.BytesDone += static_cast<uint32_t>(header_size);
   return sent;
 }
@@ -121,9 +124,8 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
 bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
                              const std::vector<std::string>& presentations) {
   if (abort_.Cancelled) return false;
-  char number[8];
-  std::snprintf(number, sizeof number, "%03u", (totals_.SlideFilesSent + 1u) % 1000);
-  bool sent = TransferFile(path, size, true, login_.OrderNumber + number + ".SLI");
+  bool sent = TransferFile(path, size, true,
+                           shell::OrderSlideName(login_.OrderNumber, totals_.SlideFilesSent + 1u));
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
   for (const std::string& name : presentations)
     log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0), name);
@@ -175,7 +177,8 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   bool trailer_arrived = false;
   if (totals_.FileCount > 0 && totals_.FilesDelivered == totals_.FileCount && !abort_.Cancelled) {
     if (auto trailer = platform::CreateTempFile("ZUK")) {
-      trailer_arrived = TransferFile(*trailer, 0, false, login_.OrderNumber + ".END");
+      trailer_arrived =
+          TransferFile(*trailer, 0, false, shell::OrderTrailerName(login_.OrderNumber));
       platform::DeleteFile(*trailer);
     }
   }

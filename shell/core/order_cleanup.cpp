@@ -1,9 +1,9 @@
 #include "shell/core/order_cleanup.h"
 
-#include <cstdio>
 #include <string>
 
 #include "resources/string_table.h"
+#include "shell/core/order_names.h"
 #include "shell/core/paths.h"
 
 namespace shell {
@@ -15,12 +15,9 @@ void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::str
     return DeleteFileIn(directory, name) || !FileExistsIn(directory, name);
   };
   // As much of the order goes as can: a file that stays stops none after it.
-  bool complete = removed(std::string(order) + ".HDR");
-  for (unsigned i = 1; i <= slide_count; ++i) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%03u", i % 1000);
-    complete = removed(std::string(order) + number + ".SLI") && complete;
-  }
+  bool complete = removed(OrderHeaderName(order));
+  for (unsigned i = 1; i <= slide_count; ++i)
+    complete = removed(OrderSlideName(order, i)) && complete;
   if (!complete) messenger.ShowWarning(0, resources::kTextCleanupIncomplete, order);
 }
 
