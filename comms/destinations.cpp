@@ -180,7 +180,7 @@ void Destinations::CommitCurrentDestination(const shell::Profile& profile,
   if (!destination) return;
   if (destination->name != SelectedDestination) {
     SelectedDestination = destination->name;
-    profile.WriteSetting(section, "SD", SelectedDestination);
+    profile.WriteSetting(section, shell::kKeyDestination, SelectedDestination);
   }
   DialNumber = destination->phone;
 }

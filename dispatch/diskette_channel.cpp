@@ -113,7 +113,7 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
     if (!CheckDeliveryDirectory(context_.messenger, dialog.handle(), text, network_target_))
       return 1;
     // Paths here are case-sensitive: a change of case is a change.
-    if (text != delivery_directory_) context_.settings.Write("DiskPath", text);
+    if (text != delivery_directory_) context_.settings.Write(shell::kKeyDiskPath, text);
     delivery_directory_ = text;
     dialog.End(1);
     return 1;
@@ -186,7 +186,7 @@ bool DisketteChannel::OpenChannel() {
   if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
   shell::Profile profile = context_.settings.profile(context_.messenger.strings());
   delivery_directory_ =
-      profile.ReadSetting(context_.settings.section(), "DiskPath", "", shell::kPathSize);
+      profile.ReadSetting(context_.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize);
   intptr_t result =
       shell::RunModalDialog(context_.desktop, "DLG_DISKPATH",
                             [this](platform::Window& dialog, const platform::Message& message) {

@@ -17,7 +17,7 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   if (given.SendViaDiskette)
     record.way = DirectoryWay(
         context.settings.profile(context.messenger.strings())
-            .ReadSetting(context.settings.section(), "DiskPath", "", shell::kPathSize));
+            .ReadSetting(context.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize));
   record.compressed = session.compressed;
   history::Instructions& kept = record.instructions;
   if (given.ReturnVia != '\0') kept.return_via = std::string(1, given.ReturnVia);

@@ -351,7 +351,7 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
       if (!app_.destinations.SelectByName(value))
         return Refuse("no destination named " + value + " (tozuk config destinations lists them)");
       app_.settings.destination_name = value;
-      app_.settings.Write("SD", value);
+      app_.settings.Write(kKeyDestination, value);
       return true;
   }
   return false;
@@ -409,7 +409,7 @@ bool ConfigRun::RemoveDestination(const std::string& name) {
     destinations.FindCurrentDestination(true);
     if (destinations.SelectedDestination != app_.settings.destination_name) {
       app_.settings.destination_name = destinations.SelectedDestination;
-      app_.settings.Write("SD", destinations.SelectedDestination);
+      app_.settings.Write(kKeyDestination, destinations.SelectedDestination);
     }
     return true;
   }

@@ -553,7 +553,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
 
   if (options.via_diskette && !options.to) {
     Profile profile = app.settings.profile(strings);
-    if (profile.ReadSetting(app.settings.section(), "DiskPath", "", kPathSize).empty())
+    if (profile.ReadSetting(app.settings.section(), kKeyDiskPath, "", kPathSize).empty())
       return UsageError("no delivery directory: give --to DIR");
   }
   if (order::IsCardBilling(app.customer.billing)) {

@@ -38,13 +38,13 @@ constexpr TextSettingKey kTextSettingKeys[] = {
     {"R", 80, resources::kTextDefaultStandard, &Settings::standard_text},
     // A device path beside the modem commands takes more than 79 characters.
     {"S", kSpecialTextSize, resources::kTextDefaultSpecial, &Settings::special_text},
-    {"SD", 80, resources::kTextDefaultDestination, &Settings::destination_name},
+    {kKeyDestination, 80, resources::kTextDefaultDestination, &Settings::destination_name},
     {"Connect", 128, resources::kTextDefaultConnect, &Settings::connect_responses},
     {"NoCarrier", 128, resources::kTextDefaultNoCarrier, &Settings::failure_responses},
     {"Compression", 2 * kPathSize + 2, resources::kTextDefaultCompression, &Settings::compression},
     {"Extension", 80, resources::kTextDefaultExtension, &Settings::extension},
-    {"IDChars", 80, resources::kTextDefaultIdChars, &Settings::id_chars},
-    {"SEQChars", 80, resources::kTextDefaultSeqChars, &Settings::seq_chars},
+    {kKeyIdChars, 80, resources::kTextDefaultIdChars, &Settings::id_chars},
+    {kKeySeqChars, 80, resources::kTextDefaultSeqChars, &Settings::seq_chars},
 };
 
 }  // namespace
@@ -58,15 +58,15 @@ bool Settings::Write(std::string_view key, std::string_view value) {
 }
 
 void Settings::SaveSequence() {
-  if (id_chars != id_chars_stored && Write("IDChars", id_chars)) id_chars_stored = id_chars;
-  if (seq_chars != seq_chars_stored && Write("SEQChars", seq_chars)) seq_chars_stored = seq_chars;
+  if (id_chars != id_chars_stored && Write(kKeyIdChars, id_chars)) id_chars_stored = id_chars;
+  if (seq_chars != seq_chars_stored && Write(kKeySeqChars, seq_chars)) seq_chars_stored = seq_chars;
 }
 
 void Settings::AdvanceStoredSequence(const std::function<std::string(std::string)>& next) {
   std::string in_force = next(seq_chars);
   std::string reason;
   bool written = platform::UpdatePrivateProfileString(
-      section(), "SEQChars", profile_path,
+      section(), kKeySeqChars, profile_path,
       [&](const std::optional<std::string>& stored) -> std::optional<std::string> {
         if (stored && *stored != seq_chars_stored) {
           in_force = *stored;

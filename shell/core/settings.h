@@ -82,6 +82,12 @@ struct HostCredentials {
 HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
                                     const platform::StringTable& strings);
 
+// Keys of the program's section that more than one part reads or writes.
+inline constexpr const char* kKeyDestination = "SD";
+inline constexpr const char* kKeyDiskPath = "DiskPath";
+inline constexpr const char* kKeyIdChars = "IDChars";
+inline constexpr const char* kKeySeqChars = "SEQChars";
+
 struct Settings {
   StartupTexts texts;
   std::string program_directory;
