@@ -66,7 +66,7 @@ class DeliveryChannel {
   // Prepares the channel and writes the header records; false: nothing more
   // but FinishOrder.
   virtual bool BeginOrder() = 0;
-  virtual bool PrepareFile(const std::string& path, uint64_t size,
+  virtual void PrepareFile(const std::string& path, uint64_t size,
                            const filelist::ProductMix& mix) = 0;
   // True when the target is ready and the header was delivered.
   virtual bool OpenChannel() = 0;

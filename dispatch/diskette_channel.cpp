@@ -91,13 +91,12 @@ bool DisketteChannel::BeginOrder() {
                                            OrderHeaderConstants(context_.settings, session_));
 }
 
-bool DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
+void DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
                                   const filelist::ProductMix& mix) {
   session::SendTotals& totals = session_.state.totals;
   ++totals.FileCount;
   totals.TotalBytes += static_cast<uint32_t>(size);
   session_.header.WriteFileRecord(path, size, mix);
-  return true;
 }
 
 intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,

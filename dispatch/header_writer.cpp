@@ -175,10 +175,9 @@ bool HeaderWriter::WriteOrderRecords(const order::CustomerData& data,
   return false;
 }
 
-bool HeaderWriter::WriteFileRecord(std::string_view path, uint64_t /*size*/,
+void HeaderWriter::WriteFileRecord(std::string_view path, uint64_t /*size*/,
                                    const filelist::ProductMix& mix) {
   if (!failed_ && !Append(FileRecord(path, mix))) failed_ = true;
-  return true;
 }
 
 bool HeaderWriter::CloseHeaderFile(uint64_t& size) {

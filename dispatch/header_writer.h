@@ -37,8 +37,9 @@ class HeaderWriter {
   // Creates the temporary file (a secret file: it can hold a card number) and
   // writes HD01 to HD10; false after reporting kTextCannotCreateHeader and removing the file.
   bool WriteOrderRecords(const order::CustomerData& data, const HeaderConstants& constants);
-  // One HD19 record; a short write marks the header failed.
-  bool WriteFileRecord(std::string_view path, uint64_t size, const filelist::ProductMix& mix);
+  // One HD19 record; a short write marks the header failed (CloseHeaderFile
+  // then tells it).
+  void WriteFileRecord(std::string_view path, uint64_t size, const filelist::ProductMix& mix);
   // Appends HD99 and closes the file; false (size 0) when no file is open, or
   // when a record could not be written (the file is then removed).
   bool CloseHeaderFile(uint64_t& size);

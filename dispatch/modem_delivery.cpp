@@ -34,11 +34,10 @@ bool ModemDelivery::BeginOrder() {
                               context_.customer, OrderHeaderConstants(context_.settings, session_));
 }
 
-bool ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
+void ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
                                 const filelist::ProductMix& mix) {
   call_.CountFile(size);
   session_.header.WriteFileRecord(path, size, mix);
-  return true;
 }
 
 bool ModemDelivery::OpenChannel() {

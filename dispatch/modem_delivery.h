@@ -17,7 +17,7 @@ class ModemDelivery final : public DeliveryChannel {
                 platform::Clock& clock);
 
   bool BeginOrder() override;
-  bool PrepareFile(const std::string& path, uint64_t size,
+  void PrepareFile(const std::string& path, uint64_t size,
                    const filelist::ProductMix& mix) override;
   bool OpenChannel() override;
   bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;

@@ -38,8 +38,8 @@ class RecordingChannel final : public DeliveryChannel {
   int fail_send = 0;  // the SendFile call (from 1) that fails
 
   bool BeginOrder() override { return Step('B', begin); }
-  bool PrepareFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
-    return Step('P', true);
+  void PrepareFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
+    Step('P', true);
   }
   bool OpenChannel() override { return Step('O', open); }
   bool SendFile(const std::string& path, uint64_t, const filelist::ProductMix& mix) override {
