@@ -51,8 +51,9 @@ void TakeInstructions(const OrderRecord& order, order::CustomerData& customer) {
   customer.billing.PONumber = given.purchase_order;
 }
 
-intptr_t DPROCHISTORY(HistoryWindowContext& context, const std::vector<OrderRecord>& orders,
-                      bool& marked, Window& dialog, const Message& message) {
+intptr_t HistoryDialogProcedure(HistoryWindowContext& context,
+                                const std::vector<OrderRecord>& orders, bool& marked,
+                                Window& dialog, const Message& message) {
   if (message.kind == MessageKind::kInitDialog) {
     shell::CentreDialog(context.desktop, dialog);
     dialog.SetTabStops(kHistoryList, {74, 118, 158, 186});
@@ -138,7 +139,7 @@ bool ShowOrderHistory(HistoryWindowContext& context) {
   bool marked = false;
   shell::RunModalDialog(context.desktop, "DLG_HISTORY",
                         [&](Window& dialog, const Message& message) {
-                          return DPROCHISTORY(context, listed, marked, dialog, message);
+                          return HistoryDialogProcedure(context, listed, marked, dialog, message);
                         });
   return marked;
 }
