@@ -37,5 +37,8 @@ grep -q '^MainWindow=' "$profile" || failed "no MainWindow= in the profile"
 start
 size=$(client_size)
 [ "$size" = 900x700 ] || failed "the window is $size after a restart, not 900x700"
+# TERM closes the window as its user would, saving: waited for, so that
+# nothing writes into the home as it goes.
 kill "$program"
+wait "$program" 2>/dev/null || true
 finish "desktop window"

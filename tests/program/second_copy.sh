@@ -6,7 +6,9 @@ set -euo pipefail
 tozuk=$1
 home=$(mktemp -d)
 pid=
-trap '[ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null; [ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+# A running copy ends as its user would end it (saving), waited for before
+# its home goes.
+trap '[ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null; [ -z "$pid" ] || { kill "$pid"; wait "$pid"; } 2>/dev/null; rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen \
   XDG_RUNTIME_DIR="$home/run" TOZUK_DRIVE_TYPES="$home/net=remote"
 mkdir -p "$home/config/tozuk" "$home/slides" "$home/net" "$home/run"
