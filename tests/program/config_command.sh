@@ -121,7 +121,11 @@ mkfifo card
 sender=$!
 exec 3>card
 # The send has read its settings once it waits for the card.
-reading() { case $(cat "/proc/$sender/wchan" 2>/dev/null) in *pipe_read) return 0 ;; esac; return 1; }
+reading() {  # blocked in a read of its standard input (the system call 0 on x86-64)
+  case $(cat "/proc/$sender/wchan" 2>/dev/null) in *pipe_read) return 0 ;; esac
+  case $(cat "/proc/$sender/syscall" 2>/dev/null) in "0 0x0 "*) return 0 ;; esac
+  return 1
+}
 for _ in $(seq 600); do reading && break; sleep 0.05; done
 reading || failed "the send never waited for the card: $(cat send.out)"
 expect 0 "set id-chars beside a send" "$tozuk" config set id-chars QRS

@@ -43,7 +43,11 @@ kill -STOP "$pid"
 "$tozuk" send --no-preflight --no-compress --via diskette --to "$home/net" "$home/slides/a.cps" \
   >"$home/out.txt" 2>&1 </dev/null &
 sender=$!
-asking() { case $(cat "/proc/$sender/wchan" 2>/dev/null) in *poll*) return 0 ;; esac; return 1; }
+asking() {  # blocked in poll (the system calls 7 and 271 on x86-64)
+  case $(cat "/proc/$sender/wchan" 2>/dev/null) in *poll*) return 0 ;; esac
+  case $(cat "/proc/$sender/syscall" 2>/dev/null) in "7 "* | "271 "*) return 0 ;; esac
+  return 1
+}
 for _ in $(seq 600); do asking && break; sleep 0.05; done
 asking || fail "the second copy never asked"
 sleep 1
