@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,7 +140,7 @@ class PrivateDirectory {
 };
 // Removes the private directories of the prefixes, in $TMPDIR and in the
 // user's cache, whose owner is gone.
-void RemoveStalePrivateDirectories(const std::vector<std::string_view>& prefixes);
+void RemoveStalePrivateDirectories(std::initializer_list<std::string_view> prefixes);
 
 // The working directory, ending in "/"; empty when it cannot be determined.
 std::string CurrentWorkingDirectory();

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/directory.h"
 #include "platform/path_parts.h"
 
 namespace platform {
@@ -69,24 +68,56 @@ int OpenLockedNamedFile(const std::string& prefix, std::string& path) {
   return fd;
 }
 
-// Removes the regular files of directory whose names are prefix and six
-// characters and whose lock nobody holds: what a killed writer left.
-void RemoveUnlockedFiles(const std::string& directory, std::string_view prefix) {
+// Calls visit(dir_fd, name) for each entry of directory whose name is one
+// of the prefixes and six characters, as mkstemp and mkdtemp make them;
+// nothing else of the directory is looked at.
+template <typename Visit>
+void ForEachTemporaryName(const std::string& directory,
+                          std::initializer_list<std::string_view> prefixes, Visit visit) {
   DIR* handle = ::opendir(directory.c_str());
   if (handle == nullptr) return;
   int dir_fd = ::dirfd(handle);
   while (const dirent* found = ::readdir(handle)) {
     std::string_view name = found->d_name;
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-    int fd = ::openat(dir_fd, found->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    if (std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view prefix) {
+          return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+        }))
+      visit(dir_fd, found->d_name);
+  }
+  ::closedir(handle);
+}
+
+// Removes the regular files of directory whose names are prefix and six
+// characters and whose lock nobody holds: what a killed writer left.
+void RemoveUnlockedFiles(const std::string& directory, std::string_view prefix) {
+  ForEachTemporaryName(directory, {prefix}, [](int dir_fd, const char* name) {
+    int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
     struct stat info;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlinkat(dir_fd, found->d_name, 0);
+      ::unlinkat(dir_fd, name, 0);
     ::close(fd);
+  });
+}
+
+// A regular file (or a link to one) opened for reading without waiting: a
+// FIFO or a device in its place is never opened where the name shows it,
+// and one swapped in after that look is caught by the look at what was
+// opened. -1 when it cannot be (errno EINVAL for what is no regular file).
+int OpenRegularFile(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return -1;
+  int fd = S_ISREG(info.st_mode)
+               ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+               : -1;
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
   }
-  ::closedir(handle);
+  if (fd >= 0 || !S_ISREG(info.st_mode)) errno = EINVAL;
+  if (fd >= 0) ::close(fd);
+  return -1;
 }
 
 }  // namespace
@@ -97,13 +128,12 @@ std::string WithTrailingSlash(std::string path) {
 }
 
 std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offset, size_t size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = OpenRegularFile(path);
   if (fd < 0) return std::nullopt;
-  struct stat info;
   std::string bytes(size, '\0');
   size_t got = 0;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  while (ok && got < size) {
+  bool ok = true;
+  while (got < size) {
     ssize_t part = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
     if (part < 0 && errno == EINTR) continue;
     ok = part >= 0;
@@ -117,15 +147,8 @@ std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offse
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = OpenRegularFile(path);
   if (fd < 0) return std::nullopt;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return std::nullopt;
-  }
   std::string bytes;
   char chunk[8192];
   for (;;) {
@@ -393,21 +416,16 @@ PrivateDirectory::~PrivateDirectory() {
   ::close(lock_);
 }
 
-void RemoveStalePrivateDirectories(const std::vector<std::string_view>& prefixes) {
+void RemoveStalePrivateDirectories(std::initializer_list<std::string_view> prefixes) {
   std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
   for (const std::string& parent : {WithTrailingSlash(temporary.empty() ? "/tmp" : temporary),
                                     UserCacheDirectory() + "tozuk/"}) {
-    auto entries = ListDirectory(parent);
-    if (!entries) continue;
-    for (const DirectoryEntry& entry : *entries) {
-      bool ours = std::any_of(prefixes.begin(), prefixes.end(), [&entry](std::string_view prefix) {
-        return entry.name.size() == prefix.size() + 6 && entry.name.starts_with(prefix);
-      });
-      std::string path = parent + entry.name + "/";
+    ForEachTemporaryName(parent, prefixes, [&parent](int dir_fd, const char* name) {
       struct stat info;
-      if (!ours || ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
           info.st_uid != ::getuid())
-        continue;
+        return;
+      std::string path = parent + name + "/";
       int lock =
           ::open((path + kOwnerLock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       // Without its lock it is being made this moment, or was left in that
@@ -416,7 +434,7 @@ void RemoveStalePrivateDirectories(const std::vector<std::string_view>& prefixes
                             : errno == ENOENT && ::time(nullptr) - info.st_mtime > 3600;
       if (lock >= 0) ::close(lock);
       if (gone) RemovePrivateDirectory(path);
-    }
+    });
   }
 }
 
@@ -801,18 +819,8 @@ void RemoveStaleCopies(const std::string& directory) {
 }
 
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path) {
-  // A FIFO's open would wait for a writer, and a device's may do anything:
-  // neither is opened where the name shows it, and a swap after this look
-  // is caught by the open that does not wait and the look at what it opened.
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = OpenRegularFile(path);
   if (fd < 0) return nullptr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixInputFile>(fd);
 }
 
