@@ -6,16 +6,6 @@
 namespace history {
 namespace {
 
-// Every line of the text after its first begins with indent.
-std::string ContinuedLines(std::string_view text, std::string_view indent) {
-  std::string indented;
-  for (size_t k = 0; k < text.size(); ++k) {
-    indented += text[k];
-    if (text[k] == '\n' && k + 1 < text.size()) indented += indent;
-  }
-  return indented;
-}
-
 // What came from files and the host shows no control character raw, so
 // that none can move the cursor or forge a line.
 std::string Shown(std::string_view text, bool lines = false) {
@@ -44,7 +34,7 @@ std::string OrderDetailsText(const OrderRecord& order) {
   // The lines of a text of several line up under its first.
   auto line = [&text](const char* label, const std::string& value, bool lines = false) {
     if (value.empty()) return;
-    text += label + ContinuedLines(Shown(value, lines), "              ") + "\n";
+    text += label + shell::ContinuedLines(Shown(value, lines), "              ") + "\n";
   };
   line("Started:      ", order.started);
   line("Ended:        ", order.ended);
@@ -69,7 +59,7 @@ std::string OrderDetailsText(const OrderRecord& order) {
             MixText(file.mix) + (file.arrived ? "  arrived" : "  not arrived") + "\n    sha256 " +
             file.sha256 + "\n";
   if (!order.summary.empty()) {
-    text += "Summary:\n  " + ContinuedLines(Shown(order.summary, true), "  ");
+    text += "Summary:\n  " + shell::ContinuedLines(Shown(order.summary, true), "  ");
     if (text.back() != '\n') text += '\n';
   }
   return text;

@@ -136,12 +136,12 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
   if (purge && (shown || json || filter.limit || filter.not_delivered_only))
     return UsageError("--purge takes no other argument");
   if (yes && !purge) return UsageError("--yes goes with --purge");
+  std::string path = HistoryPath(environment);
   if (purge && !yes) {
     // Every order's record goes: not without the user's word.
     if (!platform::StandardInputIsTerminal())
       return UsageError("--purge asks first; with no terminal to answer, give --yes");
-    platform::WriteStandardError("tozuk history: forget every order of " +
-                                 HistoryPath(environment) + "? [y/N] ");
+    platform::WriteStandardError("tozuk history: forget every order of " + path + "? [y/N] ");
     std::optional<std::string> answer = platform::ReadStandardInputLine();
     if (!answer || (*answer != "y" && *answer != "Y" && *answer != "yes")) {
       platform::WriteStandardError("tozuk history: nothing was forgotten\n");
@@ -149,7 +149,6 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
     }
   }
 
-  std::string path = HistoryPath(environment);
   // Only the purge writes: reading makes, moves and migrates nothing.
   history::OrderHistory::Opened opened =
       purge ? history::OrderHistory::Open(path) : history::OrderHistory::OpenForReading(path);
@@ -173,13 +172,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
       json ? "[" : "    ID  STARTED               WAY       ORDER    FILES  OUTCOME\n");
   bool read = orders.ForEach(filter, [json, &first](const history::OrderRecord& order) {
     if (!json) return platform::WriteStandardOutput(Row(order));
-    std::string element = Dumped(OrderJson(order));
-    std::string indented = first ? "\n  " : ",\n  ";
-    for (char c : element) {
-      indented += c;
-      if (c == '\n') indented += "  ";
-    }
-    platform::WriteStandardOutput(indented);
+    // Indented as an element of the whole array's dump would be.
+    platform::WriteStandardOutput((first ? "\n  " : ",\n  ") +
+                                  ContinuedLines(Dumped(OrderJson(order)), "  "));
     first = false;
   });
   if (json) platform::WriteStandardOutput(first ? "]\n" : "\n]\n");

@@ -102,6 +102,15 @@ std::string EscapedForTerminal(std::string_view text, bool keep_line_ends) {
   return shown;
 }
 
+std::string ContinuedLines(std::string_view text, std::string_view indent) {
+  std::string indented;
+  for (size_t k = 0; k < text.size(); ++k) {
+    indented += text[k];
+    if (text[k] == '\n' && k + 1 < text.size()) indented += indent;
+  }
+  return indented;
+}
+
 std::string ToWindows1252(std::string_view utf8) {
   std::string ansi;
   ansi.reserve(utf8.size());

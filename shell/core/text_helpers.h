@@ -26,6 +26,9 @@ std::string WithReplacementCharacters(std::string_view text);
 // \033, \351), a backslash doubled; line ends kept when asked.
 std::string EscapedForTerminal(std::string_view text, bool keep_line_ends = false);
 
+// Every line of the text after its first begins with indent.
+std::string ContinuedLines(std::string_view text, std::string_view indent);
+
 // A UTF-8 text as Windows-1252 bytes, the code page the bureau reads: each
 // character it has becomes its byte, any other (and a broken sequence) "?".
 std::string ToWindows1252(std::string_view utf8);
