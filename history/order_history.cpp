@@ -241,7 +241,7 @@ Connection Connect(const std::string& path, bool read_only) {
   // the connection.
   auto fail = [&connection, &refuse](int error) {
     std::string message = connection.db ? sqlite3_errmsg(connection.db) : sqlite3_errstr(error);
-    if (connection.db) sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (connection.db) Execute(connection.db, "ROLLBACK");
     return refuse(error, message);
   };
   int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
@@ -366,7 +366,7 @@ OrderHistory::~OrderHistory() {
 }
 
 bool OrderHistory::Execute(const char* sql) const {
-  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Failed();
+  return history::Execute(db_, sql) == SQLITE_OK || Failed();
 }
 
 bool OrderHistory::Failed() const {
@@ -378,7 +378,7 @@ bool OrderHistory::Write(const std::function<bool()>& steps) {
   if (!Execute("BEGIN IMMEDIATE")) return false;
   if (steps() && Execute("COMMIT")) return true;
   // The failed step's error is kept already: the rollback's would say "not an error".
-  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  history::Execute(db_, "ROLLBACK");
   return false;
 }
 

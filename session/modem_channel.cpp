@@ -163,7 +163,7 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
                                               : resources::kTextFileNotSentOther;
   log_.AddSummaryLine(line, log_.NowText(0), progress_.current_name);
   // Why the engine gave the file up, where it knows.
-  if (progress_.FileResult != 0 && !engine_error_.empty())
+  if (progress_.FileResult != kermit::kFileSent && !engine_error_.empty())
     log_.AddSummaryLine(resources::kTextReasonLine, host_name, engine_error_);
   if (progress_.FileResult == 0) ++totals_.FilesDelivered;
   return progress_.FileResult == 0;
