@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/process.h"

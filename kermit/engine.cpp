@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace kermit {
-namespace {
-
-// Noted, not a failure: the file it follows has arrived.
-constexpr const char* kEndNotAcknowledged = "The end of transmission was not acknowledged";
-
-}  // namespace
 
 Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
                FileAccess::Opener opener)
@@ -19,8 +13,6 @@ Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
       packets_(line, files_, abort, progress) {
   for (auto& row : table_) row.fill(kUnexpected);
   for (auto& row : table_) {
-    row['s'] = kStartSend;
-    row['g'] = kStartCommand;
     row['a'] = kCancel;
     row['E'] = kPeerError;
   }
@@ -36,50 +28,43 @@ Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
   // to a command is answered as an unexpected packet.
 }
 
-void Engine::SetEventHook(EventHook hook) {
-  hook_ = hook;
-  packets_.SetEventHook(std::move(hook));
-}
-
-void Engine::Report(int kind, int code, long number, std::string_view text) {
-  if (hook_) hook_(kind, code, number, text);
-}
-
 size_t Engine::DataLimit() const {
   const LinkParameters& link = packets_.link();
   return static_cast<size_t>(std::max(1, link.max_send_length - link.check_in_use - 3));
 }
 
-void Engine::RunTransaction() {
-  if (LineSpeed < 0) {
-    Report(kEventError, 0, 0, "Sorry, you must 'set speed' first");
-    return;
-  }
+void Engine::RunTransaction(Action start) {
+  // A stop asked for between transactions was for the one before.
+  abort_.StopTransfer = false;
   line_.PauseSeconds(1);
-  for (;;) {
-    char event = packets_.NextInput();
-    Action action = table_[state_][static_cast<unsigned char>(event) & 0x7f];
-    if (action == kNoAction) continue;
-    if (!Run(action)) break;
+  // One asked for during the pause stops this one before it begins.
+  if (abort_.StopTransfer) {
+    abort_.StopTransfer = false;
+    start = kCancel;
   }
-  Report(kEventComplete, 0, 0, "");
+  for (Action action = start; Run(action);) {
+    char event = packets_.NextInput();
+    action = table_[state_][static_cast<unsigned char>(event) & 0x7f];
+  }
 }
 
-void Engine::SendOneFile(const std::string& path, const std::string& name_as_sent, int line_speed) {
-  FilePath = path;
-  AsName = name_as_sent;
-  LineSpeed = line_speed;
+FileReport Engine::SendFile(const FileToSend& file, int line_speed) {
+  report_ = {};
+  if (line_speed < 0) {
+    report_.reason = "Sorry, you must 'set speed' first";
+    return report_;
+  }
+  file_ = file;
   line_.FlushInput();
-  abort_.EngineCommand = 's';
-  RunTransaction();
+  RunTransaction(kStartSend);
+  return report_;
 }
 
-void Engine::FinishServer() {
-  std::string saved = CommandText;
-  CommandText = "F";
-  abort_.EngineCommand = 'g';
-  RunTransaction();
-  CommandText = saved;
+bool Engine::FinishServer() {
+  command_text_ = "F";
+  command_acknowledged_ = false;
+  RunTransaction(kStartCommand);
+  return command_acknowledged_;
 }
 
 void Engine::Resume() { line_.PauseSeconds(2); }
@@ -122,7 +107,7 @@ bool Engine::Run(Action action) {
         SendError("User cancelled transaction");
       if (FileArrived()) {
         // Not the user's Cancel: the line gave the end of transmission up.
-        if (!abort_.Cancelled) Report(kEventError, 0, 0, kEndNotAcknowledged);
+        if (!abort_.Cancelled) report_.end_unacknowledged = true;
         return false;
       }
       CloseInput();
@@ -132,20 +117,21 @@ bool Engine::Run(Action action) {
     case kParametersRefused:
       if (action == kPeerParameters) packets_.AcceptPeerParameters(packets_.received_data());
       if (pending_command_ != 0) {
-        packets_.EncodeString(CommandText, DataLimit());
+        packets_.EncodeString(command_text_, DataLimit());
         packets_.SendPacket(pending_command_, link.sequence, packets_.data_field());
         pending_command_ = 0;
       }
       state_ = next_state_;
       return true;
     case kCommandAcknowledged:  // nothing shows the reply here
+      command_acknowledged_ = true;
       Resume();
       return false;
     case kSendInitAcknowledged:
       packets_.AcceptPeerParameters(packets_.received_data());
       link.check_in_use = link.check_requested;
       if (std::string refused = SendFileHeader(); !refused.empty()) {
-        Report(kEventError, 0, 0, refused);
+        report_.reason = refused;
         SendError(refused);
         Resume();
         return false;
@@ -177,7 +163,7 @@ bool Engine::Run(Action action) {
     case kPeerError:  // or the retries ran out
       // What becomes of the end of transmission is only noted.
       if (FileArrived()) {
-        Report(kEventError, 0, 0, kEndNotAcknowledged);
+        report_.end_unacknowledged = true;
         Resume();
         return false;
       }
@@ -204,12 +190,12 @@ bool Engine::NextFile() {
   if (abort_.CancelBatch) return false;
   while (files_left_ > 0) {
     --files_left_;
-    long long size = FileAccess::FileInfo(FilePath);
+    long long size = FileAccess::FileInfo(file_.path);
     if (size < 0) {
-      Report(kEventFileStatus, kFileSkipped, 0, FilePath);
+      report_.outcome = FileOutcome::kSkipped;
       continue;
     }
-    current_file_ = FilePath;
+    current_file_ = file_.path;
     return true;
   }
   current_file_.clear();
@@ -217,8 +203,8 @@ bool Engine::NextFile() {
 }
 
 std::string Engine::SendFileHeader() {
-  std::string name = AsName.empty() ? FileAccess::NameForSending(current_file_) : AsName;
-  AsName.clear();
+  std::string name =
+      file_.name_as_sent.empty() ? FileAccess::NameForSending(current_file_) : file_.name_as_sent;
   if (!files_.OpenInput(current_file_)) return "Can't open file";
   // A name cut to fit would land the file under another name, over another
   // file of the order: it fails instead.
@@ -260,7 +246,7 @@ void Engine::DiscardCancelledFile() {
   // exchange it works again, then is given back as Cancel left it.
   const AbortState cancelled = abort_;
   abort_.ReadAbort = abort_.WriteAbort = false;
-  abort_.EngineCommand = 0;
+  abort_.StopTransfer = false;
   packets_.NextSequence();
   const int sequence = packets_.link().sequence;
   bool acknowledged = false;
@@ -280,7 +266,7 @@ void Engine::DiscardCancelledFile() {
   SendError("User cancelled transaction");
   abort_.ReadAbort = cancelled.ReadAbort;
   abort_.WriteAbort = cancelled.WriteAbort;
-  abort_.EngineCommand = 0;
+  abort_.StopTransfer = false;
 }
 
 void Engine::SendEot() {
@@ -296,21 +282,20 @@ void Engine::SendError(std::string_view text) {
     CloseInput();
     CloseOutput();
   }
-  Report(kEventComplete, 0, 0, "");
 }
 
 void Engine::CloseInput() {
   if (files_.text_active()) files_.EndTextSource();
   files_.CloseChannel(kSendChannel);
-  Report(kEventFileStatus, abort_.CancelFile || abort_.CancelBatch ? kFileDiscarded : kFileSent, 0,
-         current_file_);
+  report_.outcome =
+      abort_.CancelFile || abort_.CancelBatch ? FileOutcome::kDiscarded : FileOutcome::kArrived;
   abort_.CancelFile = false;
   current_file_.clear();
 }
 
 void Engine::CloseOutput() {
   // No file is ever received here: discarding reports the transfer as failed.
-  Report(kEventFileStatus, kFileDiscarded, 0, current_file_);
+  report_.outcome = FileOutcome::kDiscarded;
   current_file_.clear();
 }
 

@@ -29,39 +29,43 @@ enum State : int16_t {
   kStateCount = 13,
 };
 
-// Result codes of a file.
-inline constexpr int kFileSent = 0;
-inline constexpr int kFileDiscarded = 1;
-inline constexpr int kFileSkipped = 3;
+enum class FileOutcome {
+  kArrived,    // the receiver acknowledged its end of file
+  kDiscarded,  // the file went (in part) and the receiver was told to discard it
+  kSkipped,    // the file could not be found: nothing of it went
+  kNotSent,    // the transaction failed before the file's end
+};
+
+struct FileReport {
+  FileOutcome outcome = FileOutcome::kNotSent;
+  // Why the file did not arrive, where the engine knows.
+  std::string reason;
+  // The file arrived, but the end of transmission after it was not
+  // acknowledged: only noted, it does not undo the file.
+  bool end_unacknowledged = false;
+};
+
+struct FileToSend {
+  std::string path;
+  std::string name_as_sent;  // empty: the file's own name, as Kermit sends it
+};
 
 // Tries of the discarding end-of-file packet after a Cancel.
 inline constexpr int kDiscardTries = 2;
 
-// Event kinds passed to the hook.
-inline constexpr int kEventFileStatus = 5;
-inline constexpr int kEventPacket = 7;
-inline constexpr int kEventComplete = 8;
-inline constexpr int kEventError = 9;
-
 class Engine {
  public:
+  // abort is the caller's way to stop a transfer (AbortState::StopTransfer
+  // and the line's aborts); the observer, when given, is told of the
+  // transfer's progress.
   Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
          FileAccess::Opener opener = platform::OpenInputFile);
 
-  void SetEventHook(EventHook hook);
-  // Runs the transaction that EngineCommand names ('s' send, 'g' command).
-  void RunTransaction();
-  // One file to the host's server under name_as_sent; the outcome comes
-  // through the event hook (kEventFileStatus).
-  void SendOneFile(const std::string& path, const std::string& name_as_sent, int line_speed);
-  // The finish command that ends the host's server.
-  void FinishServer();
-
-  // What the caller sets before a transaction.
-  std::string FilePath;
-  std::string AsName;
-  std::string CommandText = "F";
-  int LineSpeed = 0;
+  void SetObserver(TransferObserver* observer) { packets_.SetObserver(observer); }
+  // One file to the host's server, as one transaction.
+  FileReport SendFile(const FileToSend& file, int line_speed);
+  // The finish command that ends the host's server; true when acknowledged.
+  bool FinishServer();
 
   State state() const { return state_; }
   PacketLayer& packets() { return packets_; }
@@ -84,6 +88,8 @@ class Engine {
     kPeerError = 37,
     kUnexpected = 38,
   };
+  // Runs one transaction from its first action.
+  void RunTransaction(Action start);
   bool Run(Action action);  // false: the transaction ends
   void Resume();
   void ResetTransaction();
@@ -106,7 +112,6 @@ class Engine {
   bool FileArrived() const { return state_ == kEotWait; }
   void CloseInput();
   void CloseOutput();
-  void Report(int kind, int code, long number, std::string_view text);
   size_t DataLimit() const;
 
   ByteLink& line_;
@@ -114,7 +119,6 @@ class Engine {
   ProgressState& progress_;
   FileAccess files_;
   PacketLayer packets_;
-  EventHook hook_;
   std::array<std::array<Action, 128>, kStateCount> table_{};
 
   State state_ = kIdle;
@@ -122,6 +126,10 @@ class Engine {
   char pending_command_ = 0;
   int files_left_ = 0;
   std::string current_file_;
+  FileToSend file_;
+  std::string command_text_ = "F";
+  FileReport report_;
+  bool command_acknowledged_ = false;
 };
 
 }  // namespace kermit

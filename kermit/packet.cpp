@@ -70,7 +70,7 @@ int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
   int written = line_.WriteBytes(packet);
   if (written < 0) return -1;
   last_packet_ = std::move(packet);
-  Report(type);
+  if (type == 'D' && observer_ != nullptr) observer_->DataPacketSent();
   return written;
 }
 
@@ -80,10 +80,7 @@ char PacketLayer::ReceivePacket() {
   std::string bytes;
   for (int lines = 0;; ++lines) {
     if (lines == 3) return 'Q';
-    if (line_.ReadUntil(bytes, kReceiveBuffer, link_.read_timeout, '\r') < 0) {
-      Report('T');
-      return 'T';
-    }
+    if (line_.ReadUntil(bytes, kReceiveBuffer, link_.read_timeout, '\r') < 0) return 'T';
     // A line without a mark (the host echoing a line end) is no packet.
     auto mark = bytes.find(kMark);
     if (mark != std::string::npos) return ParsePacket(std::string_view(bytes).substr(mark));
@@ -119,7 +116,6 @@ char PacketLayer::ParsePacket(std::string_view bytes) {
     return 'Q';
   received_data_ = std::string(bytes.substr(data_start, static_cast<size_t>(data_length)));
   received_type_ = type;
-  Report(type);
   return type;
 }
 
@@ -129,14 +125,14 @@ char PacketLayer::ReceiveSkippingEcho() {
   return type;
 }
 
-char PacketLayer::TakeCommand() {
-  char command = abort_.EngineCommand;
-  abort_.EngineCommand = 0;
-  return command;
+char PacketLayer::TakeStop() {
+  if (!abort_.StopTransfer) return 0;
+  abort_.StopTransfer = false;
+  return 'a';
 }
 
 char PacketLayer::NextInput() {
-  if (char command = TakeCommand()) return command;
+  if (char command = TakeStop()) return command;
   char type = ReceiveSkippingEcho();
   bool resent = false;
   // An acknowledgement counts only for the packet in flight: one for any
@@ -164,7 +160,7 @@ char PacketLayer::NextInput() {
     ShrinkLastDataPacket(type == 'N' && received_sequence_ == link_.sequence);
     resent = true;
     ResendLast();
-    if (char command = TakeCommand()) {
+    if (char command = TakeStop()) {
       received_data_.clear();
       return command;
     }
@@ -181,7 +177,6 @@ void PacketLayer::ResendLast() {
   } else {
     NegativeAcknowledge();
   }
-  Report('%', "(resend)");
 }
 
 void PacketLayer::NextSequence() {

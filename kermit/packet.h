@@ -59,15 +59,12 @@ struct LinkParameters {
   int previous_sequence = -1;
 };
 
-// The engine's event hook: kind, code, number, text.
-using EventHook = std::function<void(int kind, int code, long number, std::string_view text)>;
-
 class PacketLayer {
  public:
   PacketLayer(ByteLink& line, FileAccess& files, AbortState& abort, ProgressState& progress)
       : line_(line), files_(files), abort_(abort), progress_(progress) {}
 
-  void SetEventHook(EventHook hook) { event_ = std::move(hook); }
+  void SetObserver(TransferObserver* observer) { observer_ = observer; }
 
   // The whole packet as it goes on the line.
   std::string BuildPacket(char type, int sequence, std::string_view data) const;
@@ -109,12 +106,10 @@ class PacketLayer {
   char last_type_sent() const { return last_type_sent_; }
 
  private:
-  void Report(char type, std::string_view text = {}) {
-    if (event_) event_(7, type, 0, text);
-  }
   char ReceiveSkippingEcho();
-  // The caller's pending command (0 for none), cleared as it is taken.
-  char TakeCommand();
+  // 'a' when the caller asked the transfer to stop (the request is taken),
+  // else 0.
+  char TakeStop();
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
@@ -130,7 +125,7 @@ class PacketLayer {
   FileAccess& files_;
   AbortState& abort_;
   ProgressState& progress_;
-  EventHook event_;
+  TransferObserver* observer_ = nullptr;
   LinkParameters link_;
 
   std::string last_packet_;

@@ -5,22 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/core/messages.h"
-
 namespace line {
+
+// A text put into a numbered text's %1 or %2; none leaves the digit.
+using ReportText = std::optional<std::string_view>;
 
 class SessionRecord {
  public:
   virtual ~SessionRecord() = default;
   // The texts the login sends as user name and password, never recorded.
   virtual void SetCredentials(const std::string& user_name, const std::string& password) = 0;
-  virtual void AddSummaryLine(unsigned text_id, shell::TemplateArg text1 = {},
-                              shell::TemplateArg text2 = {}) = 0;
-  virtual void AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1 = {},
-                                 shell::TemplateArg text2 = {}) = 0;
+  virtual void AddSummaryLine(unsigned text_id, ReportText text1 = {}, ReportText text2 = {}) = 0;
+  virtual void AddDiagnosticLine(unsigned text_id, ReportText text1 = {},
+                                 ReportText text2 = {}) = 0;
   // One response line; cut when it ended for its length, not at its line end.
   virtual void AddResponseLine(unsigned text_id, std::string_view line, bool cut) = 0;
   // The summary is to be followed by the diagnostic record.

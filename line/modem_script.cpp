@@ -106,8 +106,7 @@ bool ModemScript::ReadResponseLine(std::string& line, int first_wait, int next_w
   return true;
 }
 
-bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
-                                    const std::string& dial_number) {
+bool ModemScript::InitializeAndDial(const LineSettings& comm, const std::string& dial_number) {
   if (SendScript("^M%%") && SendScript(comm.InitString)) SendScript("^M");
   std::string line;
   bool answered = false;
@@ -159,12 +158,12 @@ bool ModemScript::InitializeAndDial(const comms::CommSettings& comm,
   }
 }
 
-void ModemScript::HangUp(const comms::CommSettings& comm) {
+void ModemScript::HangUp(const LineSettings& comm) {
   if (status_.status_text_id() != resources::kTextTerminatingCall)
     status_.ShowStep(resources::kTextTerminatingCall);
   line_.SetHandshake(false);
   abort_.ReadAbort = abort_.WriteAbort = false;
-  abort_.EngineCommand = 0;
+  abort_.StopTransfer = false;
   // What a cancelled write left behind (the rest of a dial command, say)
   // must not reach the modem ahead of the hang-up, or the next CR would
   // dial it.

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "comms/comm_settings.h"
 #include "line/line_reports.h"
+#include "line/line_settings.h"
 #include "line/serial_line.h"
 
 namespace line {
@@ -52,8 +52,8 @@ class ModemScript {
   uint32_t DeadlineAfter(int wait) const;
   bool Passed(uint32_t deadline) const;
   // True when connected, or when there is no number to dial.
-  bool InitializeAndDial(const comms::CommSettings& comm, const std::string& dial_number);
-  void HangUp(const comms::CommSettings& comm);
+  bool InitializeAndDial(const LineSettings& comm, const std::string& dial_number);
+  void HangUp(const LineSettings& comm);
 
   bool CallPlaced = false;
   bool LoggedIn = false;  // set by the host login; the hang-up logs out first

@@ -14,7 +14,7 @@ constexpr int kPollMs = 2;
 
 }  // namespace
 
-bool SerialLine::OpenPort(const comms::CommSettings& comm) {
+bool SerialLine::OpenPort(const LineSettings& comm) {
   line_error_latch_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
@@ -37,7 +37,7 @@ void SerialLine::ClosePort() {
 }
 
 void SerialLine::RaiseAbort() {
-  abort_.EngineCommand = 'a';
+  abort_.StopTransfer = true;
   abort_.ReadAbort = true;
   abort_.WriteAbort = true;
 }
@@ -79,7 +79,7 @@ int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
   bool looked_last = false;
   for (;;) {
     // A Cancel is seen before what arrived while the wait slept.
-    if (abort_.ReadAbort || abort_.EngineCommand == 'a') return -1;
+    if (abort_.ReadAbort || abort_.StopTransfer) return -1;
     platform::CommStatus status;
     if (CheckLineError(&status)) return -1;
     if (status.in_queue > 0) {
@@ -93,7 +93,7 @@ int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
       // Counted but not readable yet: wait like an empty poll.
     }
     Pump(true);
-    if (abort_.ReadAbort || abort_.EngineCommand == 'a') return -1;
+    if (abort_.ReadAbort || abort_.StopTransfer) return -1;
     // A byte due at the very end of the wait still counts: one last look.
     uint32_t waited = clock_.NowMs() - start;
     if (waited <= limit_ms && !looked_last) {
@@ -210,7 +210,7 @@ void SerialLine::PauseSeconds(int seconds) {
   const uint32_t length = static_cast<uint32_t>(seconds < 0 ? 0 : seconds) * 1000;
   while (clock_.NowMs() - start < length) {
     Pump(true);
-    if (abort_.EngineCommand == 'a') return;
+    if (abort_.StopTransfer) return;
     driver_.Idle(kPollMs);
   }
 }

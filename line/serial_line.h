@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "comms/comm_settings.h"
 #include "kermit/byte_link.h"
 #include "kermit/transfer_state.h"
 #include "line/line_reports.h"
+#include "line/line_settings.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
 
@@ -35,7 +35,7 @@ class SerialLine final : public kermit::ByteLink {
 
   // True when the port is open and configured; the driver's OpenFailure
   // tells why it could not be opened.
-  bool OpenPort(const comms::CommSettings& comm);
+  bool OpenPort(const LineSettings& comm);
   void ClosePort();
   // A byte 0..255, or -1 on a time-out (t seconds, clamped to 1..60), an
   // abort or a line error.

@@ -163,10 +163,6 @@ bool PreparePrivateFile(const std::string& path);
 bool CanMoveToTrash(const std::string& path);
 bool MoveToTrash(const std::string& path);
 
-// The SHA-256 of the file's bytes, in lowercase hexadecimal; nullopt when it
-// cannot be read or is no regular file (as OpenInputFile).
-std::optional<std::string> FileSha256(const std::string& path);
-
 }  // namespace platform
 
 namespace platform {

@@ -17,6 +17,20 @@ namespace {
 
 using namespace resources;  // the control ids
 
+unsigned SummaryLineOf(kermit::FileOutcome outcome) {
+  switch (outcome) {
+    case kermit::FileOutcome::kArrived:
+      return kTextFileSent;
+    case kermit::FileOutcome::kDiscarded:
+      return kTextFileDiscarded;
+    case kermit::FileOutcome::kSkipped:
+      return kTextFileSkipped;
+    case kermit::FileOutcome::kNotSent:
+      break;
+  }
+  return kTextFileNotSentOther;
+}
+
 }  // namespace
 
 ModemChannel::ModemChannel(const ModemOrderContext& context, platform::CommDriver& driver,
@@ -32,13 +46,7 @@ ModemChannel::ModemChannel(const ModemOrderContext& context, platform::CommDrive
       login_(modem_, log_, status_),
       engine_(line_, abort_, progress_) {
   status_.set_observer(context.hooks.transfer_progress);
-  engine_.SetEventHook([this](int kind, int code, long, std::string_view text) {
-    // Only data packets move the count; the others (the logout's among them)
-    // would put "now being sent" back on the status line.
-    if (kind == kermit::kEventPacket && code == 'D') status_.UpdateProgress();
-    if (kind == kermit::kEventFileStatus) status_.SetFileResult(code);
-    if (kind == kermit::kEventError) engine_error_ = std::string(text);
-  });
+  engine_.SetObserver(&status_);
 }
 
 void ModemChannel::Field(int control, unsigned text_id, shell::TemplateArg text, uint32_t number) {
@@ -53,7 +61,7 @@ bool ModemChannel::Begin() {
     return false;
   }
   progress_.BytesDone = 0;
-  abort_.EngineCommand = 0;
+  abort_.StopTransfer = false;
   modem_.CallPlaced = modem_.LoggedIn = false;
   login_.ServerStarted = false;
   context_.comm = comms::ApplyCommSettings(context_.settings, context_.messenger.strings());
@@ -140,7 +148,6 @@ bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
 bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_slide_file,
                                 const std::string& host_name) {
   if (abort_.Cancelled) return false;
-  progress_.FileResult = -1;
   progress_.current_name = std::string(platform::FileNamePart(is_slide_file ? path : host_name));
   progress_.current_size = static_cast<uint32_t>(size);
   progress_.CurrentFileBytes = 0;
@@ -150,23 +157,18 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
     status_.ShowStatus(
         !is_slide_file ? (size > 0 ? resources::kTextSendingHeader : resources::kTextSendingTrailer)
                        : resources::kTextSendingDocument);
-  engine_error_.clear();
-  engine_.SendOneFile(path, host_name, context_.comm.LineSpeed);
+  kermit::FileReport report = engine_.SendFile({path, host_name}, context_.comm.LineSpeed);
+  bool arrived = report.outcome == kermit::FileOutcome::kArrived;
   // Only noted: the end of transmission's fate does not undo the file.
-  if (progress_.FileResult == kermit::kFileSent && !engine_error_.empty())
+  if (arrived && report.end_unacknowledged)
     log_.AddSummaryLine(resources::kTextEndNotAcknowledged, log_.NowText(0), host_name);
-  if (!is_slide_file && progress_.FileResult == kermit::kFileSent) return true;
-  unsigned line = progress_.FileResult == 0   ? resources::kTextFileSent
-                  : progress_.FileResult == 1 ? resources::kTextFileDiscarded
-                  : progress_.FileResult == 2 ? resources::kTextFileNotSentCode2
-                  : progress_.FileResult == 3 ? resources::kTextFileSkipped
-                                              : resources::kTextFileNotSentOther;
-  log_.AddSummaryLine(line, log_.NowText(0), progress_.current_name);
+  if (!is_slide_file && arrived) return true;
+  log_.AddSummaryLine(SummaryLineOf(report.outcome), log_.NowText(0), progress_.current_name);
   // Why the engine gave the file up, where it knows.
-  if (progress_.FileResult != kermit::kFileSent && !engine_error_.empty())
-    log_.AddSummaryLine(resources::kTextReasonLine, host_name, engine_error_);
-  if (progress_.FileResult == 0) ++totals_.FilesDelivered;
-  return progress_.FileResult == 0;
+  if (!arrived && !report.reason.empty())
+    log_.AddSummaryLine(resources::kTextReasonLine, host_name, report.reason);
+  if (arrived) ++totals_.FilesDelivered;
+  return arrived;
 }
 
 void ModemChannel::Finish(const std::vector<std::string>& unsent,

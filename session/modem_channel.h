@@ -107,7 +107,6 @@ class ModemChannel {
   kermit::Engine engine_;
   bool began_ = false;
   std::string shown_summary_;
-  std::string engine_error_;  // the engine's reason for the last file it gave up
 };
 
 }  // namespace session

@@ -129,7 +129,7 @@ intptr_t SendStatus::DPROCSEND(platform::Window& dialog, const Message& message)
       if (message.id != platform::kIdCancel) return 0;
       abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
       abort_.CancelFile = abort_.CancelBatch = true;
-      abort_.EngineCommand = 'a';
+      abort_.StopTransfer = true;
       desktop_.ui.CaptureMouse(&dialog);
       previous_cursor_ = desktop_.ui.SetWaitCursor(true);
       captured_ = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kermit/transfer_state.h"
 #include "line/line_reports.h"
 #include "platform/window.h"
 #include "session/send_state.h"
@@ -14,7 +15,7 @@
 
 namespace session {
 
-class SendStatus final : public line::StatusReport {
+class SendStatus final : public line::StatusReport, public kermit::TransferObserver {
  public:
   SendStatus(shell::Desktop& desktop, shell::Messenger& messenger, AbortState& abort,
              ProgressState& progress, SendTotals& totals)
@@ -37,7 +38,9 @@ class SendStatus final : public line::StatusReport {
                       shell::TemplateArg text, uint32_t number);
   void PumpStatusMessages(bool yield);
   void UpdateProgress();
-  void SetFileResult(int code) { progress_.FileResult = static_cast<int8_t>(code); }
+  // Only data packets move the count; the others (the logout's among them)
+  // would put "now being sent" back on the status line.
+  void DataPacketSent() override { UpdateProgress(); }
 
   intptr_t DPROCSEND(platform::Window& dialog, const platform::Message& message);
   // The Cancel button's filter: the space bar does not press it.

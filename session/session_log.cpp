@@ -112,8 +112,7 @@ std::string SessionLog::Line(unsigned text_id, shell::TemplateArg text1, shell::
   return shell::FillTemplate(*text, text1, text2, text3, "");
 }
 
-void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
-                                shell::TemplateArg text2) {
+void SessionLog::AddSummaryLine(unsigned text_id, line::ReportText text1, line::ReportText text2) {
   if (!active_) return;
   std::string line = Line(text_id, text1, text2, "");
   Append(summary_, kSummaryCapacity, line);
@@ -131,14 +130,14 @@ void SessionLog::AddSummaryLine(unsigned text_id, shell::TemplateArg text1,
   failures_.push_back(std::move(line));
 }
 
-void SessionLog::AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1,
-                                   shell::TemplateArg text2) {
+void SessionLog::AddDiagnosticLine(unsigned text_id, line::ReportText text1,
+                                   line::ReportText text2) {
   if (!active_) return;
   platform::LocalDateTime when = now();
   std::string stamp = shell::FormatShortDate(intl_.short_date, when.month, when.day, when.year) +
                       "  " + shell::FormatTime(intl_, when.hour, when.minute, when.second);
-  std::string first = text1.text() ? MaskCredentials(*text1.text(), 128) : std::string();
-  std::string second = text2.text() ? MaskCredentials(*text2.text(), 256) : std::string();
+  std::string first = text1 ? MaskCredentials(*text1, 128) : std::string();
+  std::string second = text2 ? MaskCredentials(*text2, 256) : std::string();
   Append(diagnostic_, kDiagnosticCapacity, Line(text_id, stamp, first, second));
 }
 

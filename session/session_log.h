@@ -32,10 +32,10 @@ class SessionLog final : public line::SessionRecord {
 
   bool BeginLog();
   bool active() const { return active_; }
-  void AddSummaryLine(unsigned text_id, shell::TemplateArg text1 = {},
-                      shell::TemplateArg text2 = {}) override;
-  void AddDiagnosticLine(unsigned text_id, shell::TemplateArg text1 = {},
-                         shell::TemplateArg text2 = {}) override;
+  void AddSummaryLine(unsigned text_id, line::ReportText text1 = {},
+                      line::ReportText text2 = {}) override;
+  void AddDiagnosticLine(unsigned text_id, line::ReportText text1 = {},
+                         line::ReportText text2 = {}) override;
   // Received text as it arrives in pieces: logged with text_id line by line,
   // each line masked whole however the reads split it. FlushReceived logs
   // what is left without a line end.

@@ -6,7 +6,7 @@
 #include "history/order_text.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
-#include "platform/encoding.h"
+#include "platform/digest.h"
 #include "shell/app/send_command.h"
 #include "shell/core/text_helpers.h"
 

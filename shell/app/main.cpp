@@ -2,18 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/comm_driver.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "platform/qt/qt_windowing.h"
-#include "platform/string_table.h"
-#include "resources/string_table.h"
 #include "resources/version.h"
 #include "shell/app/config_command.h"
+#include "shell/app/desktop_program.h"
 #include "shell/app/history_command.h"
-#include "shell/app/instance_data.h"
 #include "shell/app/send_command.h"
-#include "shell/app/startup.h"
 
 int main(int argc, char** argv) {
   // The host password and card numbers live in this process's memory.
@@ -52,19 +49,5 @@ int main(int argc, char** argv) {
     if (!platform::StatFile(first).exists)
       return shell::DesktopUsageError(first + ": no such file, directory or command");
   }
-  // The arguments are the program's own: none of them reaches Qt.
-  int qt_argc = 1;
-  platform::QtWindowing ui(qt_argc, argv);
-  ui.EndOnTerminate();
-  platform::StringTable strings(resources::StringTableEntries());
-  shell::AppContext app(shell::AppServices{strings, ui, clock, *driver});
-  auto environment = shell::StartupEnvironment::FromSystem();
-  auto running_copies = shell::JoinRunningCopies(environment);
-  if (!shell::LoadSettingsAndRecords(app, environment, args.empty() ? "" : args.front())) return 0;
-  // Served from the moment the settings are loaded: a second copy started
-  // while this one still opens its window waits rather than failing.
-  if (running_copies && running_copies->first()) shell::ServeSettingsBlock(*running_copies, app);
-  shell::OpenDesktopOrderHistory(app, environment);
-  if (!shell::OpenDesktop(app)) return 0;
-  return ui.RunMessageLoop();
+  return shell::RunDesktopProgram(args, argv[0], clock, *driver);
 }

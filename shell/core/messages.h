@@ -21,6 +21,7 @@ class TemplateArg {
   }
   TemplateArg(std::string_view text) : text_(text) {}
   TemplateArg(const std::string& text) : text_(text) {}
+  TemplateArg(std::optional<std::string_view> text) : text_(text) {}
   const std::optional<std::string_view>& text() const { return text_; }
 
  private:

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "resources/control_ids.h"
 #include "shell/app/main_window.h"

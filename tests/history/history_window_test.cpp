@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "resources/control_ids.h"
 #include "resources/dialogs.h"

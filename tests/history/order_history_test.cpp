@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_directory.h"
 

@@ -33,9 +33,6 @@ class KermitServerTest : public ::testing::Test, protected testing_support::Line
     comm_.LineSpeed = 19200;
     ASSERT_TRUE(line_.OpenPort(comm_));
     log_.BeginLog();
-    engine_.SetEventHook([this](int kind, int code, long, std::string_view) {
-      if (kind == kermit::kEventFileStatus) result_ = code;
-    });
   }
   void TearDown() override {
     line_.ClosePort();
@@ -43,13 +40,8 @@ class KermitServerTest : public ::testing::Test, protected testing_support::Line
     line_model_.Stop();
   }
 
-  int Send(const std::string& path, const std::string& as_name) {
-    result_ = -1;
-    engine_.FilePath = path;
-    engine_.AsName = as_name;
-    abort_.EngineCommand = 's';
-    engine_.RunTransaction();
-    return result_;
+  kermit::FileOutcome Send(const std::string& path, const std::string& as_name) {
+    return engine_.SendFile({path, as_name}, 19200).outcome;
   }
   std::string Arrived(const std::string& name) const { return dir_.Read("host/" + name); }
   // Whether the file arrived identical; the first difference otherwise.
@@ -74,9 +66,8 @@ class KermitServerTest : public ::testing::Test, protected testing_support::Line
   std::unique_ptr<platform::CommDriver> driver_ = platform::MakeTermiosDriver();
   platform::MonotonicClock clock_;
   line::SerialLine line_{*driver_, clock_, abort_, log_, nullptr};
-  comms::CommSettings comm_;
+  line::LineSettings comm_;
   kermit::Engine engine_{line_, abort_, progress_};
-  int result_ = -1;
 };
 
 TEST_F(KermitServerTest, FilesArriveByteForByte) {
@@ -91,14 +82,13 @@ TEST_F(KermitServerTest, FilesArriveByteForByte) {
                         Case{"all", all + all}, Case{"random", RandomBytes(1 << 20, 7)}}) {
     dir_.Write(c.name, c.content);
     std::string host_name = "12345" + c.name.substr(0, 3) + ".SLI";
-    EXPECT_EQ(Send(dir_.File(c.name), host_name), kermit::kFileSent) << c.name;
+    EXPECT_EQ(Send(dir_.File(c.name), host_name), kermit::FileOutcome::kArrived) << c.name;
     EXPECT_TRUE(ArrivedIdentical(host_name, c.content));
   }
   EXPECT_GT(engine_.packets().link().max_send_length, 94);  // long packets were agreed
 
   // The finish command ends the server.
-  abort_.EngineCommand = 'g';
-  engine_.RunTransaction();
+  EXPECT_TRUE(engine_.FinishServer());
   EXPECT_TRUE(server_.Wait(10));
 }
 
@@ -120,14 +110,14 @@ TEST_F(KermitServerTest, AReceiversOwnSettingsNeverCorruptOrRenameAFile) {
     fs::remove_all(dir_.File("host"));
     StartLine({}, c.settings);
     dir_.Write("f", content);
-    int result = Send(dir_.File("f"), "12345001.SLI");
+    kermit::FileOutcome result = Send(dir_.File("f"), "12345001.SLI");
     if (c.long_name_fits) {
-      EXPECT_EQ(result, kermit::kFileSent);
+      EXPECT_EQ(result, kermit::FileOutcome::kArrived);
       EXPECT_TRUE(ArrivedIdentical("12345001.SLI", content));
     } else {
-      EXPECT_EQ(result, kermit::kFileDiscarded);
+      EXPECT_EQ(result, kermit::FileOutcome::kDiscarded);
       EXPECT_TRUE(fs::is_empty(dir_.File("host")));  // no file under a cut name
-      EXPECT_EQ(Send(dir_.File("f"), "A.SLI"), kermit::kFileSent);
+      EXPECT_EQ(Send(dir_.File("f"), "A.SLI"), kermit::FileOutcome::kArrived);
       EXPECT_TRUE(ArrivedIdentical("A.SLI", content));
     }
     TearDown();
@@ -140,11 +130,11 @@ TEST_F(KermitServerTest, CorruptedBytesAreMendedOrTheFileFails) {
     std::string content = RandomBytes(60000, static_cast<uint32_t>(round));
     dir_.Write("f", content);
     std::string name = "R" + std::to_string(round) + ".SLI";
-    int result = Send(dir_.File("f"), name);
-    if (result == kermit::kFileSent) {
+    kermit::FileOutcome result = Send(dir_.File("f"), name);
+    if (result == kermit::FileOutcome::kArrived) {
       EXPECT_TRUE(ArrivedIdentical(name, content));
     } else {
-      EXPECT_EQ(result, kermit::kFileDiscarded) << round;
+      EXPECT_EQ(result, kermit::FileOutcome::kDiscarded) << round;
     }
   }
   EXPECT_GT(line_model_.bytes_corrupted(), 0u);
@@ -155,25 +145,30 @@ TEST_F(KermitServerTest, CorruptedBytesAreMendedOrTheFileFails) {
 TEST_F(KermitServerTest, ACancelInTheMiddleOfAFileLeavesNoPartialFile) {
   StartLine({19200});
   dir_.Write("big", RandomBytes(200000, 5));
-  int data_packets = 0;
-  engine_.SetEventHook([&](int kind, int code, long, std::string_view) {
-    if (kind == kermit::kEventFileStatus) result_ = code;
-    if (kind == kermit::kEventPacket && code == 'D' && ++data_packets == 10) {
-      abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
-      abort_.CancelFile = abort_.CancelBatch = true;
-      abort_.EngineCommand = 'a';
+  // Cancel as the status window presses it, after the tenth data packet.
+  struct CancelAtTenth final : kermit::TransferObserver {
+    explicit CancelAtTenth(kermit::AbortState& cancel) : abort(cancel) {}
+    void DataPacketSent() override {
+      if (++data_packets != 10) return;
+      abort.Cancelled = abort.ReadAbort = abort.WriteAbort = true;
+      abort.CancelFile = abort.CancelBatch = true;
+      abort.StopTransfer = true;
     }
-  });
+    kermit::AbortState& abort;
+    int data_packets = 0;
+  } cancel_at_tenth(abort_);
+  engine_.SetObserver(&cancel_at_tenth);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Send(dir_.File("big"), "HALF.SLI"), kermit::kFileDiscarded);
+  EXPECT_EQ(Send(dir_.File("big"), "HALF.SLI"), kermit::FileOutcome::kDiscarded);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_GE(data_packets, 10);
+  EXPECT_GE(cancel_at_tenth.data_packets, 10);
+  engine_.SetObserver(nullptr);
   // The line is given back aborted, as Cancel left it.
   EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort);
   // The server answers again once it has dealt with the file.
   abort_ = kermit::AbortState{};
   dir_.Write("small", "%!PS\n");
-  EXPECT_EQ(Send(dir_.File("small"), "NEXT.SLI"), kermit::kFileSent);
+  EXPECT_EQ(Send(dir_.File("small"), "NEXT.SLI"), kermit::FileOutcome::kArrived);
   EXPECT_FALSE(fs::exists(dir_.File("host/HALF.SLI")));
 }
 
@@ -185,12 +180,12 @@ TEST_F(KermitServerTest, ACutLineEndsTheTransferWithinTheSilenceBudget) {
     line_model_.Cut();
   });
   auto start = std::chrono::steady_clock::now();
-  int result = Send(dir_.File("big"), "CUT.SLI");
+  kermit::FileOutcome result = Send(dir_.File("big"), "CUT.SLI");
   auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
           .count();
   cutter.join();
-  EXPECT_EQ(result, kermit::kFileDiscarded);
+  EXPECT_EQ(result, kermit::FileOutcome::kDiscarded);
   EXPECT_LT(seconds, 4 + 55);
 }
 

@@ -4,27 +4,23 @@
 
 #include <set>
 
-#include "tests/support/line_fixture.h"
+#include "tests/kermit/peer_line.h"
 #include "tests/support/temp_directory.h"
 
 namespace kermit {
 namespace {
 
-using testing_support::PeerPacket;
-using testing_support::SeenPacket;
+using kermit_testing::PeerPacket;
+using kermit_testing::SeenPacket;
 
 // The peer's Send-Init: short packets of 94, time-out 15, repeat counts, check 1.
 const std::string kPeerInit = "~/ @-#Y1~";
 // What a special answer returns for a packet the peer leaves unanswered.
 const std::string kSilent = "(silent)";
 
-class EngineTest : public testing_support::LineFixture {
+class EngineTest : public kermit_testing::PeerFixture {
  protected:
   EngineTest() {
-    engine_.SetEventHook([this](int kind, int code, long, std::string_view text) {
-      if (kind == kEventFileStatus) results_.push_back(code);
-      if (kind == kEventError) errors_.push_back(std::string(text));
-    });
     // A peer that acknowledges everything, the Send-Init with its parameters.
     peer_ = [this](const SeenPacket& packet) -> std::string {
       if (packet.type == 'E' || packet.type == 'Y') return "";
@@ -47,11 +43,10 @@ class EngineTest : public testing_support::LineFixture {
     });
     return out;
   }
-  void Send(const std::string& path, const std::string& as_name) {
-    engine_.FilePath = path;
-    engine_.AsName = as_name;
-    abort_.EngineCommand = 's';
-    engine_.RunTransaction();
+  void Send(const std::string& path, const std::string& as_name, Engine* engine = nullptr) {
+    FileReport report = (engine ? *engine : engine_).SendFile({path, as_name}, 19200);
+    results_.push_back(report.outcome);
+    if (!report.reason.empty()) errors_.push_back(report.reason);
     AnswerWrittenPackets();  // what went out after the last wait
   }
 
@@ -60,7 +55,7 @@ class EngineTest : public testing_support::LineFixture {
   std::function<std::string(const SeenPacket&)> special_ = [](const SeenPacket&) {
     return std::string();
   };
-  std::vector<int> results_;
+  std::vector<FileOutcome> results_;
   std::vector<std::string> errors_;
   std::string received_;
   testing_support::TempDirectory dir_;
@@ -70,7 +65,7 @@ TEST_F(EngineTest, AFileGoesOutAsSendInitHeaderDataEndOfFileAndEnd) {
   std::string content;
   for (int i = 0; i < 1000; ++i) content += static_cast<char>(i * 7);
   dir_.Write("slides.cps", content);
-  uint32_t start = clock_.NowMs();
+  uint32_t start = line_.NowMs();
   Send(dir_.File("slides.cps"), "12345001.SLI");
   std::string types = SeenTypes();
   EXPECT_EQ(types.front(), 'S');
@@ -80,8 +75,8 @@ TEST_F(EngineTest, AFileGoesOutAsSendInitHeaderDataEndOfFileAndEnd) {
   EXPECT_EQ(seen_[1].data, "12345001.SLI");
   for (size_t i = 0; i < seen_.size(); ++i) EXPECT_EQ(seen_[i].sequence, static_cast<int>(i));
   EXPECT_EQ(received_, content);
-  EXPECT_EQ(results_.back(), kFileSent);
-  EXPECT_GE(clock_.NowMs() - start, 3000u);  // one second before, two after
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
+  EXPECT_GE(line_.NowMs() - start, 3000u);  // one second before, two after
 }
 
 TEST_F(EngineTest, AnEmptyFileHasNoDataPackets) {
@@ -89,13 +84,13 @@ TEST_F(EngineTest, AnEmptyFileHasNoDataPackets) {
   Send(dir_.File("empty"), "X9999.END");
   EXPECT_EQ(SeenTypes(), "SFZB");
   EXPECT_EQ(seen_[2].data, "");
-  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
 }
 
 TEST_F(EngineTest, AnUnreadableFileIsSkippedWithoutAPacket) {
   Send(dir_.File("missing"), "A.SLI");
   EXPECT_EQ(SeenTypes(), "");
-  EXPECT_EQ(results_, std::vector<int>{kFileSkipped});
+  EXPECT_EQ(results_, std::vector<FileOutcome>{FileOutcome::kSkipped});
 }
 
 TEST_F(EngineTest, APeerErrorDiscardsTheFile) {
@@ -105,7 +100,7 @@ TEST_F(EngineTest, APeerErrorDiscardsTheFile) {
   };
   Send(dir_.File("f"), "F.SLI");
   EXPECT_EQ(SeenTypes(), "SFD");  // no error packet goes back
-  EXPECT_EQ(results_.back(), kFileDiscarded);
+  EXPECT_EQ(results_.back(), FileOutcome::kDiscarded);
 }
 
 // A file has arrived once its end of file is acknowledged: an end of
@@ -115,10 +110,11 @@ TEST_F(EngineTest, AFileArrivesWithTheAcknowledgementOfItsEndOfFile) {
   struct Case {
     char packet;         // the peer's answer to this one is the case's
     const char* answer;  // "E", "silent" or "cancel"
-    int result;
+    FileOutcome result;
   };
-  for (const Case& c : {Case{'B', "E", kFileSent}, Case{'B', "silent", kFileSent},
-                        Case{'B', "cancel", kFileSent}, Case{'Z', "E", kFileDiscarded}}) {
+  for (const Case& c :
+       {Case{'B', "E", FileOutcome::kArrived}, Case{'B', "silent", FileOutcome::kArrived},
+        Case{'B', "cancel", FileOutcome::kArrived}, Case{'Z', "E", FileOutcome::kDiscarded}}) {
     results_.clear();
     seen_.clear();
     dir_.Write("f", std::string(300, 'x'));
@@ -126,7 +122,7 @@ TEST_F(EngineTest, AFileArrivesWithTheAcknowledgementOfItsEndOfFile) {
       if (packet.type != c.packet) return std::string();
       if (std::string(c.answer) == "cancel") {
         abort_.Cancelled = true;
-        abort_.EngineCommand = 'a';
+        abort_.StopTransfer = true;
         return kSilent;
       }
       return std::string(c.answer) == "E" ? Reply(packet, 'E', "no") : kSilent;
@@ -145,7 +141,7 @@ TEST_F(EngineTest, XInAnAcknowledgementStopsTheFile) {
   Send(dir_.File("f"), "F.SLI");
   EXPECT_EQ(SeenTypes(), "SFDZB");
   EXPECT_EQ(seen_[3].data, "D");
-  EXPECT_EQ(results_.back(), kFileDiscarded);
+  EXPECT_EQ(results_.back(), FileOutcome::kDiscarded);
 }
 
 TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
@@ -157,10 +153,10 @@ TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
     seen_.clear();
     results_.clear();
     special_ = [this, during](const SeenPacket& packet) {
-      if (packet.type == during) abort_.EngineCommand = 'a';
+      if (packet.type == during) abort_.StopTransfer = true;
       return std::string();
     };
-    uint32_t start = clock_.NowMs();
+    uint32_t start = line_.NowMs();
     Send(dir_.File("f"), "F.SLI");
     std::string types = SeenTypes();
     ASSERT_FALSE(types.empty());
@@ -171,8 +167,9 @@ TEST_F(EngineTest, CancelInAnyStateSendsAnErrorAndEndsAtOnce) {
         << types;
     EXPECT_EQ(Decode(seen_.back().data), "User cancelled transaction") << during;
     // At the end of transmission the file has arrived: a Cancel comes too late.
-    EXPECT_EQ(results_.back(), during == 'B' ? kFileSent : kFileDiscarded) << during;
-    EXPECT_LT(clock_.NowMs() - start, 1000u + 1500u) << during;  // no closing pause
+    EXPECT_EQ(results_.back(), during == 'B' ? FileOutcome::kArrived : FileOutcome::kDiscarded)
+        << during;
+    EXPECT_LT(line_.NowMs() - start, 1000u + 1500u) << during;  // no closing pause
   }
 }
 
@@ -196,10 +193,10 @@ TEST_F(EngineTest, ACancelInTheMiddleOfAFileAsksTheReceiverToDiscardIt) {
       pressed = true;
       abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
       abort_.CancelFile = abort_.CancelBatch = true;
-      abort_.EngineCommand = 'a';
+      abort_.StopTransfer = true;
       return kSilent;
     };
-    uint32_t start = clock_.NowMs();
+    uint32_t start = line_.NowMs();
     Send(dir_.File("f"), "F.SLI");
     std::string types = SeenTypes();
     size_t at = types.find(c.during);
@@ -207,9 +204,9 @@ TEST_F(EngineTest, ACancelInTheMiddleOfAFileAsksTheReceiverToDiscardIt) {
     EXPECT_EQ(types.substr(at + 1), c.types_after) << c.during << " " << types;
     EXPECT_EQ(seen_[at + 1].data, "D") << c.during;
     EXPECT_EQ(seen_[at + 1].sequence, seen_[at].sequence + 1) << c.during;
-    EXPECT_EQ(results_.back(), kFileDiscarded) << c.during;
+    EXPECT_EQ(results_.back(), FileOutcome::kDiscarded) << c.during;
     EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort) << "the line is given back aborted";
-    EXPECT_LT(clock_.NowMs() - start, 1000u + 2 * 16000u) << c.during;
+    EXPECT_LT(line_.NowMs() - start, 1000u + 2 * 16000u) << c.during;
     abort_ = kermit::AbortState{};
   }
 }
@@ -221,7 +218,7 @@ TEST_F(EngineTest, TheLowerCaseAFromThePeerCancels) {
   };
   Send(dir_.File("f"), "F.SLI");
   EXPECT_EQ(SeenTypes(), "SFE");
-  EXPECT_EQ(results_.back(), kFileDiscarded);
+  EXPECT_EQ(results_.back(), FileOutcome::kDiscarded);
 }
 
 TEST_F(EngineTest, AnUnexpectedPacketIsAnsweredWithAnError) {
@@ -241,8 +238,7 @@ TEST_F(EngineTest, TheFinishCommandEvenAfterAnErrorToTheParameters) {
       if (packet.type == 'I' && !peer_knows_i) return Reply(packet, 'E', "what?");
       return std::string();
     };
-    abort_.EngineCommand = 'g';
-    engine_.RunTransaction();
+    EXPECT_TRUE(engine_.FinishServer()) << peer_knows_i;
     AnswerWrittenPackets();
     ASSERT_EQ(SeenTypes(), "IG") << peer_knows_i;
     EXPECT_EQ(seen_[1].data, "F");
@@ -266,7 +262,7 @@ TEST_F(EngineTest, TwoTransactionsKeepTheAgreedParameters) {
   Send(dir_.File("f"), "B.SLI");
   EXPECT_EQ(seen_.size(), 2 * packets_first);
   EXPECT_EQ(received_.substr(received_.size() - 4), "tail");
-  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
 }
 
 TEST_F(EngineTest, ANakForTheNextPacketAcknowledgesAcrossTheWrap) {
@@ -287,7 +283,7 @@ TEST_F(EngineTest, ANakForTheNextPacketAcknowledgesAcrossTheWrap) {
   EXPECT_EQ(seen_[at + 1].sequence, 0) << "packet 63 was sent again";
   // The peer kept all but the NAKed packet, which it took as delivered.
   EXPECT_EQ(received_.size() + Decode(seen_[at].data).size(), content.size());
-  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
 }
 
 // A receiver that acknowledges another packet than the one in flight, and
@@ -344,7 +340,7 @@ TEST_F(EngineTest, AMisbehavingReceiverGetsTheFileWholeOrNotAtAll) {
       return ack;
     };
     Send(dir_.File("f"), "A.SLI");
-    EXPECT_EQ(results_.back(), kFileSent) << c.name;
+    EXPECT_EQ(results_.back(), FileOutcome::kArrived) << c.name;
     EXPECT_TRUE(received_ == content) << c.name << ": " << received_.size() << " bytes";
     // What it did not keep went again; what it kept, never.
     int sent = 0;
@@ -367,7 +363,7 @@ TEST_F(EngineTest, ADuplicateAcknowledgementOfThePacketBeforeIsPassedOver) {
     return PeerPacket('Y', (packet.sequence + 63) % 64, "") + Reply(packet, 'Y', "");
   };
   Send(dir_.File("f"), "A.SLI");
-  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
   EXPECT_EQ(received_, content);
   std::set<int> sequences;
   int data_packets = 0;
@@ -387,10 +383,10 @@ TEST_F(EngineTest, AnAcknowledgementForAnotherPacketDoesNotCount) {
     const char* name;
     int offset;       // the acknowledged number, relative to the packet's
     bool every_time;  // or only at a packet's first try, every third one
-    int result;
+    FileOutcome result;
   };
-  for (const Case& c :
-       {Case{"ahead", 2, true, kFileDiscarded}, Case{"stale", -2, false, kFileSent}}) {
+  for (const Case& c : {Case{"ahead", 2, true, FileOutcome::kDiscarded},
+                        Case{"stale", -2, false, FileOutcome::kArrived}}) {
     seen_.clear();
     results_.clear();
     received_.clear();
@@ -407,7 +403,7 @@ TEST_F(EngineTest, AnAcknowledgementForAnotherPacketDoesNotCount) {
     Send(dir_.File("f"), "A.SLI");
     ASSERT_FALSE(results_.empty()) << c.name;
     EXPECT_EQ(results_.back(), c.result) << c.name;
-    if (c.result == kFileSent) {
+    if (c.result == FileOutcome::kArrived) {
       EXPECT_EQ(received_.size(), content.size()) << c.name;
       EXPECT_TRUE(received_ == content) << c.name;
     }
@@ -443,7 +439,7 @@ TEST_F(EngineTest, DataFieldsFillToTheAgreedLengthAndNoFurther) {
         EXPECT_EQ(packet.data.size(), limit) << "a data field ran short at " << int{c.maximum};
       }
     }
-    EXPECT_EQ(results_.back(), kFileSent);
+    EXPECT_EQ(results_.back(), FileOutcome::kArrived);
   }
   check_in_use_ = 1;
 }
@@ -474,7 +470,7 @@ TEST_F(EngineTest, AFailedDataPacketGoesAgainShorterAndTheLengthComesBack) {
   for (size_t i = 2; i < 10; ++i) EXPECT_EQ(lengths[i], agreed / 2) << i;
   EXPECT_EQ(lengths[10], agreed);  // after eight clean packets: as agreed again
   EXPECT_EQ(received_, content);
-  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
   check_in_use_ = 1;
 }
 
@@ -506,7 +502,7 @@ TEST_F(EngineTest, APacketThePeerMayHoldGoesAgainUnchanged) {
   EXPECT_EQ(seen_[2].data, seen_[3].data);
   EXPECT_EQ(lengths[2], lengths[0] / 2);
   EXPECT_EQ(received_, content);  // nothing twice
-  EXPECT_EQ(results_.back(), kFileSent);
+  EXPECT_EQ(results_.back(), FileOutcome::kArrived);
   check_in_use_ = 1;
 }
 
@@ -537,7 +533,7 @@ TEST_F(EngineTest, AnItemNoPacketCanHoldFailsTheFile) {
   Send(dir_.File("f"), "T.S");
   EXPECT_EQ(SeenTypes(), "SFZB");
   EXPECT_EQ(seen_[2].data, "D");
-  EXPECT_EQ(results_.back(), kFileDiscarded);
+  EXPECT_EQ(results_.back(), FileOutcome::kDiscarded);
   check_in_use_ = 1;
 }
 
@@ -563,7 +559,7 @@ TEST_F(EngineTest, ANameTheReceiversPacketsCannotHoldFailsTheFile) {
     Send(dir_.File("f"), "12345001.SLI");
     int length = unchar(c.length);
     EXPECT_EQ(SeenTypes(), c.fits ? "SFDZB" : "SE") << length;
-    EXPECT_EQ(results_.back(), c.fits ? kFileSent : kFileDiscarded) << length;
+    EXPECT_EQ(results_.back(), c.fits ? FileOutcome::kArrived : FileOutcome::kDiscarded) << length;
     if (!c.fits) {
       ASSERT_FALSE(errors_.empty()) << length;
       EXPECT_NE(errors_.back().find("File name too long"), std::string::npos) << errors_.back();
@@ -580,16 +576,9 @@ TEST_F(EngineTest, AReadErrorAtAnyPointFailsTheTransfer) {
     Engine engine(line_, abort_, progress_,
                   [good](const std::string&) { return std::make_unique<FailingFile>(good); });
     active_ = &engine;
-    engine.SetEventHook([this](int kind, int code, long, std::string_view) {
-      if (kind == kEventFileStatus) results_.push_back(code);
-    });
     dir_.Write("f", std::string(1000, 'x'));
-    engine.FilePath = dir_.File("f");
-    engine.AsName = "R.SLI";
-    abort_.EngineCommand = 's';
-    engine.RunTransaction();
-    AnswerWrittenPackets();
-    EXPECT_EQ(results_.back(), kFileDiscarded) << good;
+    Send(dir_.File("f"), "R.SLI", &engine);
+    EXPECT_EQ(results_.back(), FileOutcome::kDiscarded) << good;
     std::string types = SeenTypes();
     EXPECT_EQ(types.substr(types.size() - 2), "ZB") << good;
     EXPECT_EQ(types.find('D') == std::string::npos, good == 0) << types;

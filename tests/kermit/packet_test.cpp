@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/line_fixture.h"
+#include "tests/kermit/peer_line.h"
 #include "tests/support/temp_directory.h"
 
 namespace kermit {
 namespace {
 
-using testing_support::PeerPacket;
+using kermit_testing::PeerPacket;
 
 TEST(BlockCheckTest, TheThreeTypes) {
   EXPECT_EQ(BlockCheck(1, "&!Dabc"), "S");  // 433 + 2, low six bits 51
@@ -18,7 +18,7 @@ TEST(BlockCheckTest, TheThreeTypes) {
   EXPECT_EQ(BlockCheck(3, ""), "   ");
 }
 
-class PacketTest : public testing_support::LineFixture {
+class PacketTest : public kermit_testing::PeerFixture {
  protected:
   kermit::FileAccess files_{[this] { ++progress_.CurrentFileBytes; }};
   PacketLayer packets_{line_, files_, abort_, progress_};
@@ -210,37 +210,30 @@ TEST_F(PacketTest, NextInputSkipsEchoesAndResendsUntilTwelveTries) {
   packets_.link().sequence = 1;
   packets_.link().previous_sequence = 0;
   packets_.SendPacket('F', 1, "NAME");
-  size_t sent = driver_.written.size();
+  size_t sent = line_.written.size();
   // The echo of our own packet, then the acknowledgement.
-  driver_.Arrive(PeerPacket('F', 1, "NAME") + PeerPacket('Y', 1, ""));
+  line_.Arrive(PeerPacket('F', 1, "NAME") + PeerPacket('Y', 1, ""));
   EXPECT_EQ(packets_.NextInput(), 'Y');
-  EXPECT_EQ(driver_.written.size(), sent);  // nothing was resent
+  EXPECT_EQ(line_.written.size(), sent);  // nothing was resent
 
   // A damaged packet makes it resend; a second acknowledgement of the
   // packet before is passed over.
   std::string damaged = PeerPacket('Y', 1, "");
   damaged[3] = 'Z';
-  driver_.Arrive(damaged + PeerPacket('Y', 0, "") + PeerPacket('Y', 1, ""));
+  line_.Arrive(damaged + PeerPacket('Y', 0, "") + PeerPacket('Y', 1, ""));
   EXPECT_EQ(packets_.NextInput(), 'Y');
-  EXPECT_EQ(driver_.written.size(), sent * 2);
+  EXPECT_EQ(line_.written.size(), sent * 2);
 
   // A negative acknowledgement of the next packet acknowledges this one.
-  driver_.Arrive(PeerPacket('N', 2, ""));
+  line_.Arrive(PeerPacket('N', 2, ""));
   EXPECT_EQ(packets_.NextInput(), 'Y');
 
   // Silence: twelve tries, then an error made here.
-  size_t before = driver_.written.size();
+  size_t before = line_.written.size();
   packets_.link().read_timeout = 1;
   EXPECT_EQ(packets_.NextInput(), 'E');
   EXPECT_EQ(packets_.received_data(), "Timed out.");
-  EXPECT_EQ((driver_.written.size() - before) / sent, 11u);
-}
-
-TEST_F(PacketTest, TheSilenceBudgetEndsTheRetriesEarlier) {
-  packets_.SendPacket('S', 0, packets_.OurParameters());
-  packets_.link().read_timeout = 30;
-  EXPECT_EQ(packets_.NextInput(), 'a');  // second 30-second time-out: 60 > 50
-  EXPECT_TRUE(abort_.ReadAbort);
+  EXPECT_EQ((line_.written.size() - before) / sent, 11u);
 }
 
 TEST_F(PacketTest, DataFieldsRespectTheLimitAndCarryOver) {

@@ -264,12 +264,12 @@ class LineContractTest : public ::testing::TestWithParam<DeviceKind>,
   void CountPumps() {
     pump_ = [this](bool) {
       if (++pumps_ > 5'000'000)
-        abort_ = kermit::AbortState{.ReadAbort = true, .WriteAbort = true, .EngineCommand = 'a'};
+        abort_ = kermit::AbortState{.ReadAbort = true, .WriteAbort = true, .StopTransfer = true};
     };
   }
 
   std::unique_ptr<Device> device_;
-  comms::CommSettings comm_;
+  line::LineSettings comm_;
   std::function<void(bool)> pump_;
   long pumps_ = 0;
   std::unique_ptr<SerialLine> line_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kermit/packet.h"
 #include "tests/support/line_fixture.h"
 
 namespace line {
@@ -33,6 +34,16 @@ TEST_F(SerialLineTest, TimeOutsAreClampedToOneMinute) {
   }
 }
 
+// The Kermit retries stop with the line's silence budget, not at their twelfth try.
+TEST_F(SerialLineTest, TheSilenceBudgetEndsTheKermitRetriesEarlier) {
+  kermit::FileAccess files([] {});
+  kermit::PacketLayer packets(line_, files, abort_, progress_);
+  packets.SendPacket('S', 0, packets.OurParameters());
+  packets.link().read_timeout = 30;
+  EXPECT_EQ(packets.NextInput(), 'a');  // second 30-second time-out: 60 > 50
+  EXPECT_TRUE(abort_.ReadAbort);
+}
+
 TEST_F(SerialLineTest, TheSilenceBudgetCountsOnlyConsecutiveTimeOuts) {
   TimedRead(30);
   EXPECT_FALSE(abort_.ReadAbort);
@@ -43,7 +54,7 @@ TEST_F(SerialLineTest, TheSilenceBudgetCountsOnlyConsecutiveTimeOuts) {
   TimedRead(30);  // 60 seconds of silence in a row
   EXPECT_TRUE(abort_.ReadAbort);
   EXPECT_TRUE(abort_.WriteAbort);
-  EXPECT_EQ(abort_.EngineCommand, 'a');
+  EXPECT_EQ(abort_.StopTransfer, true);
   EXPECT_EQ(line_.timeout_seconds_sum(), 0);
 
   abort_ = kermit::AbortState{};
@@ -93,7 +104,7 @@ TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
 TEST_F(SerialLineTest, CarrierLossAbortsAndOpenFailuresAreReported) {
   driver_.status.rlsd_hold = true;
   EXPECT_TRUE(line_.CheckLineError());
-  EXPECT_EQ(abort_.EngineCommand, 'a');
+  EXPECT_EQ(abort_.StopTransfer, true);
   driver_.status.rlsd_hold = false;
 
   platform::ScriptedCommDriver broken(clock_);
@@ -156,7 +167,7 @@ TEST_F(SerialLineTest, PausesBreaksAndCancelDuringAWait) {
   pump_ = [&](bool) {
     if (++pumps == 10) {  // the Cancel button, pressed inside the pump
       abort_.ReadAbort = true;
-      abort_.EngineCommand = 'a';
+      abort_.StopTransfer = true;
     }
   };
   start = clock_.NowMs();

@@ -92,7 +92,7 @@ TEST_F(SendStatusTest, SpaceDoesNotCancelButEscapeDoes) {
   Window().PressKey(platform::kKeyEscape);
   EXPECT_TRUE(abort_.Cancelled && abort_.ReadAbort && abort_.WriteAbort);
   EXPECT_TRUE(abort_.CancelFile && abort_.CancelBatch);
-  EXPECT_EQ(abort_.EngineCommand, 'a');
+  EXPECT_EQ(abort_.StopTransfer, true);
   EXPECT_FALSE(Window().IsEnabled(2));
   EXPECT_EQ(Window().GetText(903, 80), "Transmission Cancelled");
   EXPECT_TRUE(ui_.wait_cursor());

@@ -95,7 +95,7 @@ class LineFixture : public ::testing::Test, protected LineStack {
   line::SerialLine line_{driver_, clock_, abort_, log_, [this](bool yield) {
                            if (pump_) pump_(yield);
                          }};
-  comms::CommSettings comm_;
+  line::LineSettings comm_;
   // The status window the modem scripts and the login report to.
   shell::Desktop desktop_{ui_};
   session::SendTotals totals_;

@@ -101,21 +101,17 @@ double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& fil
   shell::IntlSettings intl;
   session::SessionLog log(strings, intl);
   line::SerialLine line(*driver, clock, abort, log, nullptr);
-  comms::CommSettings comm;
+  line::LineSettings comm;
   comm.PortName = port;
   comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
   if (!line.OpenPort(comm)) return -1;
   kermit::Engine engine(line, abort, progress);
   engine.packets().link().framing_prefix_only = framing_prefix_only;
-  int result = -1;
-  engine.SetEventHook([&result](int kind, int code, long, std::string_view) {
-    if (kind == kermit::kEventFileStatus) result = code;
-  });
   auto start = std::chrono::steady_clock::now();
-  engine.SendOneFile(file.string(), "OURS.SLI", static_cast<int>(speed));
+  kermit::FileReport report = engine.SendFile({file.string(), "OURS.SLI"}, static_cast<int>(speed));
   double elapsed = Seconds(start);
   line.ClosePort();
-  if (result != kermit::kFileSent) return -1;
+  if (report.outcome != kermit::FileOutcome::kArrived) return -1;
   return SameFile(file, host / "OURS.SLI") ? elapsed : -2;  // -2: reported sent, not identical
 }
 

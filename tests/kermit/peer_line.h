@@ -1,0 +1,157 @@
+// The Kermit layers' own test bed: a byte link in memory on a virtual clock,
+// with a peer that answers every complete packet written to it. No serial
+// line, no session, no user interface: what the engine alone does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kermit/byte_link.h"
+#include "kermit/packet.h"
+#include "kermit/transfer_state.h"
+
+namespace kermit_testing {
+
+// A packet as a Kermit peer writes it, type-1 (or the given) check.
+inline std::string PeerPacket(char type, int sequence, std::string_view data, int check = 1) {
+  std::string body = {kermit::tochar(static_cast<int>(data.size()) + check + 2),
+                      kermit::tochar(sequence), type};
+  body += data;
+  body += kermit::BlockCheck(check, body);
+  return "\x01" + body + "\r";
+}
+
+// Bytes arrive at their time; a read waits on the virtual clock for each byte
+// as long as the engine asks, and a Cancel (the abort flags) ends it at once.
+class MemoryLine final : public kermit::ByteLink {
+ public:
+  explicit MemoryLine(kermit::AbortState& abort) : abort_(abort) {}
+
+  uint32_t NowMs() const { return now_ms_; }
+  void Arrive(const std::string& bytes, uint32_t at_ms) {
+    auto later = arrivals_.begin();
+    while (later != arrivals_.end() && later->at_ms <= at_ms) ++later;
+    arrivals_.insert(later, {at_ms, bytes});
+  }
+  void Arrive(const std::string& bytes) { Arrive(bytes, now_ms_); }
+
+  int ReadUntil(std::string& buffer, size_t max, int timeout_seconds, uint8_t terminator) override {
+    buffer.clear();
+    while (buffer.size() < max &&
+           (buffer.empty() || static_cast<uint8_t>(buffer.back()) != terminator)) {
+      int byte = ReadByte(static_cast<uint32_t>(timeout_seconds < 1 ? 1 : timeout_seconds) * 1000);
+      if (byte < 0) return -1;
+      buffer += static_cast<char>(byte);
+    }
+    return static_cast<int>(buffer.size());
+  }
+  int WriteBytes(std::string_view bytes) override {
+    if (abort_.WriteAbort) return -1;
+    written += bytes;
+    return static_cast<int>(bytes.size());
+  }
+  void FlushInput() override {
+    Deliver();
+    received_.clear();
+  }
+  void PauseSeconds(int seconds) override {
+    for (int ms = 0; ms < seconds * 1000 && !abort_.StopTransfer; ms += kStepMs) Idle(kStepMs);
+  }
+
+  std::string written;
+  // Told whenever a read finds nothing: the peer answers what was written.
+  std::function<void()> on_idle;
+
+ private:
+  static constexpr uint32_t kStepMs = 10;
+  struct Arrival {
+    uint32_t at_ms;
+    std::string bytes;
+  };
+  void Deliver() {
+    while (!arrivals_.empty() && arrivals_.front().at_ms <= now_ms_) {
+      received_ += arrivals_.front().bytes;
+      arrivals_.pop_front();
+    }
+  }
+  void Idle(uint32_t ms) {
+    if (on_idle) on_idle();
+    now_ms_ += ms;
+    Deliver();
+  }
+  int ReadByte(uint32_t limit_ms) {
+    Deliver();
+    for (uint32_t waited = 0; received_.empty(); waited += kStepMs) {
+      if (abort_.ReadAbort || abort_.StopTransfer || waited >= limit_ms) return -1;
+      Idle(kStepMs);
+    }
+    if (abort_.ReadAbort || abort_.StopTransfer) return -1;
+    auto byte = static_cast<uint8_t>(received_.front());
+    received_.erase(0, 1);
+    return byte;
+  }
+
+  kermit::AbortState& abort_;
+  uint32_t now_ms_ = 1000;
+  std::deque<Arrival> arrivals_;
+  std::string received_;
+};
+
+struct SeenPacket {
+  char type;
+  int sequence;
+  std::string data;
+};
+
+class PeerFixture : public ::testing::Test {
+ protected:
+  PeerFixture() {
+    line_.on_idle = [this] { AnswerWrittenPackets(); };
+  }
+
+  // Every packet this side wrote, parsed the simple way: mark, length,
+  // sequence, type, data (normal and extended forms, type-1 checks for the
+  // parameters, check_in_use_ for the rest).
+  void AnswerWrittenPackets() {
+    for (;;) {
+      size_t mark = line_.written.find('\x01', scanned_);
+      if (mark == std::string::npos) return;
+      size_t end = line_.written.find('\r', mark);
+      if (end == std::string::npos) return;
+      std::string packet = line_.written.substr(mark, end - mark);
+      scanned_ = end + 1;
+      if (packet.size() < 5) continue;
+      int length = kermit::unchar(packet[1]);
+      size_t start = length == 0 ? 7 : 4;
+      int check = packet[3] == 'S' || packet[3] == 'I' ? 1 : check_in_use_;
+      SeenPacket seen{packet[3], kermit::unchar(packet[2]),
+                      packet.substr(start, packet.size() - start - check)};
+      seen_.push_back(seen);
+      if (peer_) {
+        std::string reply = peer_(seen);
+        if (!reply.empty()) line_.Arrive(reply, line_.NowMs() + reply_delay_ms_);
+      }
+    }
+  }
+  std::string SeenTypes() const {
+    std::string types;
+    for (const SeenPacket& packet : seen_) types += packet.type;
+    return types;
+  }
+
+  kermit::AbortState abort_;
+  kermit::ProgressState progress_;
+  MemoryLine line_{abort_};
+  std::function<std::string(const SeenPacket&)> peer_;
+  std::vector<SeenPacket> seen_;
+  size_t scanned_ = 0;
+  int check_in_use_ = 1;
+  uint32_t reply_delay_ms_ = 5;
+};
+
+}  // namespace kermit_testing
