@@ -108,13 +108,9 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
   }
   if (message.kind != platform::MessageKind::kCommand) return 0;
   if (message.id == platform::kIdOk) {
-    std::string text = dialog.GetText(resources::kDiskPathEdit, shell::kPathSize);
-    if (!CheckDeliveryDirectory(context_.messenger, dialog.handle(), text, network_target_))
-      return 1;
-    // Paths here are case-sensitive: a change of case is a change.
-    if (text != delivery_directory_) context_.settings.Write(shell::kKeyDiskPath, text);
-    delivery_directory_ = text;
-    dialog.End(1);
+    if (TakeDeliveryDirectory(dialog.GetText(resources::kDiskPathEdit, shell::kPathSize),
+                              dialog.handle()))
+      dialog.End(1);
     return 1;
   }
   if (message.id == resources::kDiskPathBrowse) {
@@ -126,6 +122,14 @@ intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
     return 1;
   }
   return shell::EndOnCancel(dialog, message.id);
+}
+
+bool DisketteChannel::TakeDeliveryDirectory(std::string text, platform::WindowHandle owner) {
+  if (!CheckDeliveryDirectory(context_.messenger, owner, text, network_target_)) return false;
+  // Paths here are case-sensitive: a change of case is a change.
+  if (text != delivery_directory_) context_.settings.Write(shell::kKeyDiskPath, text);
+  delivery_directory_ = text;
+  return true;
 }
 
 bool DisketteChannel::Refuse(const std::string& name) {
@@ -186,12 +190,15 @@ bool DisketteChannel::OpenChannel() {
   shell::Profile profile = context_.settings.profile(context_.messenger.strings());
   delivery_directory_ =
       profile.ReadSetting(context_.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize);
-  intptr_t result =
-      shell::RunModalDialog(context_.desktop, "DLG_DISKPATH",
-                            [this](platform::Window& dialog, const platform::Message& message) {
-                              return DPROCDISKPATH(dialog, message);
-                            });
-  if (result != 1) {
+  bool taken =
+      context_.delivery_directory
+          ? TakeDeliveryDirectory(*context_.delivery_directory, context_.desktop.main_window)
+          : shell::RunModalDialog(
+                context_.desktop, "DLG_DISKPATH",
+                [this](platform::Window& dialog, const platform::Message& message) {
+                  return DPROCDISKPATH(dialog, message);
+                }) == 1;
+  if (!taken) {
     session_.state.totals.FileCount = 0;
     session_.state.totals.SlideFilesSent = 0;
     session_.declined = true;

@@ -41,6 +41,8 @@ class DisketteChannel final : public DeliveryChannel {
   // of this order are taken out of the directory again.
   void RemoveOrderFiles();
   bool Refuse(const std::string& name);
+  // The directory checked, stored as DiskPath when it changed, and taken.
+  bool TakeDeliveryDirectory(std::string text, platform::WindowHandle owner);
   // Tells the order's end (once), before the message that ends it shows.
   void TellEnded();
   // A local directory must not mix this order with an earlier one: false

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "comms/comm_settings.h"
@@ -58,6 +59,9 @@ struct DispatchContext {
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;
+  // The directory of a delivery that has no window to ask in (tozuk send):
+  // taken as Output Directory's OK takes it. None: the dialog asks.
+  std::optional<std::string> delivery_directory;
   // The check of the files before an order goes (off: tozuk send
   // --no-preflight), by Ghostscript where it is installed (empty: the files'
   // start alone), under these limits.

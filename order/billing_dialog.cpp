@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "order/order_rules.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "shell/core/text_helpers.h"
@@ -15,33 +16,29 @@ using platform::Message;
 using platform::MessageKind;
 using platform::Window;
 
-constexpr int kPhoneMinimum = -1;  // the MinimumPhoneDigits setting
-
-struct FieldRow {
+// The entry of each billing text.
+struct FieldControl {
   int control;
   std::string BillingInfo::*field;
-  size_t limit;
-  int minimum;
-  unsigned message;  // 0: the row never complains
+};
+const FieldControl kControls[] = {
+    {kBillingCompany, &BillingInfo::Company},
+    {kBillingContact, &BillingInfo::Contact},
+    {kBillingMailStop, &BillingInfo::MailStop},
+    {kBillingStreet1, &BillingInfo::Street1},
+    {kBillingStreet2, &BillingInfo::Street2},
+    {kBillingCity, &BillingInfo::City},
+    {kBillingState, &BillingInfo::State},
+    {kBillingZip, &BillingInfo::Zip},
+    {kBillingPhone, &BillingInfo::Phone},
+    {kCardNumber, &BillingInfo::CardNumber},
+    {kExpMonth, &BillingInfo::ExpMonth},
+    {kExpYear, &BillingInfo::ExpYear},
+    {kDirectAccountEdit, &BillingInfo::DirectAccountNumber},
+    {kPurchaseOrder, &BillingInfo::PONumber},
 };
 
-// In the order of the checks.
-const FieldRow kRows[] = {
-    {kBillingCompany, &BillingInfo::Company, 50, 1, resources::kTextNeedCompany},
-    {kBillingContact, &BillingInfo::Contact, 50, 3, resources::kTextNeedContact},
-    {kBillingMailStop, &BillingInfo::MailStop, 50, 0, 0},
-    {kBillingStreet1, &BillingInfo::Street1, 50, 1, resources::kTextNeedStreet},
-    {kBillingStreet2, &BillingInfo::Street2, 50, 0, 0},
-    {kBillingCity, &BillingInfo::City, 50, 1, resources::kTextNeedCity},
-    {kBillingState, &BillingInfo::State, 30, 2, resources::kTextNeedState},
-    {kBillingZip, &BillingInfo::Zip, 14, 1, resources::kTextZipCode},
-    {kBillingPhone, &BillingInfo::Phone, 24, kPhoneMinimum, resources::kTextNeedPhone},
-    {kCardNumber, &BillingInfo::CardNumber, 20, 0, 0},
-    {kExpMonth, &BillingInfo::ExpMonth, 2, 0, resources::kTextExpirationMonth},
-    {kExpYear, &BillingInfo::ExpYear, 4, 0, resources::kTextExpirationYear},
-    {kDirectAccountEdit, &BillingInfo::DirectAccountNumber, 7, 0, resources::kTextNeedAccount},
-    {kPurchaseOrder, &BillingInfo::PONumber, 40, 0, 0},
-};
+size_t LimitOf(const FieldControl& entry) { return RuleOf(entry.field)->limit; }
 
 const int kCardGroup[] = {kCardNumber,      kExpMonth,        kExpYear,
                           kCardNumberLabel, kExpirationLabel, kExpYearLabel};
@@ -58,87 +55,46 @@ void MarkKind(Window& dialog, int radio) {
   SetEnabling(dialog);
 }
 
-// Refuses the entry: its message, the focus on the edit with its text selected.
-bool Refuse(OrderContext& context, Window& dialog, unsigned message, int control) {
-  context.messenger.ShowWarning(dialog.handle(), message);
-  shell::FocusField(dialog, control);
+int CheckedKind(const Window& dialog) {
+  for (int id = kRadioDirect; id <= kRadioAmex; ++id)
+    if (dialog.IsChecked(id)) return id - kRadioDirect + 1;
+  return kDirectAccount;
+}
+
+// The entries as typed, with the checked kind.
+BillingInfo ReadEntries(const Window& dialog, const BillingInfo& billing) {
+  BillingInfo typed = billing;
+  for (const FieldControl& entry : kControls)
+    typed.*entry.field = dialog.GetText(entry.control, 512);
+  typed.Kind = static_cast<int16_t>(CheckedKind(dialog));
+  return typed;
+}
+
+// The billing rules over the entries: the trimmed texts (and the whole
+// expiration year) go back into their edits; a refusal shows its message
+// and puts the focus on the entry to mend, its text selected.
+bool CheckEntries(OrderContext& context, Window& dialog) {
+  BillingInfo typed = ReadEntries(dialog, context.data.billing);
+  std::optional<BillingRefusal> refusal =
+      CheckBilling(typed, context.settings.minimum_phone_digits, context.now());
+  for (const FieldControl& entry : kControls)
+    if (dialog.GetText(entry.control, 512) != typed.*entry.field)
+      dialog.SetText(entry.control, typed.*entry.field);
+  if (!refusal) return true;
+  context.messenger.ShowWarning(dialog.handle(), refusal->message);
+  for (const FieldControl& entry : kControls)
+    if (entry.field == refusal->field) shell::FocusField(dialog, entry.control);
   return false;
-}
-
-// The edit's text without leading and trailing blanks, written back when
-// trimming changed it.
-std::string TrimmedText(Window& dialog, int control, size_t size) {
-  std::string text = dialog.GetText(control, size);
-  if (shell::TrimBlanks(text)) dialog.SetText(control, text);
-  return text;
-}
-
-const FieldRow* RowOf(int control) {
-  for (const FieldRow& row : kRows)
-    if (row.control == control) return &row;
-  return nullptr;
-}
-
-unsigned RowRefusal(const FieldRow& row, std::string_view text, int minimum_phone_digits) {
-  long minimum = row.minimum == kPhoneMinimum ? minimum_phone_digits : row.minimum;
-  size_t length = shell::CharacterCount(text);
-  bool fails = static_cast<long>(length) < minimum || length > row.limit;
-  return fails ? row.message : 0;
-}
-
-bool CheckRows(OrderContext& context, Window& dialog) {
-  for (const FieldRow& row : kRows) {
-    std::string text = TrimmedText(dialog, row.control, 512);
-    unsigned message = RowRefusal(row, text, context.settings.minimum_phone_digits);
-    if (message != 0) return Refuse(context, dialog, message, row.control);
-  }
-  return true;
-}
-
-bool CheckExpiration(OrderContext& context, Window& dialog) {
-  platform::LocalDateTime today = context.now();
-  auto year = ReadUnsigned(dialog, kExpYear);
-  if (!year) return Refuse(context, dialog, resources::kTextExpirationYear, kExpYear);
-  unsigned full_year = *year < 70 ? *year + 2000 : *year < 100 ? *year + 1900 : *year;
-  dialog.SetText(kExpYear, std::to_string(full_year));
-  if (static_cast<int>(full_year) < today.year)
-    return Refuse(context, dialog, resources::kTextExpirationYear, kExpYear);
-  auto month = ReadUnsigned(dialog, kExpMonth);
-  if (!month || *month < 1 || *month > 12 ||
-      (static_cast<int>(full_year) == today.year && static_cast<int>(*month) < today.month))
-    return Refuse(context, dialog, resources::kTextExpirationMonth, kExpMonth);
-  return true;
-}
-
-bool CheckCard(OrderContext& context, Window& dialog, char leading, size_t length_a,
-               size_t length_b, unsigned message) {
-  std::string number = TrimmedText(dialog, kCardNumber, 21);
-  if (!IsValidCardNumber(number, leading, length_a, length_b))
-    return Refuse(context, dialog, message, kCardNumber);
-  return CheckExpiration(context, dialog);
-}
-
-bool CheckBillingMethod(OrderContext& context, Window& dialog) {
-  if (dialog.IsChecked(kRadioAmex))
-    return CheckCard(context, dialog, '3', 15, 15, resources::kTextAmexInvalid);
-  if (dialog.IsChecked(kRadioVisa))
-    return CheckCard(context, dialog, '4', 13, 16, resources::kTextVisaInvalid);
-  if (dialog.IsChecked(kRadioMasterCard))
-    return CheckCard(context, dialog, '5', 16, 16, resources::kTextMasterCardInvalid);
-  if (dialog.GetText(kDirectAccountEdit, 8).empty())
-    return Refuse(context, dialog, resources::kTextNeedAccount, kDirectAccountEdit);
-  return true;
 }
 
 void Store(OrderContext& context, Window& dialog) {
   BillingInfo& billing = context.data.billing;
-  for (const FieldRow& row : kRows) {
-    std::string text = dialog.GetText(row.control, row.limit + 1);
+  for (const FieldControl& entry : kControls) {
+    std::string text = dialog.GetText(entry.control, LimitOf(entry) + 1);
     shell::TrimBlanks(text);
-    billing.*row.field = text;
+    billing.*entry.field = text;
   }
-  for (int id = kRadioDirect; id <= kRadioAmex; ++id)
-    if (dialog.IsChecked(id)) billing.Kind = static_cast<int16_t>(id - kRadioDirect + 1);
+  billing.Kind = static_cast<int16_t>(CheckedKind(dialog));
   DeriveAccount(billing);
   SaveBillingInfo(context.profile(), context.section(), billing);
 }
@@ -146,13 +102,15 @@ void Store(OrderContext& context, Window& dialog) {
 void Open(OrderContext& context, Window& dialog) {
   BillingInfo& billing = context.data.billing;
   shell::CentreDialog(context.desktop, dialog);
-  if (billing.Kind < kDirectAccount || billing.Kind > kAmex) billing.Kind = kDirectAccount;
-  MarkKind(dialog, kRadioDirect + billing.Kind - 1);
+  // The record keeps its texts whole; its entries show what they hold.
+  const BillingInfo entries = BillingEntries(billing);
+  billing.Kind = entries.Kind;
   RebuildEntryFields(billing);
-  for (const FieldRow& row : kRows) {
-    dialog.SetText(row.control, shell::CutToCapacity(billing.*row.field, row.limit));
-    dialog.SetTextLimit(row.control, row.limit);
-    EDITTABSCPROC(dialog, row.control);
+  MarkKind(dialog, kRadioDirect + billing.Kind - 1);
+  for (const FieldControl& entry : kControls) {
+    dialog.SetText(entry.control, entries.*entry.field);
+    dialog.SetTextLimit(entry.control, LimitOf(entry));
+    EDITTABSCPROC(dialog, entry.control);
   }
   shell::InstallNumericFilter(dialog, kExpMonth);
   shell::InstallNumericFilter(dialog, kExpYear);
@@ -160,37 +118,6 @@ void Open(OrderContext& context, Window& dialog) {
 }
 
 }  // namespace
-
-size_t BillingFieldLimit(int control) {
-  const FieldRow* row = RowOf(control);
-  return row != nullptr ? row->limit : 0;
-}
-
-unsigned BillingFieldRefusal(int control, std::string_view text, int minimum_phone_digits) {
-  const FieldRow* row = RowOf(control);
-  return row != nullptr ? RowRefusal(*row, text, minimum_phone_digits) : 0;
-}
-
-bool IsValidCardNumber(std::string_view number, char leading_digit, size_t length_a,
-                       size_t length_b) {
-  std::string digits;
-  for (char c : number) {
-    if (c == ' ' || c == '-') continue;
-    if (c < '0' || c > '9') return false;
-    digits += c;
-  }
-  if (digits.empty() || digits.front() != leading_digit ||
-      (digits.size() != length_a && digits.size() != length_b))
-    return false;
-  int sum = 0;
-  bool doubled = false;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it, doubled = !doubled) {
-    int digit = *it - '0';
-    if (doubled) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
-    sum += digit;
-  }
-  return sum % 10 == 0;
-}
 
 intptr_t DPROCBILLINFO(OrderContext& context, Window& dialog, const Message& message) {
   if (message.kind == MessageKind::kInitDialog) {
@@ -203,7 +130,7 @@ intptr_t DPROCBILLINFO(OrderContext& context, Window& dialog, const Message& mes
     return 1;
   }
   if (message.id == platform::kIdOk) {
-    if (CheckRows(context, dialog) && CheckBillingMethod(context, dialog)) {
+    if (CheckEntries(context, dialog)) {
       Store(context, dialog);
       dialog.End(1);
     }

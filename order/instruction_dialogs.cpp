@@ -1,5 +1,6 @@
 #include "order/instruction_dialogs.h"
 
+#include "order/order_rules.h"
 #include "resources/control_ids.h"
 #include "shell/core/text_helpers.h"
 
@@ -21,8 +22,8 @@ void MarkOneOf(Window& dialog, int first, int last, int marked) {
 void UpdateCourierFields(OrderContext& context, Window& dialog, bool take_over) {
   OrderInstructions& order = context.data.order;
   if (take_over) {
-    order.CourierName = dialog.GetText(kCourierName, 21);
-    order.CourierAccount = dialog.GetText(kCourierAccount, 21);
+    order.CourierName = dialog.GetText(kCourierName, kCourierNameLimit + 1);
+    order.CourierAccount = dialog.GetText(kCourierAccount, kCourierAccountLimit + 1);
   }
   bool courier = dialog.IsChecked(kCourier);
   dialog.SetText(kCourierName, courier ? order.CourierName : "");
@@ -31,21 +32,15 @@ void UpdateCourierFields(OrderContext& context, Window& dialog, bool take_over) 
     dialog.Enable(id, courier);
 }
 
-std::string ReadTrimmed(const Window& dialog, int id, size_t capacity) {
-  std::string text = dialog.GetText(id, capacity + 1);
-  shell::TrimBlanks(text);
-  return text;
-}
-
 void OpenOrderDialog(OrderContext& context, Window& dialog) {
   const OrderInstructions& order = context.data.order;
   shell::CentreDialog(context.desktop, dialog);
-  dialog.SetTextLimit(kCourierName, 20);
-  dialog.SetTextLimit(kCourierAccount, 20);
+  dialog.SetTextLimit(kCourierName, kCourierNameLimit);
+  dialog.SetTextLimit(kCourierAccount, kCourierAccountLimit);
   dialog.SetText(kCustomServices, order.CustomServices);
   dialog.SetText(kRushCode, order.RushCode);
-  dialog.SetTextLimit(kCustomServices, 349);
-  dialog.SetTextLimit(kRushCode, 50);
+  dialog.SetTextLimit(kCustomServices, kCustomServicesLimit);
+  dialog.SetTextLimit(kRushCode, kRushCodeLimit);
   int send_via = order.SendViaDiskette ? kDiskette : kModem;
   MarkOneOf(dialog, kModem, kDiskette, send_via);
   MarkOneOf(dialog, kCourier, kPickup,
@@ -60,18 +55,18 @@ void OpenOrderDialog(OrderContext& context, Window& dialog) {
 
 void ConfirmOrderDialog(OrderContext& context, Window& dialog) {
   OrderInstructions& order = context.data.order;
-  bool courier = dialog.IsChecked(kCourier);
-  if (courier) UpdateCourierFields(context, dialog, true);
-  order.CustomServices = ReadTrimmed(dialog, kCustomServices, 349);
-  order.RushCode = ReadTrimmed(dialog, kRushCode, 50);
-  order.SendViaDiskette = dialog.IsChecked(kDiskette);
-  order.ReturnVia = courier ? 'C' : dialog.IsChecked(kMail) ? 'M' : 'P';
-  if (courier) {
-    order.CourierName = dialog.GetText(kCourierName, 21);
-    order.CourierAccount = dialog.GetText(kCourierAccount, 21);
+  InstructionChoices choices;
+  choices.via_diskette = dialog.IsChecked(kDiskette);
+  choices.return_via = dialog.IsChecked(kCourier) ? 'C' : dialog.IsChecked(kMail) ? 'M' : 'P';
+  choices.rush = !dialog.IsChecked(kStandard);
+  choices.glass_mounts = dialog.IsChecked(kGlassMounts);
+  choices.rush_code = dialog.GetText(kRushCode, kRushCodeLimit + 1);
+  choices.services = dialog.GetText(kCustomServices, kCustomServicesLimit + 1);
+  if (choices.return_via == 'C') {
+    choices.courier_name = dialog.GetText(kCourierName, kCourierNameLimit + 1);
+    choices.courier_account = dialog.GetText(kCourierAccount, kCourierAccountLimit + 1);
   }
-  order.Priority = dialog.IsChecked(kStandard) ? "ST" : "RU";
-  order.MountCode = dialog.IsChecked(kGlassMounts) ? 'G' : 'S';
+  ApplyInstructions(order, choices);
   SaveCourier(context.profile(), context.section(), order);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "order/billing_dialog.h"
 #include "order/config_dialog.h"
+#include "order/order_rules.h"
 #include "platform/console.h"
 #include "platform/headless/headless_windowing.h"
 #include "platform/port_names.h"
@@ -62,20 +62,19 @@ struct ConfigKey {
   const char* name;
   KeyKind kind;
   std::string order::BillingInfo::*address = nullptr;
-  int control = 0;  // the address field's edit in the billing dialog
 };
 
 // In the order `show` lists them.
 const ConfigKey kKeys[] = {
-    {"contact", KeyKind::kAddress, &order::BillingInfo::Contact, kBillingContact},
-    {"mail-stop", KeyKind::kAddress, &order::BillingInfo::MailStop, kBillingMailStop},
-    {"company", KeyKind::kAddress, &order::BillingInfo::Company, kBillingCompany},
-    {"street1", KeyKind::kAddress, &order::BillingInfo::Street1, kBillingStreet1},
-    {"street2", KeyKind::kAddress, &order::BillingInfo::Street2, kBillingStreet2},
-    {"city", KeyKind::kAddress, &order::BillingInfo::City, kBillingCity},
-    {"state", KeyKind::kAddress, &order::BillingInfo::State, kBillingState},
-    {"zip", KeyKind::kAddress, &order::BillingInfo::Zip, kBillingZip},
-    {"phone", KeyKind::kAddress, &order::BillingInfo::Phone, kBillingPhone},
+    {"contact", KeyKind::kAddress, &order::BillingInfo::Contact},
+    {"mail-stop", KeyKind::kAddress, &order::BillingInfo::MailStop},
+    {"company", KeyKind::kAddress, &order::BillingInfo::Company},
+    {"street1", KeyKind::kAddress, &order::BillingInfo::Street1},
+    {"street2", KeyKind::kAddress, &order::BillingInfo::Street2},
+    {"city", KeyKind::kAddress, &order::BillingInfo::City},
+    {"state", KeyKind::kAddress, &order::BillingInfo::State},
+    {"zip", KeyKind::kAddress, &order::BillingInfo::Zip},
+    {"phone", KeyKind::kAddress, &order::BillingInfo::Phone},
     {"billing", KeyKind::kBilling},
     {"account", KeyKind::kAccount},
     {"po", KeyKind::kPurchaseOrder},
@@ -88,8 +87,6 @@ const ConfigKey kKeys[] = {
     {"destination", KeyKind::kDestination},
 };
 
-// The courier's fields take this much in the order dialog.
-constexpr size_t kCourierLimit = 20;
 // A destination's name as the entry dialog takes it, and its number as stored.
 constexpr size_t kDestinationNameLimit = 35;
 constexpr size_t kDestinationPhoneLimit = comms::kPhoneSize - 1;
@@ -193,10 +190,9 @@ bool ConfigRun::PasteWhole(HeadlessWindow& dialog, int id, const ConfigKey& key,
 }
 
 bool ConfigRun::SetAddress(const ConfigKey& key, const std::string& value) {
-  size_t limit = order::BillingFieldLimit(key.control);
-  if (CharacterCount(value) > limit) return RefuseLength(key.name, limit);
-  unsigned message =
-      order::BillingFieldRefusal(key.control, value, app_.settings.minimum_phone_digits);
+  const order::BillingFieldRule& rule = *order::RuleOf(key.address);
+  if (CharacterCount(value) > rule.limit) return RefuseLength(key.name, rule.limit);
+  unsigned message = order::BillingFieldRefusal(rule, value, app_.settings.minimum_phone_digits);
   if (message != 0) return RefuseWith(message);
   app_.customer.billing.*key.address = value;
   order::SaveBillingInfo(profile(), section(), app_.customer.billing);
@@ -220,7 +216,7 @@ bool ConfigRun::SetAccount(const std::string& value) {
   if (order::IsCardBilling(billing))
     return Refuse("account is the direct account's number, and billing is " +
                   ValueOf(*FindKey("billing")) + " (set billing direct first)");
-  size_t limit = order::BillingFieldLimit(kDirectAccountEdit);
+  size_t limit = order::RuleOf(&order::BillingInfo::DirectAccountNumber)->limit;
   if (CharacterCount(value) > limit) return RefuseLength("account", limit);
   if (value.empty()) return RefuseWith(resources::kTextNeedAccount);
   billing.Kind = order::kDirectAccount;
@@ -313,14 +309,16 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
     case KeyKind::kAccount:
       return SetAccount(value);
     case KeyKind::kPurchaseOrder: {
-      size_t limit = order::BillingFieldLimit(kPurchaseOrder);
+      size_t limit = order::RuleOf(&order::BillingInfo::PONumber)->limit;
       if (CharacterCount(value) > limit) return RefuseLength(key.name, limit);
       order::SaveStandingPurchaseOrder(profile(), section(), value);
       return true;
     }
     case KeyKind::kCourier:
     case KeyKind::kCourierAccount: {
-      if (CharacterCount(value) > kCourierLimit) return RefuseLength(key.name, kCourierLimit);
+      size_t limit =
+          key.kind == KeyKind::kCourier ? order::kCourierNameLimit : order::kCourierAccountLimit;
+      if (CharacterCount(value) > limit) return RefuseLength(key.name, limit);
       order::OrderInstructions& order = app_.customer.order;
       (key.kind == KeyKind::kCourier ? order.CourierName : order.CourierAccount) = value;
       order::SaveCourier(profile(), section(), order);

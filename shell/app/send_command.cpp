@@ -5,15 +5,13 @@
 #include <charconv>
 
 #include "dispatch/diskette_channel.h"
-#include "order/billing_dialog.h"
-#include "order/instruction_dialogs.h"
+#include "order/order_rules.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless/headless_windowing.h"
 #include "platform/path_parts.h"
 #include "platform/port_names.h"
-#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
@@ -126,18 +124,18 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"help", false, kHelp},
 };
 
-// The dialogs' limits on the texts the options give, in characters.
+// The order's limits on the texts the options give, in characters.
 struct TextLimit {
   const char* option;
   std::optional<std::string> SendOptions::*field;
   size_t limit;
 };
 const TextLimit kTextLimits[] = {
-    {"--po", &SendOptions::po, 40},
-    {"--rush-code", &SendOptions::rush_code, 50},
-    {"--services", &SendOptions::services, 349},
-    {"--courier", &SendOptions::courier, 20},
-    {"--courier-account", &SendOptions::courier_account, 20},
+    {"--po", &SendOptions::po, order::RuleOf(&order::BillingInfo::PONumber)->limit},
+    {"--rush-code", &SendOptions::rush_code, order::kRushCodeLimit},
+    {"--services", &SendOptions::services, order::kCustomServicesLimit},
+    {"--courier", &SendOptions::courier, order::kCourierNameLimit},
+    {"--courier-account", &SendOptions::courier_account, order::kCourierAccountLimit},
 };
 
 // One of the words, by its index; nullopt when it is none of them.
@@ -172,40 +170,41 @@ std::optional<int64_t> PositiveNumber(std::string_view text) {
 
 namespace {
 
-// The answers of the dialogs a Send opens, from the options and the card,
-// which must outlive them.
-std::map<std::string, platform::HeadlessWindowing::Answer> DialogAnswers(
-    const SendOptions& options, const std::optional<std::pair<std::string, std::string>>& card) {
-  using platform::HeadlessWindow;
-  std::map<std::string, platform::HeadlessWindowing::Answer> answers;
-  answers["DLG_ORDERINST"] = [&options](HeadlessWindow& dialog) {
-    dialog.Press(options.via_diskette ? resources::kDiskette : resources::kModem);
-    dialog.Press(options.return_via == 'C'   ? resources::kCourier
-                 : options.return_via == 'M' ? resources::kMail
-                                             : resources::kPickup);
-    dialog.Press(options.rush ? resources::kRush : resources::kStandard);
-    if (dialog.IsChecked(resources::kGlassMounts) != options.glass_mounts)
-      dialog.Press(resources::kGlassMounts);
-    dialog.Paste(resources::kRushCode, options.rush_code.value_or(""));
-    dialog.Paste(resources::kCustomServices, WithCrLf(options.services.value_or("")));
-    if (options.courier) dialog.Paste(resources::kCourierName, *options.courier);
-    if (options.courier_account) dialog.Paste(resources::kCourierAccount, *options.courier_account);
-    dialog.Press(platform::kIdOk);
-  };
-  answers["DLG_BILLINFO"] = [&options, &card](HeadlessWindow& dialog) {
-    if (card && dialog.IsEnabled(resources::kCardNumber)) {
-      dialog.Paste(resources::kCardNumber, card->first);
-      dialog.Type(resources::kExpMonth, card->second.substr(0, 2));
-      dialog.Type(resources::kExpYear, card->second.size() > 2 ? card->second.substr(2) : "");
-    }
-    if (options.po) dialog.Paste(resources::kPurchaseOrder, *options.po);
-    dialog.Press(platform::kIdOk);
-  };
-  answers["DLG_DISKPATH"] = [&options](HeadlessWindow& dialog) {
-    if (options.to) dialog.Paste(resources::kDiskPathEdit, *options.to);
-    dialog.Press(platform::kIdOk);
-  };
-  return answers;
+// The order's instructions as the options give them.
+order::InstructionChoices ChoicesOf(const SendOptions& options) {
+  order::InstructionChoices choices;
+  choices.via_diskette = options.via_diskette;
+  choices.return_via = options.return_via;
+  choices.rush = options.rush;
+  choices.glass_mounts = options.glass_mounts;
+  choices.rush_code = options.rush_code.value_or("");
+  choices.services = WithCrLf(options.services.value_or(""));
+  choices.courier_name = options.courier;
+  choices.courier_account = options.courier_account;
+  return choices;
+}
+
+// The billing of this order: the stored record with the card and the
+// purchase order of this order, checked by the billing rules and stored as
+// the billing dialog stores it; false (told) when a rule refuses it.
+bool TakeBilling(AppContext& app, const std::optional<std::pair<std::string, std::string>>& card,
+                 const std::optional<std::string>& po) {
+  order::BillingInfo billing = order::BillingEntries(app.customer.billing);
+  if (card && order::IsCardBilling(billing)) {
+    billing.CardNumber = card->first;
+    billing.ExpMonth = card->second.substr(0, 2);
+    billing.ExpYear = card->second.size() > 2 ? card->second.substr(2) : "";
+  }
+  if (po) billing.PONumber = *po;
+  if (auto refusal = order::CheckBilling(billing, app.settings.minimum_phone_digits,
+                                         app.order_context.now())) {
+    app.messenger.ShowWarning(0, refusal->message);
+    return false;
+  }
+  order::DeriveAccount(billing);
+  app.customer.billing = billing;
+  order::SaveBillingInfo(app.settings.profile(app.strings), app.settings.section(), billing);
+  return true;
 }
 
 // The card number and expiration, never stored: from standard input or the
@@ -467,10 +466,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     return kSendNotDelivered;
   }
 
-  std::optional<std::pair<std::string, std::string>> card;
-  auto answers = DialogAnswers(options, card);
   platform::ConsoleSink sink("tozuk send", options.quiet);
-  platform::HeadlessWindowing ui(sink, answers);
+  platform::HeadlessWindowing ui(sink);
   ui.CancelOnInterrupt();  // Ctrl+C, TERM and HUP are the status window's Cancel
   platform::StringTable strings(resources::StringTableEntries());
   AppContext app(AppServices{strings, ui, clock, comm_driver});
@@ -551,21 +548,26 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
          new_stage);
   };
 
-  if (options.via_diskette && !options.to) {
+  if (options.via_diskette) {
     Profile profile = app.settings.profile(strings);
-    if (profile.ReadSetting(app.settings.section(), kKeyDiskPath, "", kPathSize).empty())
+    app.dispatch.delivery_directory =
+        options.to ? *options.to
+                   : profile.ReadSetting(app.settings.section(), kKeyDiskPath, "", kPathSize);
+    if (app.dispatch.delivery_directory->empty())
       return UsageError("no delivery directory: give --to DIR");
   }
+  std::optional<std::pair<std::string, std::string>> card;
   if (order::IsCardBilling(app.customer.billing)) {
     if (!options.card_stdin && !platform::StandardInputIsTerminal())
       return UsageError("card billing needs --card-stdin or a terminal");
-    card = ReadCard(options.card_stdin);  // the billing dialog's answer reads it
+    card = ReadCard(options.card_stdin);
     if (!card) return UsageError("no card number and expiration were given");
   }
 
   for (filelist::FileEntry& entry : entries) app.files.AddFile(std::move(entry));
-  order::ShowOrderDialog(app.order_context);
-  if (order::ShowBillingDialog(app.order_context) != 1) return kSendNotDelivered;
+  order::ApplyInstructions(app.customer.order, ChoicesOf(options));
+  order::SaveCourier(app.settings.profile(strings), app.settings.section(), app.customer.order);
+  if (!TakeBilling(app, card, options.po)) return kSendNotDelivered;
 
   dispatch::SendResult result = dispatch::Send(app.dispatch);
   platform::EndStatusLine();

@@ -1,4 +1,5 @@
 #include "order/billing_dialog.h"
+#include "order/order_rules.h"
 
 #include <gtest/gtest.h>
 
