@@ -22,18 +22,6 @@ constexpr size_t kFieldSize = 80;
 constexpr size_t kShownName = 30;
 constexpr const char* kNoBreakSpace = "\u00a0";
 
-bool Is(std::string_view field, std::string_view word) {
-  return platform::EqualsIgnoringCase(field, word);
-}
-
-// The edit's value as a number; nullopt when it holds anything but digits.
-std::optional<unsigned> NumberIn(const Window& dialog, int id) {
-  std::string text = dialog.GetText(id, 16);
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
-}
-
 void MarkPair(Window& dialog, int marked, int partner) {
   dialog.SetChecked(marked, true);
   dialog.SetChecked(partner, false);
@@ -169,18 +157,16 @@ void EnableStandardGroups(Window& dialog) {
 }
 
 void MarkStandardChoices(Window& dialog, const std::string& standard_text) {
-  shell::FieldReader fields(standard_text);
-  dialog.SetChecked(Is(fields.Next(kFieldSize), "1200") ? kSpeed1200 : kSpeed2400, true);
-  dialog.SetChecked(Is(fields.Next(kFieldSize), "T") ? kTone : kRotary, true);
-  dialog.SetChecked(Is(fields.Next(kFieldSize), "COM1:") ? kCom1 : kCom2, true);
-  dialog.SetChecked(Is(fields.Next(kFieldSize), "STANDARD") ? kStandardSet : kSpecialSet, true);
+  StandardChoices choices = ParseStandardText(standard_text);
+  dialog.SetChecked(choices.speed_1200 ? kSpeed1200 : kSpeed2400, true);
+  dialog.SetChecked(choices.tone ? kTone : kRotary, true);
+  dialog.SetChecked(choices.com1 ? kCom1 : kCom2, true);
+  dialog.SetChecked(choices.standard_set ? kStandardSet : kSpecialSet, true);
 }
 
-std::string StandardTextOf(const Window& dialog) {
-  return std::string(dialog.IsChecked(kSpeed1200) ? "1200" : "2400") + "/" +
-         (dialog.IsChecked(kTone) ? "T" : "P") + "/" +
-         (dialog.IsChecked(kCom1) ? "COM1:" : "COM2:") + "/" +
-         (dialog.IsChecked(kStandardSet) ? "STANDARD" : "SPECIAL");
+StandardChoices StandardChoicesOf(const Window& dialog) {
+  return {dialog.IsChecked(kSpeed1200), dialog.IsChecked(kTone), dialog.IsChecked(kCom1),
+          dialog.IsChecked(kStandardSet)};
 }
 
 void ConfirmCommDialog(CommsContext& context, CommDialogState& state, Window& dialog) {
@@ -189,43 +175,22 @@ void ConfirmCommDialog(CommsContext& context, CommDialogState& state, Window& di
   shell::Profile profile = context.profile();
   const std::string& section = context.section();
   if (destinations.DirectoryModified) destinations.SaveUserDirectory(profile, section);
-  uint16_t speed = context.comm.LineSpeed;
-  bool international = context.comm.International;
-  state.standard_text = StandardTextOf(dialog);
-  if (state.standard_text != settings.standard_text) {
-    settings.standard_text = state.standard_text;
-    settings.Write("R", settings.standard_text);
-  }
-  if (state.special_text != settings.special_text) {
-    settings.special_text = state.special_text;
-    settings.Write("S", settings.special_text);
-  }
   if (destinations.PresetPrefixes != state.opened_prefixes) {
     settings.prefix = destinations.PresetPrefixes;
-    settings.Write("Prefix", destinations.PresetPrefixes);
+    settings.Write(shell::kKeyPrefix, destinations.PresetPrefixes);
   }
-  context.comm = ApplyCommSettings(settings, context.messenger.strings());
-  if ((context.comm.LineSpeed != speed || context.comm.International != international) &&
-      context.recompute_minutes)
-    context.recompute_minutes();
+  state.standard_text = StandardText(StandardChoicesOf(dialog));
+  StoreLineTexts(context, state.standard_text, state.special_text);
   destinations.CommitCurrentDestination(profile, section);
   settings.destination_name = destinations.SelectedDestination;
 }
 
 // --- the special settings -------------------------------------------------
 
-struct TextField {
-  int id;
-  const char* name;  // as the message names it
-};
-const TextField kTextFields[] = {{kSpecialPort, "Port"},
-                                 {kSpecialInit, "Initialization Command"},
-                                 {kSpecialDialPrefix, "Dialing Prefix"},
-                                 {kSpecialDisconnect, "Disconnect Sequence"}};
-
-unsigned Clamped(unsigned value, unsigned low, unsigned high) {
-  return value < low ? low : value > high ? high : value;
-}
+// The edit of each special entry.
+constexpr std::array<int, kSpecialEntries> kSpecialControls = {
+    kSpecialBaseDelay, kSpecialOffsetDelay, kSpecialSpeed,     kSpecialPort,
+    kSpecialInit,      kSpecialDialPrefix,  kSpecialDisconnect};
 
 void EnableOffset(Window& dialog) {
   bool international = dialog.IsChecked(kSpecialInternational);
@@ -234,79 +199,49 @@ void EnableOffset(Window& dialog) {
 }
 
 void FillSpecial(Window& dialog, std::string_view special_text) {
-  shell::FieldReader fields(special_text);
-  bool usa = Is(fields.Next(kFieldSize), "USA");
-  dialog.SetChecked(kSpecialUsa, usa);
-  dialog.SetChecked(kSpecialInternational, !usa);
-  for (auto [id, low] : {std::pair{kSpecialBaseDelay, 1u}, std::pair{kSpecialOffsetDelay, 10u}}) {
-    unsigned value =
-        static_cast<unsigned>(std::strtoul(fields.Next(kFieldSize).c_str(), nullptr, 10));
-    dialog.SetText(id, std::to_string(Clamped(value, low, 120)));
-  }
-  for (int id = kSpecialSpeed; id <= kSpecialDisconnect; ++id)
-    dialog.SetText(id, fields.Next(id == kSpecialPort ? shell::kPathSize : kFieldSize));
-  dialog.SetChecked(kSpecialFlowControl, fields.Next(kFieldSize) == "1");
+  SpecialFields fields = ParseSpecialText(special_text);
+  dialog.SetChecked(kSpecialUsa, fields.usa);
+  dialog.SetChecked(kSpecialInternational, !fields.usa);
+  for (size_t entry = 0; entry < kSpecialEntries; ++entry)
+    dialog.SetText(kSpecialControls[entry], fields.entries[entry]);
+  dialog.SetChecked(kSpecialFlowControl, fields.flow_control);
   EnableOffset(dialog);
 }
 
-// The first check that fails shows its message and writes its correction.
-bool CheckSpecial(CommsContext& context, Window& dialog) {
-  auto refuse = [&](int id, unsigned message, unsigned correction) {
-    context.messenger.ShowWarning(dialog.handle(), message);
-    dialog.SetText(id, std::to_string(correction));
-    shell::FocusField(dialog, id);
-    return false;
-  };
-  for (auto [id, low, message] :
-       {std::tuple{kSpecialBaseDelay, 1u, resources::kTextBaseDelayRange},
-        std::tuple{kSpecialOffsetDelay, 10u, resources::kTextOffsetDelayRange}}) {
-    auto value = NumberIn(dialog, id);
-    if (!value || *value < low) return refuse(id, message, low);
-    if (*value > 120) return refuse(id, message, 120);
-  }
-  std::string speed_text = dialog.GetText(kSpecialSpeed, 16);
-  unsigned speed = speed_text.empty() ? 0 : NumberIn(dialog, kSpecialSpeed).value_or(0);
-  if (NearestTableSpeed(speed) != speed)
-    return refuse(kSpecialSpeed, resources::kTextNonStandardSpeed, NearestTableSpeed(speed));
-  return true;
+SpecialFields SpecialFieldsOf(const Window& dialog) {
+  SpecialFields fields;
+  fields.usa = dialog.IsChecked(kSpecialUsa);
+  for (size_t entry = 0; entry < kSpecialEntries; ++entry)
+    fields.entries[entry] = dialog.GetText(kSpecialControls[entry], kFieldSize);
+  fields.flow_control = dialog.IsChecked(kSpecialFlowControl);
+  return fields;
 }
 
-// The special text from the controls; nullopt (with the field to shorten
-// named and focused) when it does not fit the 255 characters it is read with.
-std::optional<std::string> BuildSpecial(CommsContext& context, Window& dialog) {
-  std::string text;
-  int room = static_cast<int>(shell::kSpecialTextSize) + 1000;  // measured below, not cut
-  room = shell::AppendField(text, dialog.IsChecked(kSpecialUsa) ? "USA" : "Intl", room);
-  for (int id : {kSpecialBaseDelay, kSpecialOffsetDelay, kSpecialSpeed, kSpecialPort, kSpecialInit,
-                 kSpecialDialPrefix, kSpecialDisconnect})
-    room = shell::AppendField(text, dialog.GetText(id, kFieldSize), room);
-  text += dialog.IsChecked(kSpecialFlowControl) ? "1" : "0";
-  size_t length = shell::CharacterCount(text);
-  if (length < shell::kSpecialTextSize) return text;
-  const TextField* longest = &kTextFields[0];
-  for (const TextField& field : kTextFields)
-    if (shell::CharacterCount(dialog.GetText(field.id, kFieldSize)) >
-        shell::CharacterCount(dialog.GetText(longest->id, kFieldSize)))
-      longest = &field;
-  context.messenger.ShowWarning(dialog.handle(), resources::kTextSpecialTooLong, longest->name,
-                                std::to_string(length - (shell::kSpecialTextSize - 1)));
-  shell::FocusField(dialog, longest->id);
+// The special text from the controls; nullopt when a check failed, its
+// message shown, its correction written and its entry focused, or when the
+// text does not fit the 255 characters it is read with (the entry to
+// shorten named and focused).
+std::optional<std::string> CheckedSpecialText(CommsContext& context, Window& dialog) {
+  SpecialFields fields = SpecialFieldsOf(dialog);
+  if (auto refusal = CheckSpecialFields(fields)) {
+    int id = kSpecialControls[refusal->entry];
+    context.messenger.ShowWarning(dialog.handle(), refusal->message);
+    dialog.SetText(id, std::to_string(refusal->correction));
+    shell::FocusField(dialog, id);
+    return std::nullopt;
+  }
+  auto built = BuildSpecialText(fields);
+  if (auto* text = std::get_if<std::string>(&built)) return *text;
+  const SpecialTooLong& too_long = std::get<SpecialTooLong>(built);
+  context.messenger.ShowWarning(dialog.handle(), resources::kTextSpecialTooLong, too_long.name,
+                                std::to_string(too_long.excess));
+  shell::FocusField(dialog, kSpecialControls[too_long.entry]);
   return std::nullopt;
 }
 
 }  // namespace
 
 const std::string& CommsContext::section() const { return settings.section(); }
-
-uint16_t NearestTableSpeed(unsigned speed) {
-  uint16_t nearest = kSpeedTable[0];
-  for (uint16_t candidate : kSpeedTable) {
-    unsigned distance = candidate > speed ? candidate - speed : speed - candidate;
-    unsigned best = nearest > speed ? nearest - speed : speed - nearest;
-    if (distance < best) nearest = candidate;
-  }
-  return nearest;
-}
 
 void FillDestinationList(CommsContext& context, Window& dialog) {
   Destinations& destinations = context.destinations;
@@ -382,7 +317,7 @@ intptr_t DPROCSETSPECIAL(CommsContext& context, std::string& special_text, Windo
     shell::CentreDialog(context.desktop, dialog);
     shell::InstallNumericFilter(dialog, kSpecialSpeed);
     // "COM1:", "COM2:" or a device path such as /dev/ttyUSB0.
-    dialog.SetTextLimit(kSpecialPort, kFieldSize - 1);
+    dialog.SetTextLimit(kSpecialPort, kSpecialPortLimit);
     FillSpecial(dialog, special_text);
     shell::FocusField(dialog, kSpecialSpeed);
     return 0;
@@ -402,8 +337,7 @@ intptr_t DPROCSETSPECIAL(CommsContext& context, std::string& special_text, Windo
                   context.messenger.strings().Load(resources::kTextDefaultSpecial).value_or(""));
       return 1;
     case platform::kIdOk: {
-      if (!CheckSpecial(context, dialog)) return 1;
-      auto text = BuildSpecial(context, dialog);
+      auto text = CheckedSpecialText(context, dialog);
       if (!text) return 1;
       special_text = *text;
       dialog.End(1);

@@ -5,27 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "comms/comm_settings.h"
-#include "comms/destinations.h"
+#include "comms/comms_context.h"
+#include "comms/line_texts.h"
 #include "platform/window.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
 #include "shell/core/settings.h"
 
 namespace comms {
-
-struct CommsContext {
-  shell::Messenger& messenger;
-  shell::Desktop& desktop;
-  shell::Settings& settings;
-  CommSettings& comm;
-  Destinations& destinations;
-  // The file list's minutes follow a new speed or module version.
-  std::function<void()> recompute_minutes;
-
-  shell::Profile profile() const { return settings.profile(messenger.strings()); }
-  const std::string& section() const;
-};
 
 // What the communications dialog works on while it is open.
 struct CommDialogState {
@@ -51,8 +38,5 @@ intptr_t DPROCCHGENTRY(CommsContext& context, int preset, platform::Window& dial
                        const platform::Message& message);
 
 void FillDestinationList(CommsContext& context, platform::Window& dialog);
-
-// The speed of the table nearest to speed, the lower one on a tie.
-uint16_t NearestTableSpeed(unsigned speed);
 
 }  // namespace comms

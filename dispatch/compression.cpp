@@ -116,6 +116,16 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   return result;
 }
 
+void StoreCompression(shell::Settings& settings, bool on, const std::string& path) {
+  settings.use_compression = on;
+  settings.compression_path = path;
+  std::string value = shell::StoredFieldList({on ? "1" : "0", path}, 2 * shell::kPathSize);
+  if (!platform::EqualsIgnoringCase(value, settings.compression)) {
+    settings.compression = value;
+    settings.Write(shell::kKeyCompression, value);
+  }
+}
+
 intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
                           const platform::Message& message) {
   shell::Settings& settings = context.settings;
@@ -134,14 +144,8 @@ intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
     return 1;
   }
   if (message.id == platform::kIdOk) {
-    settings.use_compression = dialog.IsChecked(kUseCompression);
-    settings.compression_path = dialog.GetText(kCompressionPath, shell::kPathSize);
-    std::string value = shell::StoredFieldList(
-        {settings.use_compression ? "1" : "0", settings.compression_path}, 2 * shell::kPathSize);
-    if (!platform::EqualsIgnoringCase(value, settings.compression)) {
-      settings.compression = value;
-      settings.Write("Compression", value);
-    }
+    StoreCompression(settings, dialog.IsChecked(kUseCompression),
+                     dialog.GetText(kCompressionPath, shell::kPathSize));
     dialog.End(1);
     return 1;
   }

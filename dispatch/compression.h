@@ -20,6 +20,10 @@ inline constexpr const char* kStagingPrefix = "tozuk-stage-";
 // at session.archive_path (its size in session.archive_size).
 bool RunCompression(DispatchContext& context, SendSession& session);
 
+// The compression switch and the archiver's path in force, stored where
+// they changed.
+void StoreCompression(shell::Settings& settings, bool on, const std::string& path);
+
 intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
                           const platform::Message& message);
 // Menu command 103.

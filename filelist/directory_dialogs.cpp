@@ -255,7 +255,7 @@ intptr_t DPROCSWITCHFILETYPE(FileListContext& context, Window& dialog, const Mes
         settings.postscript_extension = extension;
         std::string value = shell::StoredFieldList({all ? "1" : "0", extension}, 80);
         settings.extension = value;
-        settings.Write("Extension", value);
+        settings.Write(shell::kKeyExtension, value);
         context.files.SaveSelection(false);
         context.files.RefreshFileList(true, true);
         context.files.RestoreSelection();

@@ -1,5 +1,6 @@
 #include "order/config_dialog.h"
 
+#include "order/order_rules.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 
@@ -12,10 +13,6 @@ using platform::Window;
 
 constexpr int kIdChars = resources::kIdCharsEdit;
 constexpr int kSequence = resources::kSequenceText;
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The next letter, from Z back to A.
 char NextLetter(char c) { return c >= 'A' && c < 'Z' ? static_cast<char>(c + 1) : 'A'; }
@@ -42,10 +39,8 @@ intptr_t DPROCCONFIG(OrderContext& context, Window& dialog, const Message& messa
   }
   if (message.kind != MessageKind::kCommand) return 0;
   if (message.id == platform::kIdOk) {
-    std::string typed = dialog.GetText(kIdChars, 20);
-    if (typed.size() == 3 && IsLetter(typed[0]) && IsLetter(typed[1]) && IsLetter(typed[2])) {
-      for (char& c : typed) c = Upper(c);
-      context.settings.id_chars = typed;
+    if (auto id_chars = ValidIdChars(dialog.GetText(kIdChars, 20))) {
+      context.settings.id_chars = *id_chars;
       dialog.End(1);
     } else {
       context.messenger.ShowWarning(dialog.handle(), resources::kTextIdCharsInvalid);

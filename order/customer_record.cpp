@@ -39,13 +39,13 @@ std::string Width(const std::string& text, size_t width) {
 void LoadCustomerData(const shell::Profile& profile, const std::string& section,
                       CustomerData& data) {
   data.billing = BillingInfo{};
-  std::string ship_to = profile.ReadSetting(section, "ShipTo", "", kRoom);
+  std::string ship_to = profile.ReadSetting(section, shell::kKeyShipTo, "", kRoom);
   if (!ship_to.empty()) {
     shell::FieldReader fields(ship_to);
     for (const AddressField& entry : kAddress)
       data.billing.*entry.field = fields.Next(entry.width + 1);
   }
-  std::string bill_info = profile.ReadSetting(section, "BillInfo", "", kRoom);
+  std::string bill_info = profile.ReadSetting(section, shell::kKeyBillInfo, "", kRoom);
   if (!bill_info.empty()) {
     shell::FieldReader fields(bill_info);
     std::string word = fields.Next(20);
@@ -57,7 +57,7 @@ void LoadCustomerData(const shell::Profile& profile, const std::string& section,
       data.billing.AccountNumber = data.billing.DirectAccountNumber;
     }
   }
-  std::string courier = profile.ReadSetting(section, "Courier", "", kRoom);
+  std::string courier = profile.ReadSetting(section, shell::kKeyCourier, "", kRoom);
   if (!courier.empty()) {
     shell::FieldReader fields(courier);
     data.order.CourierName = fields.Next(21);
@@ -69,26 +69,27 @@ void SaveBillingInfo(const shell::Profile& profile, const std::string& section,
                      const BillingInfo& billing) {
   std::vector<std::string> address;
   for (const AddressField& entry : kAddress) address.push_back(billing.*entry.field);
-  profile.WriteSetting(section, "ShipTo", StoredList(address));
+  profile.WriteSetting(section, shell::kKeyShipTo, StoredList(address));
   int16_t kind = billing.Kind;
   if (kind < kDirectAccount || kind > kAmex) kind = kDirectAccount;
   std::vector<std::string> bill_info = {kKindWords[kind - 1]};
   if (kind == kDirectAccount) bill_info.push_back(billing.AccountNumber);
-  profile.WriteSetting(section, "BillInfo", StoredList(bill_info));
+  profile.WriteSetting(section, shell::kKeyBillInfo, StoredList(bill_info));
 }
 
 void SaveCourier(const shell::Profile& profile, const std::string& section,
                  const OrderInstructions& order) {
-  profile.WriteSetting(section, "Courier", StoredList({order.CourierName, order.CourierAccount}));
+  profile.WriteSetting(section, shell::kKeyCourier,
+                       StoredList({order.CourierName, order.CourierAccount}));
 }
 
 std::string LoadStandingPurchaseOrder(const shell::Profile& profile, const std::string& section) {
-  return profile.ReadSetting(section, "StandingPONumber", "", 41);
+  return profile.ReadSetting(section, shell::kKeyStandingPurchaseOrder, "", 41);
 }
 
 void SaveStandingPurchaseOrder(const shell::Profile& profile, const std::string& section,
                                std::string_view number) {
-  profile.WriteSetting(section, "StandingPONumber", number);
+  profile.WriteSetting(section, shell::kKeyStandingPurchaseOrder, number);
 }
 
 bool IsBillingComplete(const BillingInfo& billing, int minimum_phone_digits) {

@@ -38,6 +38,8 @@ const CardRule kCardRules[] = {
     {kMasterCard, '5', 16, 16, resources::kTextMasterCardInvalid},
 };
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 }  // namespace
 
 void ApplyInstructions(OrderInstructions& order, const InstructionChoices& choices) {
@@ -115,6 +117,16 @@ std::optional<BillingRefusal> CheckBilling(BillingInfo& billing, int minimum_pho
   if (billing.DirectAccountNumber.empty())
     return Refuse(resources::kTextNeedAccount, &BillingInfo::DirectAccountNumber);
   return std::nullopt;
+}
+
+std::optional<std::string> ValidIdChars(std::string_view typed) {
+  if (typed.size() != 3 || !IsAsciiLetter(typed[0]) || !IsAsciiLetter(typed[1]) ||
+      !IsAsciiLetter(typed[2]))
+    return std::nullopt;
+  std::string id_chars(typed);
+  for (char& c : id_chars)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return id_chars;
 }
 
 bool IsValidCardNumber(std::string_view number, char leading_digit, size_t length_a,

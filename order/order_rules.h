@@ -71,6 +71,10 @@ std::optional<BillingRefusal> CheckBilling(BillingInfo& billing, int minimum_pho
 // account, the entry fields rebuilt from the account, each cut to its length.
 BillingInfo BillingEntries(const BillingInfo& billing);
 
+// The customer's ID characters: three letters, made capitals; nullopt for
+// anything else.
+std::optional<std::string> ValidIdChars(std::string_view typed);
+
 // The card number test: digits (blanks and hyphens passed over), the leading
 // digit, one of two lengths and the Luhn check digit.
 bool IsValidCardNumber(std::string_view number, char leading_digit, size_t length_a,

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "order/config_dialog.h"
+#include "comms/line_texts.h"
+#include "dispatch/compression.h"
 #include "order/order_rules.h"
 #include "platform/console.h"
 #include "platform/headless/headless_windowing.h"
 #include "platform/port_names.h"
-#include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "shell/app/main_window.h"
 #include "shell/app/send_command.h"
@@ -38,9 +38,6 @@ const char kConfigUsage[] =
     "started with. Exit status: 0 done, 1 a value refused, 2 a usage error.\n";
 
 namespace {
-
-using platform::HeadlessWindow;
-using namespace resources;  // the control ids
 
 constexpr int kRefused = 1;
 
@@ -100,7 +97,7 @@ const ConfigKey* FindKey(std::string_view name) {
 // The context of one command: the loaded application and where it writes.
 class ConfigRun {
  public:
-  ConfigRun(AppContext& app, platform::HeadlessWindowing& ui) : app_(app), ui_(ui) {}
+  explicit ConfigRun(AppContext& app) : app_(app) {}
 
   std::string ValueOf(const ConfigKey& key) const;
   bool Set(const ConfigKey& key, std::string value);
@@ -123,11 +120,6 @@ class ConfigRun {
     app_.messenger.ShowWarning(0, message);
     return false;
   }
-  // Runs the dialog with answer filling it; true when its OK took the values.
-  bool RunDialog(const std::string& name, std::function<bool(HeadlessWindow&)> fill,
-                 const std::function<void()>& show);
-  // Pastes all of value; false (told) when the field's limit would cut it.
-  bool PasteWhole(HeadlessWindow& dialog, int id, const ConfigKey& key, const std::string& value);
   bool Store(const ConfigKey& key, const std::string& value);
   // True when the profile gives value back for the key (told when not).
   bool ReadsBack(const ConfigKey& key, const std::string& value);
@@ -137,7 +129,6 @@ class ConfigRun {
   bool SetLine(const ConfigKey& key, const std::string& value);
 
   AppContext& app_;
-  platform::HeadlessWindowing& ui_;
 };
 
 std::string ConfigRun::ValueOf(const ConfigKey& key) const {
@@ -167,26 +158,6 @@ std::string ConfigRun::ValueOf(const ConfigKey& key) const {
       return app_.destinations.SelectedDestination;
   }
   return {};
-}
-
-bool ConfigRun::RunDialog(const std::string& name, std::function<bool(HeadlessWindow&)> fill,
-                          const std::function<void()>& show) {
-  bool taken = false;
-  ui_.SetAnswer(name, [&fill, &taken](HeadlessWindow& dialog) {
-    if (!fill(dialog)) return;  // left open: cancelled
-    dialog.Press(platform::kIdOk);
-    taken = dialog.ended() && dialog.result() == 1;
-  });
-  show();
-  ui_.SetAnswer(name, {});
-  return taken;
-}
-
-bool ConfigRun::PasteWhole(HeadlessWindow& dialog, int id, const ConfigKey& key,
-                           const std::string& value) {
-  dialog.Paste(id, value);
-  if (CharacterCount(dialog.GetText(id, kPathSize)) == CharacterCount(value)) return true;
-  return RefuseLength(key.name, dialog.TextLimit(id));
 }
 
 bool ConfigRun::SetAddress(const ConfigKey& key, const std::string& value) {
@@ -235,36 +206,31 @@ bool ConfigRun::SetLine(const ConfigKey& key, const std::string& value) {
   std::string upper = value;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  int standard_choice = 0;
-  if (!app_.comm.Special) {
-    if (port && (upper == "COM1:" || upper == "COM2:"))
-      standard_choice = upper == "COM1:" ? kCom1 : kCom2;
-    if (!port && (value == "1200" || value == "2400"))
-      standard_choice = value == "1200" ? kSpeed1200 : kSpeed2400;
+  const comms::CommSettings& comm = app_.comm;
+  comms::StandardChoices standard = comms::ParseStandardText(app_.settings.standard_text);
+  std::string special_text = app_.settings.special_text;
+  if (!comm.Special && port && (upper == "COM1:" || upper == "COM2:")) {
+    standard.com1 = upper == "COM1:";
+  } else if (!comm.Special && !port && (value == "1200" || value == "2400")) {
+    standard.speed_1200 = value == "1200";
+  } else {
+    comms::SpecialFields special = comms::ParseSpecialText(special_text);
+    special.entries[comms::kPort] = port ? value : comm.PortName;
+    special.entries[comms::kSpeed] = port ? std::to_string(comm.LineSpeed) : value;
+    if (CharacterCount(special.entries[comms::kPort]) > comms::kSpecialPortLimit)
+      return RefuseLength("port", comms::kSpecialPortLimit);
+    if (auto refusal = comms::CheckSpecialFields(special)) return RefuseWith(refusal->message);
+    auto built = comms::BuildSpecialText(special);
+    if (auto* too_long = std::get_if<comms::SpecialTooLong>(&built)) {
+      app_.messenger.ShowWarning(0, resources::kTextSpecialTooLong, too_long->name,
+                                 std::to_string(too_long->excess));
+      return false;
+    }
+    special_text = std::get<std::string>(built);
+    standard.standard_set = false;
   }
-  bool special_taken = false;
-  if (standard_choice == 0) {
-    ui_.SetAnswer("DLG_SETSPECIAL", [&](HeadlessWindow& dialog) {
-      std::string speed = port ? std::to_string(app_.comm.LineSpeed) : value;
-      if (!PasteWhole(dialog, kSpecialPort, *FindKey("port"), port ? value : app_.comm.PortName) ||
-          !PasteWhole(dialog, kSpecialSpeed, *FindKey("speed"), speed))
-        return;
-      dialog.Press(platform::kIdOk);
-      special_taken = dialog.ended();
-    });
-  }
-  return RunDialog(
-      "DLG_COMM",
-      [&](HeadlessWindow& dialog) {
-        if (standard_choice != 0) {
-          dialog.Press(standard_choice);
-          return true;
-        }
-        dialog.Press(kSpecialSet);
-        dialog.Press(kSetSpecial);
-        return special_taken;
-      },
-      [this] { comms::ShowCommDialog(app_.comms_context); });
+  comms::StoreLineTexts(app_.comms_context, comms::StandardText(standard), special_text);
+  return true;
 }
 
 // A line end would end the profile's line, and no field of a dialog holds a
@@ -325,23 +291,16 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
       return true;
     }
     case KeyKind::kIdChars: {
-      bool taken = RunDialog(
-          "DLG_CONFIG",
-          [&](HeadlessWindow& dialog) { return PasteWhole(dialog, kIdCharsEdit, key, value); },
-          [this] { order::ShowConfigDialog(app_.order_context); });
-      if (taken) SaveSequence(app_);
-      return taken;
+      std::optional<std::string> id_chars = order::ValidIdChars(value);
+      if (!id_chars) return RefuseWith(resources::kTextIdCharsInvalid);
+      app_.settings.id_chars = *id_chars;
+      SaveSequence(app_);
+      return true;
     }
-    case KeyKind::kCompress: {
+    case KeyKind::kCompress:
       if (value != "on" && value != "off") return Refuse("compress takes on or off");
-      return RunDialog(
-          "DLG_COMPRESSION",
-          [&](HeadlessWindow& dialog) {
-            if (dialog.IsChecked(kUseCompression) != (value == "on")) dialog.Press(kUseCompression);
-            return true;
-          },
-          [this] { dispatch::ShowCompressionDialog(app_.dispatch); });
-    }
+      dispatch::StoreCompression(app_.settings, value == "on", app_.settings.compression_path);
+      return true;
     case KeyKind::kPort:
     case KeyKind::kSpeed:
       return SetLine(key, value);
@@ -458,7 +417,7 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   StartupEnvironment own = environment;
   own.first_copy_block.reset();
   if (!LoadSettingsAndRecords(app, own, "")) return kRefused;
-  ConfigRun run(app, ui);
+  ConfigRun run(app);
 
   const std::string& command = args.front();
   if (command == "show") {

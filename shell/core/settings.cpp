@@ -35,14 +35,15 @@ bool WriteReported(const std::string& path, std::string_view section, std::strin
 // In the order the keys are read; the first missing default stops the rest.
 // Compression holds a path, so its value may be as long as a path escaped.
 constexpr TextSettingKey kTextSettingKeys[] = {
-    {"R", 80, resources::kTextDefaultStandard, &Settings::standard_text},
+    {kKeyStandardText, 80, resources::kTextDefaultStandard, &Settings::standard_text},
     // A device path beside the modem commands takes more than 79 characters.
-    {"S", kSpecialTextSize, resources::kTextDefaultSpecial, &Settings::special_text},
+    {kKeySpecialText, kSpecialTextSize, resources::kTextDefaultSpecial, &Settings::special_text},
     {kKeyDestination, 80, resources::kTextDefaultDestination, &Settings::destination_name},
-    {"Connect", 128, resources::kTextDefaultConnect, &Settings::connect_responses},
-    {"NoCarrier", 128, resources::kTextDefaultNoCarrier, &Settings::failure_responses},
-    {"Compression", 2 * kPathSize + 2, resources::kTextDefaultCompression, &Settings::compression},
-    {"Extension", 80, resources::kTextDefaultExtension, &Settings::extension},
+    {kKeyConnect, 128, resources::kTextDefaultConnect, &Settings::connect_responses},
+    {kKeyNoCarrier, 128, resources::kTextDefaultNoCarrier, &Settings::failure_responses},
+    {kKeyCompression, 2 * kPathSize + 2, resources::kTextDefaultCompression,
+     &Settings::compression},
+    {kKeyExtension, 80, resources::kTextDefaultExtension, &Settings::extension},
     {kKeyIdChars, 80, resources::kTextDefaultIdChars, &Settings::id_chars},
     {kKeySeqChars, 80, resources::kTextDefaultSeqChars, &Settings::seq_chars},
 };
@@ -167,8 +168,8 @@ bool ReadProfileSettings(const Profile& profile, const platform::StringTable& st
     settings.*entry.value = std::move(*value);
   }
   std::string section = ProgramSection(strings);
-  settings.prefix = profile.ReadSetting(section, "Prefix", "", 128);
-  settings.save_log_enabled = !profile.ReadSetting(section, "SaveLog", "", 6).empty();
+  settings.prefix = profile.ReadSetting(section, kKeyPrefix, "", 128);
+  settings.save_log_enabled = !profile.ReadSetting(section, kKeySaveLog, "", 6).empty();
   return loaded;
 }
 

@@ -82,11 +82,24 @@ struct HostCredentials {
 HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
                                     const platform::StringTable& strings);
 
-// Keys of the program's section that more than one part reads or writes.
+// The keys of the program's section: every part reads and writes them by
+// these names.
+inline constexpr const char* kKeyStandardText = "R";
+inline constexpr const char* kKeySpecialText = "S";
 inline constexpr const char* kKeyDestination = "SD";
-inline constexpr const char* kKeyDiskPath = "DiskPath";
+inline constexpr const char* kKeyConnect = "Connect";
+inline constexpr const char* kKeyNoCarrier = "NoCarrier";
+inline constexpr const char* kKeyCompression = "Compression";
+inline constexpr const char* kKeyExtension = "Extension";
 inline constexpr const char* kKeyIdChars = "IDChars";
 inline constexpr const char* kKeySeqChars = "SEQChars";
+inline constexpr const char* kKeyDiskPath = "DiskPath";
+inline constexpr const char* kKeyPrefix = "Prefix";
+inline constexpr const char* kKeySaveLog = "SaveLog";
+inline constexpr const char* kKeyShipTo = "ShipTo";
+inline constexpr const char* kKeyBillInfo = "BillInfo";
+inline constexpr const char* kKeyCourier = "Courier";
+inline constexpr const char* kKeyStandingPurchaseOrder = "StandingPONumber";
 
 struct Settings {
   StartupTexts texts;
