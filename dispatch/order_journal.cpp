@@ -52,12 +52,15 @@ history::Outcome OutcomeOf(const SendSession& session) {
 OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
     : context_(context), session_(session), recorder_(context.recorder) {
   // The summary of a delivery into a directory is the last message it showed.
-  context.messenger.message_buffer().clear();
+  context.messenger.set_shown([this](const std::string& text) { last_message_ = text; });
   if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
   session.learnt = [this] { NoteDestination(); };
 }
 
-OrderJournal::~OrderJournal() { session_.learnt = nullptr; }
+OrderJournal::~OrderJournal() {
+  session_.learnt = nullptr;
+  context_.messenger.set_shown(nullptr);
+}
 
 void OrderJournal::NoteDestination() {
   if (recorder_ && (!session_.destination.empty() || session_.order_number))
@@ -74,14 +77,14 @@ void OrderJournal::NoteArrivalsUntil(size_t until) {
 }
 
 void OrderJournal::End() {
+  context_.messenger.set_shown(nullptr);
   if (!recorder_) return;
   NoteDestination();
   if (session_.arrived_at_finish) NoteArrivalsUntil(*session_.arrived_at_finish);
   if (session_.delivered) arrived_ = session_.files.size();
   if (session_.taken_back) arrived_ = 0;
   recorder_->End(OutcomeOf(session_), session_.order_number,
-                 session_.summary.empty() ? context_.messenger.message_buffer() : session_.summary,
-                 arrived_);
+                 session_.summary.empty() ? last_message_ : session_.summary, arrived_);
 }
 
 }  // namespace dispatch

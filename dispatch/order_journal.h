@@ -37,6 +37,7 @@ class OrderJournal {
   SendSession& session_;
   history::OrderRecorder* recorder_;
   size_t arrived_ = 0;
+  std::string last_message_;  // the last message shown while the order went
 };
 
 }  // namespace dispatch

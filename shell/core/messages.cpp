@@ -34,6 +34,11 @@ std::string FillTemplate(std::string_view template_text, TemplateArg text1, Temp
   return result;
 }
 
+int Messenger::Show(const platform::MessageBoxRequest& request) {
+  if (shown_) shown_(request.text);
+  return ui_.MessageBox(request);
+}
+
 const std::string& Messenger::FillMessage(TemplateArg text1, TemplateArg text2, TemplateArg text3,
                                           TemplateArg text4) {
   // The original wrote into a fixed buffer without a check; the text is cut
@@ -63,7 +68,7 @@ int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsig
   request.icon = platform::MessageIcon::kQuestion;
   request.buttons = platform::MessageButtons::kOkCancel;
   request.default_button = default_button == 2 ? 2 : 1;
-  return ui_.MessageBox(request);
+  return Show(request);
 }
 
 int Messenger::AskYesNo(platform::WindowHandle owner, unsigned text_id, int default_button,
@@ -79,7 +84,7 @@ int Messenger::AskYesNo(platform::WindowHandle owner, unsigned text_id, int defa
   request.icon = platform::MessageIcon::kQuestion;
   request.buttons = platform::MessageButtons::kYesNo;
   request.default_button = default_button == 2 ? 2 : 1;
-  return ui_.MessageBox(request);
+  return Show(request);
 }
 
 int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1,
@@ -101,7 +106,7 @@ int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, Templ
   request.text = message_buffer_;
   request.text_id = text_id;
   request.icon = platform::MessageIcon::kExclamation;
-  return ui_.MessageBox(request);
+  return Show(request);
 }
 
 void Messenger::ShowNote(platform::WindowHandle owner, unsigned text_id, TemplateArg caption,
@@ -112,14 +117,14 @@ void Messenger::ShowNote(platform::WindowHandle owner, unsigned text_id, Templat
   request.text = FillMessage(text1, "", "", "");
   request.text_id = text_id;
   if (caption.text()) request.caption = std::string(*caption.text());
-  ui_.MessageBox(request);
+  Show(request);
 }
 
 void Messenger::ShowNote(std::string_view text, TemplateArg caption) {
   platform::MessageBoxRequest request;
   request.text = std::string(text);
   if (caption.text()) request.caption = std::string(*caption.text());
-  ui_.MessageBox(request);
+  Show(request);
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // message box of the user-interface service.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,11 +74,17 @@ class Messenger {
   const platform::StringTable& strings() const { return strings_; }
   platform::UserInterface& ui() { return ui_; }
 
+  // Told the text of every message box shown from now on; null stops it.
+  void set_shown(std::function<void(const std::string& text)> shown) { shown_ = std::move(shown); }
+
  private:
+  int Show(const platform::MessageBoxRequest& request);
+
   const platform::StringTable& strings_;
   platform::UserInterface& ui_;
   std::string template_buffer_;
   std::string message_buffer_;
+  std::function<void(const std::string& text)> shown_;
 };
 
 }  // namespace shell
