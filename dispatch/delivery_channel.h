@@ -10,10 +10,23 @@
 #include "dispatch/header_writer.h"
 #include "filelist/file_list.h"
 #include "history/order_history.h"
+#include "order/customer_record.h"
 #include "platform/file_system.h"
 #include "session/send_state.h"
 
 namespace dispatch {
+
+// One order as it goes: what the customer chose, taken once as Send begins
+// (the desktop from its records and its list, tozuk send from its options),
+// and never changed by the delivery.
+struct Order {
+  order::CustomerData customer;            // the instructions and the billing
+  std::vector<filelist::OrderFile> files;  // the files with a mix, in the list's order
+  bool compress = false;                   // one archive, where an archiver is plugged in
+  // The directory of a delivery with no window to ask in (tozuk send):
+  // taken as Output Directory's OK takes it; none: the dialog asks.
+  std::optional<std::string> directory;
+};
 
 struct DispatchState {
   session::SendTotals totals;
@@ -23,9 +36,10 @@ struct DispatchState {
 
 // What lives only while a Send runs.
 struct SendSession {
-  explicit SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener)
-      : header(messenger, std::move(opener)) {}
+  SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given)
+      : order(given), header(messenger, std::move(opener)) {}
 
+  const Order& order;
   DispatchState state;
   HeaderWriter header;
   // The marked files as the Send began, in their order.

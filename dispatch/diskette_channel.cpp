@@ -87,7 +87,7 @@ OrderFileNames DisketteChannel::Names() const {
 
 bool DisketteChannel::BeginOrder() {
   copy_aborted_ = false;
-  return session_.header.WriteOrderRecords(context_.customer,
+  return session_.header.WriteOrderRecords(session_.order.customer,
                                            OrderHeaderConstants(context_.settings, session_));
 }
 
@@ -190,14 +190,13 @@ bool DisketteChannel::OpenChannel() {
   shell::Profile profile = context_.settings.profile(context_.messenger.strings());
   delivery_directory_ =
       profile.ReadSetting(context_.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize);
-  bool taken =
-      context_.delivery_directory
-          ? TakeDeliveryDirectory(*context_.delivery_directory, context_.desktop.main_window)
-          : shell::RunModalDialog(
-                context_.desktop, "DLG_DISKPATH",
-                [this](platform::Window& dialog, const platform::Message& message) {
-                  return DPROCDISKPATH(dialog, message);
-                }) == 1;
+  bool taken = session_.order.directory
+                   ? TakeDeliveryDirectory(*session_.order.directory, context_.desktop.main_window)
+                   : shell::RunModalDialog(
+                         context_.desktop, "DLG_DISKPATH",
+                         [this](platform::Window& dialog, const platform::Message& message) {
+                           return DPROCDISKPATH(dialog, message);
+                         }) == 1;
   if (!taken) {
     session_.state.totals.FileCount = 0;
     session_.state.totals.SlideFilesSent = 0;

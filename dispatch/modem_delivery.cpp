@@ -21,8 +21,9 @@ ModemDelivery::ModemDelivery(DispatchContext& context, SendSession& session,
     : context_(context),
       session_(session),
       call_(session::ModemOrderContext{context.messenger, context.desktop, context.settings,
-                                       context.customer.billing, context.comm, context.destinations,
-                                       context.modem, session.state.abort, session.state.totals},
+                                       session.order.customer.billing, context.comm,
+                                       context.destinations, context.modem, session.state.abort,
+                                       session.state.totals},
             driver, clock) {}
 
 bool ModemDelivery::BeginOrder() {
@@ -30,8 +31,9 @@ bool ModemDelivery::BeginOrder() {
   session_.destination = destinations.SelectedDestination;
   if (!destinations.DialNumber.empty())
     session_.destination += " (" + destinations.DialNumber + ")";
-  return call_.Begin() && session_.header.WriteOrderRecords(
-                              context_.customer, OrderHeaderConstants(context_.settings, session_));
+  return call_.Begin() &&
+         session_.header.WriteOrderRecords(session_.order.customer,
+                                           OrderHeaderConstants(context_.settings, session_));
 }
 
 void ModemDelivery::PrepareFile(const std::string& path, uint64_t size,

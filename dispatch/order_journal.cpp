@@ -11,7 +11,7 @@
 namespace dispatch {
 history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
                                         const SendSession& session) {
-  const order::OrderInstructions& given = context.customer.order;
+  const order::OrderInstructions& given = session.order.customer.order;
   history::OrderRecord record;
   // Until the directory is chosen, the one its dialog offers tells the way.
   record.way = history::Way::kModem;
@@ -28,8 +28,8 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   kept.services = given.CustomServices;
   kept.courier = given.CourierName;
   kept.courier_account = given.CourierAccount;
-  kept.purchase_order = context.customer.billing.PONumber;
-  kept.billing = order::BillingKindWord(context.customer.billing);
+  kept.purchase_order = session.order.customer.billing.PONumber;
+  kept.billing = order::BillingKindWord(session.order.customer.billing);
   for (const filelist::OrderFile& file : session.files) {
     history::FileRecord kept_file;
     kept_file.name = std::string(platform::FileNamePart(file.path));
@@ -76,15 +76,18 @@ void OrderJournal::NoteArrivalsUntil(size_t until) {
     if (recorder_) recorder_->Arrived(arrived_);
 }
 
-void OrderJournal::End() {
+void OrderJournal::End(SendResult& result) {
   context_.messenger.set_shown(nullptr);
-  if (!recorder_) return;
   NoteDestination();
   if (session_.arrived_at_finish) NoteArrivalsUntil(*session_.arrived_at_finish);
   if (session_.delivered) arrived_ = session_.files.size();
   if (session_.taken_back) arrived_ = 0;
-  recorder_->End(OutcomeOf(session_), session_.order_number,
-                 session_.summary.empty() ? last_message_ : session_.summary, arrived_);
+  result.outcome = OutcomeOf(session_);
+  result.order_number = session_.order_number;
+  result.arrived.assign(session_.files.size(), false);
+  std::fill_n(result.arrived.begin(), std::min(arrived_, result.arrived.size()), true);
+  result.summary = session_.summary.empty() ? last_message_ : session_.summary;
+  if (recorder_) recorder_->End(*result.outcome, result.order_number, result.summary, arrived_);
 }
 
 }  // namespace dispatch

@@ -28,7 +28,8 @@ class OrderJournal {
   // The next file of the order arrived; with every_file, all of them (the
   // order's archive).
   void NoteArrival(bool every_file = false);
-  void End();
+  // How the order ended, into result, and recorded so.
+  void End(SendResult& result);
 
  private:
   void NoteArrivalsUntil(size_t until);

@@ -6,15 +6,7 @@
 #include "resources/string_table.h"
 
 namespace dispatch {
-namespace {
-
-bool HasAnyMix(const filelist::FileList& files) {
-  for (size_t i = 0; i < files.entries().size(); ++i)
-    if (files.HasMix(i)) return true;
-  return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size) {
   if (session.header.CloseHeaderFile(size)) return true;
@@ -27,27 +19,33 @@ HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const Send
           settings.texts.Text(resources::kTextHeaderTag), session.compressed};
 }
 
-bool ValidateOrder(DispatchContext& context) {
+Order OrderOfRecords(const DispatchContext& context) {
+  return {context.customer, context.files.MarkedFiles(), context.settings.use_compression, {}};
+}
+
+bool ValidateOrder(DispatchContext& context, const Order& order) {
   platform::WindowHandle owner = context.desktop.main_window;
-  if (!HasAnyMix(context.files)) {
+  if (order.files.empty()) {
     context.messenger.ShowWarning(owner, resources::kTextNoMix);
     return false;
   }
-  if (!order::IsBillingComplete(context.customer.billing, context.settings.minimum_phone_digits)) {
+  if (!order::IsBillingComplete(order.customer.billing, context.settings.minimum_phone_digits)) {
     context.messenger.ShowWarning(owner, resources::kTextBillingIncomplete);
     return false;
   }
-  if (!context.customer.order.SendViaDiskette && context.destinations.CurrentDestination >= 0) {
+  if (!order.customer.order.SendViaDiskette && context.destinations.CurrentDestination >= 0) {
     context.messenger.ShowWarning(owner, resources::kTextNoDestination);
     return false;
   }
   return true;
 }
 
-SendResult Send(DispatchContext& context) {
+SendResult Send(DispatchContext& context) { return SendOrder(context, OrderOfRecords(context)); }
+
+SendResult SendOrder(DispatchContext& context, const Order& order) {
   SendResult result;
-  if (!ValidateOrder(context)) return result;
-  std::vector<filelist::OrderFile> files = context.files.MarkedFiles();
+  if (!ValidateOrder(context, order)) return result;
+  std::vector<filelist::OrderFile> files = order.files;
   if (!PreflightOrder(context, files)) return result;
   // Found half-way, an unreadable file would leave a header alone at the
   // destination (and the preflight may be off).
@@ -59,9 +57,9 @@ SendResult Send(DispatchContext& context) {
     }
   result.validated = true;
 
-  SendSession session(context.messenger, context.header_opener);
+  SendSession session(context.messenger, context.header_opener, order);
   std::unique_ptr<DeliveryChannel> channel;
-  if (context.customer.order.SendViaDiskette)
+  if (order.customer.order.SendViaDiskette)
     channel = std::make_unique<DisketteChannel>(context, session);
   else if (context.modem_channel)
     channel = context.modem_channel(session);
@@ -69,7 +67,7 @@ SendResult Send(DispatchContext& context) {
 
   session.files = std::move(files);
   session.unsent_from = session.files.size();
-  session.compressed = context.settings.use_compression && context.compression != nullptr;
+  session.compressed = order.compress && context.compression != nullptr;
   // The record begins before anything can fail.
   OrderJournal journal(context, session);
   bool begun = session.compressed ? context.compression(session) : true;
@@ -109,7 +107,7 @@ SendResult Send(DispatchContext& context) {
 
   session.header.DiscardHeaderFile();
   channel->FinishOrder();
-  journal.End();
+  journal.End(result);
   session.staging.reset();
   result.delivered = session.delivered;
   return result;

@@ -59,9 +59,6 @@ struct DispatchContext {
   // What a delivery into a local directory that holds an earlier order's
   // files does: the desktop asks, tozuk send replaces only when told to.
   EarlierOrder earlier_order = EarlierOrder::kAsk;
-  // The directory of a delivery that has no window to ask in (tozuk send):
-  // taken as Output Directory's OK takes it. None: the dialog asks.
-  std::optional<std::string> delivery_directory;
   // The check of the files before an order goes (off: tozuk send
   // --no-preflight), by Ghostscript where it is installed (empty: the files'
   // start alone), under these limits.
@@ -85,13 +82,27 @@ struct DispatchContext {
 struct SendResult {
   bool validated = false;
   bool delivered = false;  // every file of the order arrived
+  // Once the order began, as the history records it: how it ended, the
+  // host's order number or the network delivery's name, which files arrived
+  // (by the order's files) and the summary as shown.
+  std::optional<history::Outcome> outcome;
+  std::optional<std::string> order_number;
+  std::vector<bool> arrived;
+  std::string summary;
 };
+
+// The order the running program's records make: the customer data, the
+// files of the list with a mix, the compression switch.
+Order OrderOfRecords(const DispatchContext& context);
 
 // The no-mix, billing and destination checks, in that order, each with its
 // message; true when the order can go.
-bool ValidateOrder(DispatchContext& context);
+bool ValidateOrder(DispatchContext& context, const Order& order);
 
-// One press of Send. The caller refreshes the main dialog's commands.
+// One order, checked, delivered by its channel and recorded.
+SendResult SendOrder(DispatchContext& context, const Order& order);
+// One press of Send: the records' order. The caller refreshes the main
+// dialog's commands.
 SendResult Send(DispatchContext& context);
 
 // Closes the session's header file (HD99); kTextCannotCreateHeader when it cannot be completed.

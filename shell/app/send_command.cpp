@@ -442,7 +442,8 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
 
   // The files play the listed directory: they must lie in one.
   std::string directory;
-  std::vector<filelist::FileEntry> entries;
+  std::vector<filelist::OrderFile> files;
+  size_t given_files = 0;
   for (const SendFile& file : options.files) {
     std::string path = file.path;
     CanonicalizePath(path, environment.working_directory);
@@ -452,17 +453,18 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     std::string parent(platform::DirectoryPart(path));
     if (directory.empty()) directory = parent;
     if (parent != directory) return UsageError("the files must lie in one directory");
-    std::string name(FileNamePart(path));
-    for (const filelist::FileEntry& entry : entries)
-      if (entry.name == name) return UsageError(file.path + ": given twice");
-    entries.push_back({name, 0, status.size, file.mix});
+    for (const filelist::OrderFile& given : files)
+      if (given.path == path) return UsageError(file.path + ": given twice");
+    // A file given without a mix is no file of the order, as in the list.
+    if (file.mix.Any()) files.push_back({path, status.size, file.mix});
+    ++given_files;
   }
   // The window lists no more, and the slide files' three digits could not
   // number many more without giving a number twice.
-  if (entries.size() > filelist::kMaxEntries) {
+  if (given_files > filelist::kMaxEntries) {
     platform::WriteStandardError("tozuk send: an order holds at most " +
                                  std::to_string(filelist::kMaxEntries) + " files, not " +
-                                 std::to_string(entries.size()) + "\n");
+                                 std::to_string(given_files) + "\n");
     return kSendNotDelivered;
   }
 
@@ -486,7 +488,6 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
                                                             moved_to + " and a new one begun\n");
       });
   if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
-  if (options.compress) app.settings.use_compression = *options.compress;
   if (!options.po) {
     std::string standing =
         order::LoadStandingPurchaseOrder(app.settings.profile(strings), app.settings.section());
@@ -548,13 +549,13 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
          new_stage);
   };
 
+  dispatch::Order order;
   if (options.via_diskette) {
     Profile profile = app.settings.profile(strings);
-    app.dispatch.delivery_directory =
+    order.directory =
         options.to ? *options.to
                    : profile.ReadSetting(app.settings.section(), kKeyDiskPath, "", kPathSize);
-    if (app.dispatch.delivery_directory->empty())
-      return UsageError("no delivery directory: give --to DIR");
+    if (order.directory->empty()) return UsageError("no delivery directory: give --to DIR");
   }
   std::optional<std::pair<std::string, std::string>> card;
   if (order::IsCardBilling(app.customer.billing)) {
@@ -564,12 +565,14 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     if (!card) return UsageError("no card number and expiration were given");
   }
 
-  for (filelist::FileEntry& entry : entries) app.files.AddFile(std::move(entry));
   order::ApplyInstructions(app.customer.order, ChoicesOf(options));
   order::SaveCourier(app.settings.profile(strings), app.settings.section(), app.customer.order);
   if (!TakeBilling(app, card, options.po)) return kSendNotDelivered;
+  order.customer = app.customer;
+  order.files = std::move(files);
+  order.compress = options.compress.value_or(app.settings.use_compression);
 
-  dispatch::SendResult result = dispatch::Send(app.dispatch);
+  dispatch::SendResult result = dispatch::SendOrder(app.dispatch, order);
   platform::EndStatusLine();
   SaveSequence(app);
   // As shells count a program a signal ended: 130 for Ctrl+C, 143 TERM, 129 HUP.

@@ -110,7 +110,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   filelist::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
-  EXPECT_TRUE(dispatch::ValidateOrder(app_->dispatch));
+  EXPECT_TRUE(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)));
   Comm([this](HeadlessWindow& comm) {
     comm.SelectRow(kDestinationList, 0);
     ui_.answers.push_back(platform::kIdOk);
@@ -120,7 +120,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   EXPECT_EQ(destinations().CurrentDestination, 0);
   EXPECT_EQ(Key("SD"), "Home");  // SD and DialNumber still hold the removed entry
   ui_.shown.clear();
-  EXPECT_FALSE(dispatch::ValidateOrder(app_->dispatch));
+  EXPECT_FALSE(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)));
   EXPECT_EQ(Shown(), std::vector<unsigned>{3400});
 }
 

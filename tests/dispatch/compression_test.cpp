@@ -68,7 +68,8 @@ class CompressionTest : public testing_support::AppFixture {
     return names;
   }
   bool Run() {
-    SendSession session(app_->messenger, platform::OpenOutputFile);
+    const Order order = OrderOfRecords(app_->dispatch);
+    SendSession session(app_->messenger, platform::OpenOutputFile, order);
     session.files = app_->files.MarkedFiles();
     bool result = RunCompression(app_->dispatch, session);
     archive_path_ = session.archive_path;

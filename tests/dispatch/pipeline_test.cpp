@@ -224,6 +224,31 @@ TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
   EXPECT_EQ(app_->recorder->history()->IntegrityCheck(), "ok");
 }
 
+// An order goes as it was taken, whatever the records say meanwhile: its
+// files, instructions and directory, with no dialog; the result tells how
+// it ended, file by file, as the history records it.
+TEST_F(PipelineTest, AnOrderGoesAsGivenAndItsResultTellsHowItEnded) {
+  environment_.data_directory = root_.File("data/");
+  StartWithOrder();
+  dispatch::Order order = dispatch::OrderOfRecords(app_->dispatch);
+  ASSERT_EQ(order.files.size(), 3u);
+  order.files.erase(order.files.begin() + 1);  // b.cps stays at home
+  order.customer.order.RushCode = "GIVEN";
+  order.directory = Out();
+  app_->customer.order.RushCode = "RECORDS";
+  ui_.OnDialog("DLG_DISKPATH", [](HeadlessWindow&) { ADD_FAILURE() << "the directory was asked"; });
+  dispatch::SendResult result = dispatch::SendOrder(app_->dispatch, order);
+  EXPECT_TRUE(result.delivered);
+  EXPECT_EQ(result.outcome, history::Outcome::kDelivered);
+  EXPECT_EQ(result.arrived, (std::vector<bool>{true, true}));
+  EXPECT_NE(result.summary.find(Out()), std::string::npos) << result.summary;
+  EXPECT_EQ(Delivered("TOZUK002.SLI"), Slide("c.cps"));
+  history::OrderRecord recorded = app_->recorder->history()->List({1})[0];
+  EXPECT_EQ(recorded.instructions.rush_code, "GIVEN");
+  EXPECT_EQ(recorded.summary, result.summary);
+  EXPECT_EQ(recorded.files.size(), 2u);
+}
+
 // While a directory order runs it reads as running with its directory, and
 // no file counts as arrived before it is under its final name: a kill
 // before the names are given must leave none recorded as arrived.

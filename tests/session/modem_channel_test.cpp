@@ -328,7 +328,8 @@ TEST_F(ModemChannelTest, ADeliveredOrderIsToldWithItsNumberOnlyWhenTheUserIsElse
             (Told{{"Order X1234 was delivered", "Zukora Demo Center (5551234)"}}));
   ui_.active = true;
   ui_.notifications.clear();
-  dispatch::SendSession session(app_->messenger, app_->dispatch.header_opener);
+  const dispatch::Order order;
+  dispatch::SendSession session(app_->messenger, app_->dispatch.header_opener, order);
   session.delivered = true;
   app_->dispatch.order_ended(session);
   EXPECT_TRUE(ui_.notifications.empty());
