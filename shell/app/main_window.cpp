@@ -86,27 +86,22 @@ void FollowSelection(AppContext& app) {
   }
 }
 
-// The profile's keys of the desktop's own state: the main window's place
-// and client size ("x,y,width,height"), and whether the preview shows.
-constexpr const char* kWindowPlaceKey = "MainWindow";
-constexpr const char* kShowPreviewKey = "ShowPreview";
-
 // What the desktop looks like now, for the next start: however the window
 // was closed, it opens as it is.
 void SaveDesktopState(AppContext& app) {
   if (Window* main = app.MainWindow()) {
     platform::Rect bounds = main->Bounds();
     platform::Size client = main->ClientSize();
-    app.settings.Write(kWindowPlaceKey,
+    app.settings.Write(kKeyMainWindow,
                        std::to_string(bounds.left) + "," + std::to_string(bounds.top) + "," +
                            std::to_string(client.width) + "," + std::to_string(client.height));
   }
-  app.settings.Write(kShowPreviewKey, app.preview_window.shown() ? "1" : "0");
+  app.settings.Write(kKeyShowPreview, app.preview_window.shown() ? "1" : "0");
 }
 
 void RestoreWindowPlace(AppContext& app) {
-  std::string kept = app.settings.profile(app.strings)
-                         .ReadSetting(app.settings.section(), kWindowPlaceKey, "", 64);
+  std::string kept =
+      app.settings.profile(app.strings).ReadSetting(app.settings.section(), kKeyMainWindow, "", 64);
   int x = 0, y = 0, width = 0, height = 0;
   Window* main = app.MainWindow();
   if (main == nullptr || std::sscanf(kept.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) != 4)
@@ -120,7 +115,7 @@ void RestoreWindowPlace(AppContext& app) {
 }
 
 void RestorePreview(AppContext& app) {
-  if (app.settings.profile(app.strings).ReadInt(app.settings.section(), kShowPreviewKey, 0) == 1)
+  if (app.settings.profile(app.strings).ReadInt(app.settings.section(), kKeyShowPreview, 0) == 1)
     app.preview_window.Show();
 }
 

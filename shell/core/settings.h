@@ -100,6 +100,10 @@ inline constexpr const char* kKeyShipTo = "ShipTo";
 inline constexpr const char* kKeyBillInfo = "BillInfo";
 inline constexpr const char* kKeyCourier = "Courier";
 inline constexpr const char* kKeyStandingPurchaseOrder = "StandingPONumber";
+// The desktop's own state: the main window's place and client size
+// ("x,y,width,height"), and whether the preview shows.
+inline constexpr const char* kKeyMainWindow = "MainWindow";
+inline constexpr const char* kKeyShowPreview = "ShowPreview";
 
 struct Settings {
   StartupTexts texts;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,33 @@ inline std::string PeerPacket(char type, int sequence, std::string_view data, in
   body += data;
   body += kermit::BlockCheck(check, body);
   return "\x01" + body + "\r";
+}
+
+struct SeenPacket {
+  char type;
+  int sequence;
+  std::string data;
+};
+
+// The next packet this side wrote after scanned, parsed the simple way:
+// mark, length, sequence, type, data (normal and extended forms, type-1
+// checks for the parameters, check_in_use for the rest); scanned moves past
+// it. nullopt when no whole packet follows.
+inline std::optional<SeenPacket> NextWrittenPacket(const std::string& written, size_t& scanned,
+                                                   int check_in_use) {
+  for (;;) {
+    size_t mark = written.find('\x01', scanned);
+    if (mark == std::string::npos) return std::nullopt;
+    size_t end = written.find('\r', mark);
+    if (end == std::string::npos) return std::nullopt;
+    std::string packet = written.substr(mark, end - mark);
+    scanned = end + 1;
+    if (packet.size() < 5) continue;
+    size_t start = kermit::unchar(packet[1]) == 0 ? 7 : 4;
+    int check = packet[3] == 'S' || packet[3] == 'I' ? 1 : check_in_use;
+    return SeenPacket{packet[3], kermit::unchar(packet[2]),
+                      packet.substr(start, packet.size() - start - check)};
+  }
 }
 
 // Bytes arrive at their time; a read waits on the virtual clock for each byte
@@ -102,40 +130,19 @@ class MemoryLine final : public kermit::ByteLink {
   std::string received_;
 };
 
-struct SeenPacket {
-  char type;
-  int sequence;
-  std::string data;
-};
-
 class PeerFixture : public ::testing::Test {
  protected:
   PeerFixture() {
     line_.on_idle = [this] { AnswerWrittenPackets(); };
   }
 
-  // Every packet this side wrote, parsed the simple way: mark, length,
-  // sequence, type, data (normal and extended forms, type-1 checks for the
-  // parameters, check_in_use_ for the rest).
+  // Every packet this side wrote, kept and answered by the peer.
   void AnswerWrittenPackets() {
-    for (;;) {
-      size_t mark = line_.written.find('\x01', scanned_);
-      if (mark == std::string::npos) return;
-      size_t end = line_.written.find('\r', mark);
-      if (end == std::string::npos) return;
-      std::string packet = line_.written.substr(mark, end - mark);
-      scanned_ = end + 1;
-      if (packet.size() < 5) continue;
-      int length = kermit::unchar(packet[1]);
-      size_t start = length == 0 ? 7 : 4;
-      int check = packet[3] == 'S' || packet[3] == 'I' ? 1 : check_in_use_;
-      SeenPacket seen{packet[3], kermit::unchar(packet[2]),
-                      packet.substr(start, packet.size() - start - check)};
-      seen_.push_back(seen);
-      if (peer_) {
-        std::string reply = peer_(seen);
-        if (!reply.empty()) line_.Arrive(reply, line_.NowMs() + reply_delay_ms_);
-      }
+    while (auto seen = NextWrittenPacket(line_.written, scanned_, check_in_use_)) {
+      seen_.push_back(*seen);
+      if (!peer_) continue;
+      std::string reply = peer_(*seen);
+      if (!reply.empty()) line_.Arrive(reply, line_.NowMs() + reply_delay_ms_);
     }
   }
   std::string SeenTypes() const {

@@ -14,25 +14,14 @@
 #include "resources/string_table.h"
 #include "session/send_status.h"
 #include "session/session_log.h"
+#include "tests/kermit/peer_line.h"
 #include "tests/support/line_stack.h"
 #include "tests/support/scripted_windowing.h"
 
 namespace testing_support {
 
-// A packet as a Kermit peer writes it, type-1 (or the given) check.
-inline std::string PeerPacket(char type, int sequence, std::string_view data, int check = 1) {
-  std::string body = {kermit::tochar(static_cast<int>(data.size()) + check + 2),
-                      kermit::tochar(sequence), type};
-  body += data;
-  body += kermit::BlockCheck(check, body);
-  return "\x01" + body + "\r";
-}
-
-struct SeenPacket {
-  char type;
-  int sequence;
-  std::string data;
-};
+using kermit_testing::PeerPacket;
+using kermit_testing::SeenPacket;
 
 class LineFixture : public ::testing::Test, protected LineStack {
  protected:
@@ -44,28 +33,14 @@ class LineFixture : public ::testing::Test, protected LineStack {
     driver_.on_idle = [this] { AnswerWrittenPackets(); };
   }
 
-  // Every packet this side wrote, parsed the simple way: mark, length,
-  // sequence, type, data (normal and extended forms, type-1 checks).
+  // Every packet this side wrote, kept and answered by the peer.
   void AnswerWrittenPackets() {
-    for (;;) {
-      size_t mark = driver_.written.find('\x01', scanned_);
-      if (mark == std::string::npos) return;
-      size_t end = driver_.written.find('\r', mark);
-      if (end == std::string::npos) return;
-      std::string packet = driver_.written.substr(mark, end - mark);
-      scanned_ = end + 1;
-      if (packet.size() < 5) continue;
-      int length = kermit::unchar(packet[1]);
-      size_t start = length == 0 ? 7 : 4;
-      int check = check_in_use_;
-      if (packet[3] == 'S' || packet[3] == 'I') check = 1;
-      SeenPacket seen{packet[3], kermit::unchar(packet[2]),
-                      packet.substr(start, packet.size() - start - check)};
-      seen_.push_back(seen);
-      if (peer_) {
-        std::string reply = peer_(seen);
-        if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + reply_delay_ms_);
-      }
+    while (auto seen =
+               kermit_testing::NextWrittenPacket(driver_.written, scanned_, check_in_use_)) {
+      seen_.push_back(*seen);
+      if (!peer_) continue;
+      std::string reply = peer_(*seen);
+      if (!reply.empty()) driver_.Arrive(reply, clock_.NowMs() + reply_delay_ms_);
     }
   }
   // A far end that answers each line this side writes (up to its CR): the
