@@ -20,6 +20,9 @@ class ByteLink {
   // The count written, 0 for an empty block, -1 on failure.
   virtual int WriteBytes(std::string_view bytes) = 0;
   virtual void FlushInput() = 0;
+  // True when a byte can be read at once (a sender with packets in flight
+  // reads the replies that came without waiting for more).
+  virtual bool InputPending() = 0;
   // Returns early when the engine is told to abort.
   virtual void PauseSeconds(int seconds) = 0;
 };

@@ -1,6 +1,9 @@
 #include "kermit/engine.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "kermit/window_sender.h"
 
 namespace kermit {
 
@@ -43,18 +46,20 @@ void Engine::RunTransaction(Action start) {
     start = kCancel;
   }
   for (Action action = start; Run(action);) {
-    char event = packets_.NextInput();
+    char event = pending_event_ != 0 ? std::exchange(pending_event_, '\0') : packets_.NextInput();
     action = table_[state_][static_cast<unsigned char>(event) & 0x7f];
   }
 }
 
 FileReport Engine::SendFile(const FileToSend& file, int line_speed) {
   report_ = {};
+  most_in_flight_ = 0;
   if (line_speed < 0) {
     report_.reason = "Sorry, you must 'set speed' first";
     return report_;
   }
   file_ = file;
+  line_speed_ = line_speed;
   line_.FlushInput();
   RunTransaction(kStartSend);
   return report_;
@@ -79,6 +84,7 @@ void Engine::ResetTransaction() {
   link.previous_sequence = -1;
   abort_.CancelFile = abort_.CancelBatch = false;
   current_file_.clear();
+  pending_event_ = 0;
 }
 
 bool Engine::Run(Action action) {
@@ -129,6 +135,7 @@ bool Engine::Run(Action action) {
       return false;
     case kSendInitAcknowledged:
       packets_.AcceptPeerParameters(packets_.received_data());
+      FitWindowToLine();
       link.check_in_use = link.check_requested;
       if (std::string refused = SendFileHeader(); !refused.empty()) {
         report_.reason = refused;
@@ -219,6 +226,10 @@ std::string Engine::SendFileHeader() {
 }
 
 void Engine::SendDataOrEnd() {
+  if (packets_.link().window > 1 || packets_.link().streaming) {
+    SendWindowedData();
+    return;
+  }
   if (!abort_.CancelFile && !abort_.CancelBatch) {
     if (packets_.FillDataField(packets_.DataFieldLimit(DataLimit())) > 0) {
       packets_.NextSequence();
@@ -234,6 +245,43 @@ void Engine::SendDataOrEnd() {
   CloseInput();
   SendEof(discarded ? "D" : "");
   state_ = kEofWait;
+}
+
+void Engine::SendWindowedData() {
+  WindowSender sender(packets_, line_, abort_, DataLimit(), WindowTimeout());
+  WindowSender::End end = sender.Run();
+  most_in_flight_ = std::max(most_in_flight_, sender.most_in_flight());
+  // Stopped or failed in the middle of the data: the transaction's loop
+  // takes the stop (a Cancel) or the failure (as the peer's error).
+  state_ = kDataWait;
+  if (end == WindowSender::End::kStopped) return;
+  if (end == WindowSender::End::kFailed) {
+    pending_event_ = 'E';
+    return;
+  }
+  if (files_.read_failed() || packets_.item_too_long()) abort_.CancelFile = true;
+  bool discarded = abort_.CancelFile || abort_.CancelBatch;
+  CloseInput();
+  SendEof(discarded ? "D" : "");
+  state_ = kEofWait;
+}
+
+void Engine::FitWindowToLine() {
+  // Windows go on network links only, for now: on a serial line a lost
+  // packet of a window could not go again shorter, as one alone does, and a
+  // noisy line delivers fewer files with them.
+  LinkParameters& link = packets_.link();
+  if (!link.framing_prefix_only) link.window = 1;
+}
+
+int Engine::WindowTimeout() const {
+  const LinkParameters& link = packets_.link();
+  if (link.framing_prefix_only || line_speed_ <= 0) return link.read_timeout;
+  // A whole window at the line's speed, with room for the round trip: a
+  // full window never times out on a slow line with latency.
+  long window_bytes = static_cast<long>(link.window) * link.max_send_length;
+  int window_seconds = static_cast<int>(window_bytes * 10 / line_speed_) + 1;
+  return std::max(link.read_timeout, window_seconds + 2);
 }
 
 void Engine::SendEof(std::string_view text) {

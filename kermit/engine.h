@@ -68,6 +68,8 @@ class Engine {
   bool FinishServer();
 
   State state() const { return state_; }
+  // The largest number of data packets in flight at once in the last file.
+  size_t most_in_flight() const { return most_in_flight_; }
   PacketLayer& packets() { return packets_; }
 
  private:
@@ -100,6 +102,13 @@ class Engine {
   // The next data packet; at the end of the data (or when the file failed)
   // the end-of-file packet instead, with "D" when the file failed.
   void SendDataOrEnd();
+  // The data with several packets in flight (or streamed), then the end of
+  // file; a stop or a failure is left to the transaction's loop.
+  void SendWindowedData();
+  // The wait for a reply while a window is in flight.
+  int WindowTimeout() const;
+  // The receiver's window cut to what the line needs.
+  void FitWindowToLine();
   void SendEof(std::string_view text);
   void SendEot();
   // Cancel in the middle of a file: the end-of-file packet with the discard
@@ -130,6 +139,10 @@ class Engine {
   std::string command_text_ = "F";
   FileReport report_;
   bool command_acknowledged_ = false;
+  int line_speed_ = 0;
+  // An event the data's sender leaves for the loop ('E': the data failed).
+  char pending_event_ = 0;
+  size_t most_in_flight_ = 0;
 };
 
 }  // namespace kermit

@@ -6,7 +6,7 @@ namespace kermit {
 namespace {
 
 constexpr char kMark = 0x01;
-constexpr size_t kParameterCount = 13;
+constexpr size_t kParameterCount = 17;
 
 // What this side announces, and uses in its own packets.
 constexpr char kOwnControlPrefix = '#';
@@ -185,19 +185,17 @@ void PacketLayer::NextSequence() {
 }
 
 std::string PacketLayer::OurParameters() const {
-  return {tochar(90),
-          tochar(10),
-          tochar(0),
-          ctl(0),
-          tochar(13),
-          kOwnControlPrefix,
-          'Y',
-          static_cast<char>('0' + link_.check_requested),
-          kOwnRepeatPrefix,
-          tochar(2),
-          tochar(0),
-          tochar(0),
-          tochar(90)};
+  // Windows and streaming are offered on network links only: a receiver
+  // told of windows on a serial line treats its damaged packets otherwise.
+  const bool network = link_.framing_prefix_only;
+  return {tochar(90), tochar(10), tochar(0), ctl(0), tochar(13), kOwnControlPrefix, 'Y',
+          static_cast<char>('0' + link_.check_requested), kOwnRepeatPrefix,
+          tochar(kCapabilityLongPackets | (network ? kCapabilityWindows : 0)),
+          tochar(network ? kMaxWindow : 0), tochar(0), tochar(90),
+          // No checkpoints (the flag and three blanks of its interval), then
+          // what we are: a sender that streams where the link is a network's.
+          '0', tochar(63), tochar(63), tochar(63),
+          tochar(kWhatAmIValid | (network ? kWhatAmIStreams : 0))};
 }
 
 void PacketLayer::AcceptPeerParameters(std::string_view data) {
@@ -229,17 +227,32 @@ void PacketLayer::AcceptPeerParameters(std::string_view data) {
                            (link_.repeat && link_.eighth_bit_prefix == link_.repeat_prefix)))
     link_.eighth_bit = false;
   link_.long_packets = false;
+  link_.window = 1;
+  link_.streaming = false;
   if (!has(9)) return;
-  link_.long_packets = (value(9) & 2) != 0;
+  link_.long_packets = (value(9) & kCapabilityLongPackets) != 0;
+  bool windows = (value(9) & kCapabilityWindows) != 0;
   size_t position = 9;
-  while (has(position) && (value(position) & 1)) ++position;
+  while (has(position) && (value(position) & kCapabilityMore)) ++position;
+  if (windows && has(position + 1)) link_.window = std::clamp(value(position + 1), 1, kMaxWindow);
   position += 2;  // past the last capability byte and the window size
   if (link_.long_packets && has(position + 1)) {
     int length = 95 * value(position) + value(position + 1);
     length = std::min(length, kMaxSendLength);
     link_.max_send_length = length < 10 ? 80 : length;
   }
-  static_assert(kParameterCount == 13);
+  // Past the long length and the checkpoint's four: what the peer is.
+  size_t what_am_i = position + 6;
+  if (link_.framing_prefix_only && has(what_am_i) && (value(what_am_i) & kWhatAmIValid) &&
+      (value(what_am_i) & kWhatAmIStreams))
+    link_.streaming = true;
+  static_assert(kParameterCount == 17);
+}
+
+void PacketLayer::NoteFailedDataField(size_t length) {
+  clean_run_ = 0;
+  size_t half = std::max(kShortDataField, length / 2);
+  if (half < length && (data_cap_ == 0 || half < data_cap_)) data_cap_ = half;
 }
 
 void PacketLayer::EncodePlain(int a, std::string& out) const {

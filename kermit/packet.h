@@ -23,6 +23,14 @@ inline constexpr char ctl(int x) { return static_cast<char>(x ^ 0x40); }
 inline constexpr size_t kReceiveBuffer = 1024;
 inline constexpr int kMaxSendLength = 2048;
 inline constexpr int kMaxTries = 12;
+// The most packets in flight the protocol allows (sequence numbers run mod 64).
+inline constexpr int kMaxWindow = 31;
+// The Send-Init's capability bits and its WHATAMI bits.
+inline constexpr int kCapabilityMore = 1;
+inline constexpr int kCapabilityLongPackets = 2;
+inline constexpr int kCapabilityWindows = 4;
+inline constexpr int kWhatAmIValid = 32;
+inline constexpr int kWhatAmIStreams = 8;
 // A failing line shortens data fields to no less than this.
 inline constexpr size_t kShortDataField = 94;
 // Data packets acknowledged at the first try before a field grows again.
@@ -55,6 +63,12 @@ struct LinkParameters {
   // line, and the same with the 8th bit), the rest go as they are; every
   // Kermit decodes an unprefixed byte as itself.
   bool framing_prefix_only = false;
+  // Data packets in flight at most, as the receiver granted (1: each waits
+  // for its acknowledgement), and whether both sides stream: no
+  // acknowledgement of data packets at all, on a transport that loses
+  // nothing (a network connection).
+  int window = 1;
+  bool streaming = false;
   int sequence = 0;
   int previous_sequence = -1;
 };
@@ -104,6 +118,12 @@ class PacketLayer {
   int received_sequence() const { return received_sequence_; }
   const std::string& received_data() const { return received_data_; }
   char last_type_sent() const { return last_type_sent_; }
+  const std::string& last_packet() const { return last_packet_; }
+  // A data packet of length bytes failed once: the fields to come are
+  // halved (not below kShortDataField) until the line has been clean again.
+  void NoteFailedDataField(size_t length);
+  // A data packet was acknowledged at its first try.
+  void NoteCleanDataField() { NoteCleanDataPacket(); }
 
  private:
   char ReceiveSkippingEcho();

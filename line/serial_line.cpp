@@ -193,6 +193,12 @@ bool SerialLine::SetHandshake(bool on) {
   return driver_.SetHardwareHandshake(on);
 }
 
+bool SerialLine::InputPending() {
+  if (read_index_ < fill_count_) return true;
+  platform::CommStatus status;
+  return !CheckLineError(&status) && status.in_queue > 0;
+}
+
 void SerialLine::FlushInput() {
   driver_.Flush(false);
   read_index_ = fill_count_ = 0;

@@ -55,6 +55,7 @@ class SerialLine final : public kermit::ByteLink {
   bool CheckLineError(platform::CommStatus* status = nullptr);
   bool SetHandshake(bool on);
   void FlushInput() override;
+  bool InputPending() override;
   void SendBreak();
   void PauseSeconds(int seconds) override;
 

@@ -140,6 +140,55 @@ TEST_F(KermitServerTest, CorruptedBytesAreMendedOrTheFileFails) {
   EXPECT_GT(line_model_.bytes_corrupted(), 0u);
 }
 
+// Over a link that loses nothing (as a network connection) the receiver's
+// window is used, up to what it grants; a receiver that grants one gets one
+// packet at a time, as a serial line does; a receiver on a reliable link
+// that streams gets the data without acknowledging it. Every file arrives
+// byte for byte.
+TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
+  struct Case {
+    const char* settings;
+    bool most_one_in_flight;
+    bool streams;
+  };
+  for (const Case& c : {Case{"", false, false}, Case{"set window-size 1", true, false},
+                        Case{"set reliable on, set streaming on", true, true}}) {
+    StartLine({}, c.settings);
+    engine_.packets().link().framing_prefix_only = true;
+    std::string content = RandomBytes(400000, 3);
+    dir_.Write("f", content);
+    EXPECT_EQ(Send(dir_.File("f"), "W.SLI"), kermit::FileOutcome::kArrived) << c.settings;
+    EXPECT_TRUE(ArrivedIdentical("W.SLI", content)) << c.settings;
+    EXPECT_EQ(engine_.packets().link().streaming, c.streams) << c.settings;
+    if (c.most_one_in_flight) {
+      EXPECT_LE(engine_.most_in_flight(), 1u) << c.settings;
+    } else {
+      EXPECT_GT(engine_.most_in_flight(), 1u) << c.settings;
+    }
+    TearDown();
+  }
+}
+
+// Damaged packets in the middle of a window go again alone: the file
+// arrives whole or is discarded, never wrong.
+TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {
+  StartLine({0, 1.0 / 20000, 0, 5});
+  engine_.packets().link().framing_prefix_only = true;
+  for (int round = 0; round < 2; ++round) {
+    std::string content = RandomBytes(300000, static_cast<uint32_t>(round + 20));
+    dir_.Write("f", content);
+    std::string name = "D" + std::to_string(round) + ".SLI";
+    kermit::FileOutcome result = Send(dir_.File("f"), name);
+    EXPECT_GT(engine_.most_in_flight(), 1u);
+    if (result == kermit::FileOutcome::kArrived) {
+      EXPECT_TRUE(ArrivedIdentical(name, content));
+    } else {
+      EXPECT_EQ(result, kermit::FileOutcome::kDiscarded) << round;
+    }
+  }
+  EXPECT_GT(line_model_.bytes_corrupted(), 0u);
+}
+
 // Cancel pressed in the middle of a file, as the status window presses it:
 // the server is told to discard what it got, and keeps no partial file.
 TEST_F(KermitServerTest, ACancelInTheMiddleOfAFileLeavesNoPartialFile) {

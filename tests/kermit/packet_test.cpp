@@ -105,7 +105,12 @@ TEST_F(PacketTest, ATransparentLinkPrefixesOnlyWhatTheFramingNeeds) {
 }
 
 TEST_F(PacketTest, SendInitBothWays) {
-  EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~\"  z");
+  // Long packets asked for; on a network link a window of 31 and streaming
+  // too (WHATAMI past the checkpoint's four).
+  EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~\"  z0___@");
+  packets_.link().framing_prefix_only = true;
+  EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~&? z0___H");
+  packets_.link().framing_prefix_only = false;
   struct Case {
     std::string peer;
     int max_length;
@@ -127,6 +132,33 @@ TEST_F(PacketTest, SendInitBothWays) {
   packets_.AcceptPeerParameters(long_packets);
   EXPECT_TRUE(packets_.link().long_packets);
   EXPECT_FALSE(packets_.link().eighth_bit);  // Y: only when asked for
+
+  // The window the receiver grants, when it names the capability; streaming
+  // only when it says it streams and the link is a network's.
+  struct Window {
+    int capabilities;
+    int window;
+    int what_am_i;
+    bool network;
+    int granted;
+    bool streaming;
+  };
+  for (const Window& w :
+       {Window{kCapabilityLongPackets, 20, 0, false, 1, false},
+        Window{kCapabilityWindows, 20, 0, false, 20, false},
+        Window{kCapabilityWindows, 40, 0, false, kMaxWindow, false},
+        Window{kCapabilityWindows, 0, 0, false, 1, false},
+        Window{kCapabilityWindows, 8, kWhatAmIValid | kWhatAmIStreams, false, 8, false},
+        Window{kCapabilityWindows, 8, kWhatAmIValid | kWhatAmIStreams, true, 8, true},
+        Window{kCapabilityWindows, 8, kWhatAmIStreams, true, 8, false}}) {
+    packets_.link().framing_prefix_only = w.network;
+    std::string peer = std::string("~/ @-#Y3~") + tochar(w.capabilities) + tochar(w.window) +
+                       tochar(20) + tochar(0) + "0___" + tochar(w.what_am_i);
+    packets_.AcceptPeerParameters(peer);
+    EXPECT_EQ(packets_.link().window, w.granted) << w.window;
+    EXPECT_EQ(packets_.link().streaming, w.streaming) << w.what_am_i << w.network;
+  }
+  packets_.link().framing_prefix_only = false;
 
   // What receivers may answer, each field by the protocol's rule of
   // agreement: our control prefix stays ours (the peer's decodes what it

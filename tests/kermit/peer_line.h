@@ -87,6 +87,10 @@ class MemoryLine final : public kermit::ByteLink {
     Deliver();
     received_.clear();
   }
+  bool InputPending() override {
+    Deliver();
+    return !received_.empty();
+  }
   void PauseSeconds(int seconds) override {
     for (int ms = 0; ms < seconds * 1000 && !abort_.StopTransfer; ms += kStepMs) Idle(kStepMs);
   }

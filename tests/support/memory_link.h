@@ -28,6 +28,7 @@ class MemoryLink final : public kermit::ByteLink {
     return static_cast<int>(bytes.size());
   }
   void FlushInput() override { incoming.clear(); }
+  bool InputPending() override { return !incoming.empty(); }
   void PauseSeconds(int) override {}
 };
 

@@ -266,7 +266,8 @@ void Bureau::StartServer() {
   }
   server_directory_ = options_.orders / order_;
   fs::create_directories(server_directory_);
-  if (!kermit_.Start(linemodel::KermitServerCommand(device, options_.speed),
+  const char* settings = options_.reliable_link ? "set reliable on, set streaming on" : "";
+  if (!kermit_.Start(linemodel::KermitServerCommand(device, options_.speed, settings),
                      server_directory_.string(), (server_directory_ / ".kermit.log").string())) {
     Event("server: kermit cannot be started");
     StopServer();

@@ -36,6 +36,9 @@ struct BureauOptions {
   // ends; and a connection can be reset after this many bytes from the
   // caller (0: never), as a relay that fails mid-file resets it.
   bool hang_up_on_logout = false;
+  // A host on the network: its Kermit server knows the link loses nothing,
+  // and streams to a sender that offers it.
+  bool reliable_link = false;
   uint64_t reset_after = 0;
   bool trace = false;  // each printed event after its time in seconds since 1970
 };

@@ -183,6 +183,7 @@ int ServeTcp(const Options& options) {
   std::fflush(stdout);
   zukhost::BureauOptions network = options.bureau;
   network.hang_up_on_logout = true;  // as a host on the network does
+  network.reliable_link = true;
   zukhost::Bureau bureau(network);
   for (;;) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

@@ -1,0 +1,123 @@
+#include "kermit/window_sender.h"
+
+#include <algorithm>
+
+namespace kermit {
+
+WindowSender::WindowSender(PacketLayer& packets, ByteLink& line, AbortState& abort,
+                           size_t data_limit, int timeout_seconds)
+    : packets_(packets),
+      line_(line),
+      abort_(abort),
+      data_limit_(data_limit),
+      timeout_seconds_(timeout_seconds),
+      window_(static_cast<size_t>(std::clamp(packets.link().window, 1, kMaxWindow))),
+      streaming_(packets.link().streaming) {}
+
+WindowSender::End WindowSender::Run() {
+  const int agreed_timeout = packets_.link().read_timeout;
+  packets_.link().read_timeout = timeout_seconds_;
+  End end = End::kDataSent;
+  for (;;) {
+    if (abort_.StopTransfer) {
+      end = End::kStopped;
+      break;
+    }
+    // The window filled, reading between packets whatever came back.
+    bool sent = true;
+    while (sent && !data_ended_ && !Stopping() && (streaming_ || in_flight_.size() < window_)) {
+      sent = SendNext();
+      std::optional<End> reply_end;
+      while (sent && !reply_end && line_.InputPending() && !abort_.StopTransfer)
+        reply_end = TakeReply(packets_.ReceivePacket());
+      if (reply_end) {
+        packets_.link().read_timeout = agreed_timeout;
+        return *reply_end;
+      }
+      if (abort_.StopTransfer) break;
+    }
+    if (!sent) {
+      end = End::kFailed;
+      break;
+    }
+    if (abort_.StopTransfer) continue;
+    if (in_flight_.empty() && (data_ended_ || Stopping())) break;
+    if (std::optional<End> reply_end = TakeReply(packets_.ReceivePacket())) {
+      end = *reply_end;
+      break;
+    }
+  }
+  packets_.link().read_timeout = agreed_timeout;
+  return end;
+}
+
+bool WindowSender::SendNext() {
+  size_t length = packets_.FillDataField(packets_.DataFieldLimit(data_limit_));
+  if (length == 0) {
+    data_ended_ = true;
+    return true;
+  }
+  packets_.NextSequence();
+  int sequence = packets_.link().sequence;
+  if (packets_.SendPacket('D', sequence, packets_.data_field()) < 0) return false;
+  if (!streaming_) {
+    in_flight_.push_back({sequence, packets_.last_packet(), length});
+    most_in_flight_ = std::max(most_in_flight_, in_flight_.size());
+  }
+  return true;
+}
+
+WindowSender::InFlight* WindowSender::Find(int sequence) {
+  for (InFlight& entry : in_flight_)
+    if (entry.sequence == sequence) return &entry;
+  return nullptr;
+}
+
+bool WindowSender::Resend(InFlight& entry) {
+  if (++entry.tries > kMaxTries) return false;
+  packets_.NoteFailedDataField(entry.data_length);
+  return line_.WriteBytes(entry.packet) >= 0;
+}
+
+std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
+  if (type == 'E') return End::kFailed;
+  if (streaming_) {
+    // Nothing but the end of file is acknowledged; a refusal is a failure.
+    if (type == 'N') return End::kFailed;
+    return std::nullopt;
+  }
+  InFlight* entry = Find(packets_.received_sequence());
+  if (type == 'Y' && entry != nullptr) {
+    silences_ = 0;
+    if (!entry->acknowledged && entry->tries == 1) packets_.NoteCleanDataField();
+    entry->acknowledged = true;
+    // A full window held by its earliest packet while later ones are
+    // acknowledged: that packet's acknowledgement was lost, or the packet.
+    // It goes again once, rather than after a whole time-out.
+    if (in_flight_.size() >= window_ && !in_flight_.front().acknowledged &&
+        in_flight_.front().sequence != unblocked_sequence_) {
+      unblocked_sequence_ = in_flight_.front().sequence;
+      if (!Resend(in_flight_.front())) return End::kFailed;
+    }
+    const std::string& reply = packets_.received_data();
+    if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;
+    if (!reply.empty() && reply[0] == 'Z') abort_.CancelBatch = true;
+    while (!in_flight_.empty() && in_flight_.front().acknowledged) in_flight_.pop_front();
+    return std::nullopt;
+  }
+  if (type == 'N' && entry != nullptr && !entry->acknowledged) {
+    if (!Resend(*entry)) return End::kFailed;
+    return std::nullopt;
+  }
+  if (type == 'T' || type == 'Q') {
+    // Nothing (or nothing readable) came: the earliest packet goes again.
+    if (++silences_ >= kMaxTries) return End::kFailed;
+    auto earliest = std::find_if(in_flight_.begin(), in_flight_.end(),
+                                 [](const InFlight& e) { return !e.acknowledged; });
+    if (earliest != in_flight_.end() && !Resend(*earliest)) return End::kFailed;
+  }
+  // An acknowledgement or refusal outside the window, or an echo: passed over.
+  return std::nullopt;
+}
+
+}  // namespace kermit
