@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kermit/engine.h"
@@ -24,6 +26,7 @@
 #include "platform/comm_driver.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
+#include "tools/benchmark/latency_relay.h"
 #include "tools/linemodel/far_program.h"
 #include "tools/linemodel/line_model.h"
 
@@ -165,31 +168,101 @@ struct NetworkPeer {
   }
 };
 
-double SendOverNetworkWithOurEngine(const fs::path& file, const fs::path& host) {
+// A link over the internet, as the latency relay makes it.
+struct Latency {
+  int delay_ms;               // each way
+  uint64_t bytes_per_second;  // 0: no cap
+};
+
+double SendOverNetworkWithOurEngine(const fs::path& file, const fs::path& host,
+                                    const Latency& link) {
   NetworkPeer peer;
   if (!peer.Start(host)) return -1;
+  benchmark::LatencyRelay relay(peer.port, std::chrono::milliseconds(link.delay_ms),
+                                link.bytes_per_second);
+  if (!relay.Start()) return -1;
   double elapsed =
-      RunOurEngine("tcp:127.0.0.1:" + std::to_string(peer.port), 19200, file, host, true);
+      RunOurEngine("tcp:127.0.0.1:" + std::to_string(relay.port()), 19200, file, host, true);
   peer.server.Kill();
   return elapsed;
 }
 
-// The Kermit program as the sender over the same kind of link, with its defaults.
-double SendOverNetworkWithKermit(const fs::path& file, const fs::path& host) {
+// The Kermit program as the sender over the same link, with its defaults
+// or with the settings that suit a fast reliable link best.
+double SendOverNetworkWithKermit(const fs::path& file, const fs::path& host, const Latency& link,
+                                 bool best) {
   NetworkPeer peer;
   if (!peer.Start(host)) return -1;
+  benchmark::LatencyRelay relay(peer.port, std::chrono::milliseconds(link.delay_ms),
+                                link.bytes_per_second);
+  if (!relay.Start()) return -1;
   linemodel::FarProgram sender;
-  std::string commands = "set host 127.0.0.1 " + std::to_string(peer.port) +
-                         " /raw-socket,set file type binary,set delay 0,send " + file.string() +
-                         " THEIRS.SLI,exit";
+  std::string commands =
+      "set host 127.0.0.1 " + std::to_string(relay.port()) +
+      " /raw-socket,set file type binary,set delay 0," +
+      (best ? "set reliable on,set streaming on,set send packet-length 9024,set window 31," : "") +
+      "send " + file.string() + " THEIRS.SLI,exit";
   auto start = std::chrono::steady_clock::now();
   int status = 0;
   if (!sender.Start({"kermit", "-Y", "-q", "-B", "-C", commands}, file.parent_path().string()) ||
-      !sender.Wait(300, &status) || status != 0)
+      !sender.Wait(600, &status) || status != 0)
     return -1;
   double elapsed = Seconds(start);
   peer.server.Kill();
   return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
+}
+
+// The link's own time for the file's bytes: from the first written to the
+// last read at the far end.
+double RawLinkSeconds(size_t size, const Latency& link) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) ::close(listener);
+    return -1;
+  }
+  auto last_byte = std::chrono::steady_clock::now();
+  std::thread sink([&] {
+    int fd = ::accept(listener, nullptr, nullptr);
+    char buffer[65536];
+    while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0)
+      last_byte = std::chrono::steady_clock::now();
+    if (fd >= 0) ::close(fd);
+  });
+  double elapsed = -1;
+  {
+    benchmark::LatencyRelay relay(ntohs(address.sin_port), std::chrono::milliseconds(link.delay_ms),
+                                  link.bytes_per_second);
+    int fd = relay.Start() ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(relay.port()));
+    auto start = std::chrono::steady_clock::now();
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+      std::string bytes(size, 'x');
+      for (size_t sent = 0; sent < size;) {
+        ssize_t put = ::write(fd, bytes.data() + sent, size - sent);
+        if (put <= 0) break;
+        sent += static_cast<size_t>(put);
+      }
+      ::shutdown(fd, SHUT_WR);
+      sink.join();
+      elapsed = std::chrono::duration<double>(last_byte - start).count();
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  if (sink.joinable()) {
+    ::shutdown(listener, SHUT_RDWR);
+    sink.join();
+  }
+  ::close(listener);
+  return elapsed;
 }
 
 // The Kermit program as the sender with our engine's parameters: one packet
@@ -275,19 +348,35 @@ void ReportClean(const char* sample, const fs::path& file, const fs::path& host,
 
 void ReportNetwork(const fs::path& file, const fs::path& host) {
   double size = static_cast<double>(fs::file_size(file));
-  std::printf("random binary sample, %.0f bytes over a loopback TCP link (medians of 3 runs)\n",
+  std::printf("random binary sample, %.0f bytes over TCP through a latency relay (medians of 3)\n",
               size);
-  double ours = MedianOfThree([&] { return SendOverNetworkWithOurEngine(file, host / "ours"); });
-  double theirs = MedianOfThree([&] { return SendOverNetworkWithKermit(file, host / "theirs"); });
-  if (ours < 0 || theirs < 0) {
-    std::printf("  a transfer failed (ours %.2f, reference %.2f)\n", ours, theirs);
-    return;
+  std::printf("  %-22s %12s %12s %12s %12s\n", "link", "ours", "Kermit", "Kermit best", "the link");
+  for (const Latency& link :
+       {Latency{0, 0}, Latency{10, 0}, Latency{50, 1000000}, Latency{150, 0}}) {
+    double ours =
+        MedianOfThree([&] { return SendOverNetworkWithOurEngine(file, host / "ours", link); });
+    double theirs = MedianOfThree(
+        [&] { return SendOverNetworkWithKermit(file, host / "theirs", link, false); });
+    double best =
+        MedianOfThree([&] { return SendOverNetworkWithKermit(file, host / "best", link, true); });
+    double raw = MedianOfThree([&] { return RawLinkSeconds(static_cast<size_t>(size), link); });
+    std::string name =
+        std::to_string(link.delay_ms) + " ms each way, " +
+        (link.bytes_per_second ? std::to_string(link.bytes_per_second / 1000) + " KB/s"
+                               : std::string("no cap"));
+    auto rate = [&](double seconds) {
+      char text[32];
+      if (seconds <= 0) return std::string("failed");
+      std::snprintf(text, sizeof text, "%.0f KB/s", size / seconds / 1000);
+      return std::string(text);
+    };
+    // Ours without its fixed pauses (one second before the transaction, two after).
+    std::printf("  %-22s %12s %12s %12s %12s", name.c_str(),
+                rate(ours > 0 ? ours - kEnginePauses : ours).c_str(), rate(theirs).c_str(),
+                rate(best).c_str(), rate(raw).c_str());
+    if (ours > 0 && raw > 0) std::printf("   ours %.2fx the link", raw / (ours - kEnginePauses));
+    std::printf("\n");
   }
-  double ours_net = ours - kEnginePauses;
-  std::printf("  our engine, without its pauses:      %7.2f s  %8.0f bytes/s\n", ours_net,
-              size / ours_net);
-  std::printf("  Kermit as sender, its defaults:      %7.2f s  %8.0f bytes/s\n", theirs,
-              size / theirs);
 }
 
 void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, double rate,
@@ -317,20 +406,43 @@ void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, dou
               theirs_wrong);
 }
 
+constexpr const char* kUsage =
+    "usage: kermit_benchmark [--network] [ps-bytes [binary-bytes [slow-bytes [noisy-bytes\n"
+    "                        [noisy-transfers [noisy-speed [network-bytes]]]]]]]\n"
+    "Sends samples to the system's Kermit server with our engine and with the Kermit\n"
+    "program: clean serial lines at 19200 and 1200 bit/s, a noisy one, and TCP links\n"
+    "through a latency relay. --network: the TCP rows alone (its one size: ps-bytes).\n";
+
 }  // namespace
 
-// kermit_benchmark [ps-bytes] [binary-bytes] [slow-bytes] [noisy-bytes] [noisy-transfers]
-//                  [noisy-speed] [network-bytes]
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  auto argument = [&](int i, size_t def) { return argc > i ? std::stoul(argv[i]) : def; };
-  size_t postscript_size = argument(1, 256 * 1024);
-  size_t binary_size = argument(2, 64 * 1024);
-  size_t slow_size = argument(3, 16 * 1024);
-  size_t noisy_size = argument(4, 200 * 1024);
-  int noisy_transfers = static_cast<int>(argument(5, 10));
-  uint32_t noisy_speed = static_cast<uint32_t>(argument(6, 19200));
-  size_t network_size = argument(7, 1024 * 1024);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  bool network_only = !args.empty() && args[0] == "--network";
+  if (network_only) args.erase(args.begin());
+  std::vector<size_t> numbers;
+  for (const std::string& arg : args) {
+    size_t value = 0;
+    auto [end, failure] = std::from_chars(arg.data(), arg.data() + arg.size(), value);
+    if (failure != std::errc() || end != arg.data() + arg.size() || value == 0 ||
+        numbers.size() == 7) {
+      std::fprintf(stderr, "kermit_benchmark: %s is not a size or count\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    numbers.push_back(value);
+  }
+  auto argument = [&](size_t i, size_t def) { return i < numbers.size() ? numbers[i] : def; };
+  size_t postscript_size = argument(0, 256 * 1024);
+  size_t binary_size = argument(1, 64 * 1024);
+  size_t slow_size = argument(2, 16 * 1024);
+  size_t noisy_size = argument(3, 200 * 1024);
+  int noisy_transfers = static_cast<int>(argument(4, 10));
+  uint32_t noisy_speed = static_cast<uint32_t>(argument(5, 19200));
+  size_t network_size = network_only ? argument(0, 1024 * 1024) : argument(6, 1024 * 1024);
   fs::path work = fs::temp_directory_path() / ("tozuk-benchmark-" + std::to_string(::getpid()));
   fs::create_directories(work);
   std::ofstream(work / "sample.ps", std::ios::binary) << PostScriptSample(postscript_size);
@@ -338,6 +450,11 @@ int main(int argc, char** argv) {
   std::ofstream(work / "slow.ps", std::ios::binary) << PostScriptSample(slow_size);
   std::ofstream(work / "noisy.ps", std::ios::binary) << PostScriptSample(noisy_size);
   std::ofstream(work / "network.bin", std::ios::binary) << RandomSample(network_size);
+  if (network_only) {
+    ReportNetwork(work / "network.bin", work / "net");
+    fs::remove_all(work);
+    return 0;
+  }
   ReportClean("PostScript sample", work / "sample.ps", work / "ps", 19200);
   ReportClean("random binary sample", work / "sample.bin", work / "bin", 19200);
   ReportClean("PostScript sample", work / "slow.ps", work / "slow", 1200);

@@ -1,0 +1,123 @@
+#include "tools/benchmark/latency_relay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace benchmark {
+namespace {
+
+int ConnectToLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+void NoDelay(int fd) {
+  int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+}  // namespace
+
+LatencyRelay::LatencyRelay(int target_port, std::chrono::milliseconds delay,
+                           uint64_t bytes_per_second)
+    : target_port_(target_port), delay_(delay), bytes_per_second_(bytes_per_second) {}
+
+LatencyRelay::~LatencyRelay() {
+  if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+  if (serving_.joinable()) serving_.join();
+  for (int fd : {client_, server_})
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  for (Direction* direction : {&up_, &down_}) {
+    std::lock_guard lock(direction->mutex);
+    direction->ended = true;
+    direction->ready.notify_all();
+  }
+  for (std::thread& pump : pumps_) pump.join();
+  for (int fd : {listener_, client_, server_})
+    if (fd >= 0) ::close(fd);
+}
+
+bool LatencyRelay::Start() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener_, 1) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return false;
+  port_ = ntohs(address.sin_port);
+  serving_ = std::thread([this] { Serve(); });
+  return true;
+}
+
+void LatencyRelay::Serve() {
+  client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (client_ < 0) return;
+  server_ = ConnectToLoopback(target_port_);
+  if (server_ < 0) return;
+  NoDelay(client_);
+  NoDelay(server_);
+  up_.from = down_.to = client_;
+  up_.to = down_.from = server_;
+  for (Direction* direction : {&up_, &down_}) {
+    pumps_.emplace_back([this, direction] { Read(*direction); });
+    pumps_.emplace_back([this, direction] { Write(*direction); });
+  }
+}
+
+void LatencyRelay::Read(Direction& direction) {
+  char buffer[16384];
+  for (;;) {
+    ssize_t got = ::read(direction.from, buffer, sizeof buffer);
+    std::lock_guard lock(direction.mutex);
+    if (got <= 0) {
+      direction.ended = true;
+      direction.ready.notify_all();
+      return;
+    }
+    direction.queue.push_back(
+        {std::chrono::steady_clock::now() + delay_, std::string(buffer, static_cast<size_t>(got))});
+    direction.ready.notify_all();
+  }
+}
+
+void LatencyRelay::Write(Direction& direction) {
+  // Paced: each chunk leaves no sooner than the cap lets the one before end.
+  auto line_free = std::chrono::steady_clock::now();
+  for (;;) {
+    Chunk chunk;
+    {
+      std::unique_lock lock(direction.mutex);
+      direction.ready.wait(lock, [&] { return !direction.queue.empty() || direction.ended; });
+      if (direction.queue.empty()) break;
+      chunk = std::move(direction.queue.front());
+      direction.queue.pop_front();
+    }
+    auto start = std::max(chunk.due, line_free);
+    std::this_thread::sleep_until(start);
+    if (bytes_per_second_ > 0)
+      line_free =
+          start + std::chrono::microseconds(chunk.bytes.size() * 1000000 / bytes_per_second_);
+    for (size_t sent = 0; sent < chunk.bytes.size();) {
+      ssize_t put = ::write(direction.to, chunk.bytes.data() + sent, chunk.bytes.size() - sent);
+      if (put <= 0) return;
+      sent += static_cast<size_t>(put);
+    }
+  }
+  ::shutdown(direction.to, SHUT_WR);
+}
+
+}  // namespace benchmark

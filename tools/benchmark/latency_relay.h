@@ -1,0 +1,60 @@
+// A link with latency on loopback: a TCP relay that holds every byte for a
+// fixed time in each direction and caps the rate, as a connection over the
+// internet does, between one client and a server's port.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace benchmark {
+
+class LatencyRelay {
+ public:
+  // delay: each way; bytes_per_second: each way, 0 for no cap.
+  LatencyRelay(int target_port, std::chrono::milliseconds delay, uint64_t bytes_per_second);
+  ~LatencyRelay();
+  LatencyRelay(const LatencyRelay&) = delete;
+  LatencyRelay& operator=(const LatencyRelay&) = delete;
+
+  // Listens on a port of its own for one client; false when it cannot.
+  bool Start();
+  int port() const { return port_; }
+
+ private:
+  struct Chunk {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  // One direction: what from reads is written to to, delayed and paced.
+  struct Direction {
+    int from = -1;
+    int to = -1;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Chunk> queue;
+    bool ended = false;
+  };
+  void Serve();
+  void Read(Direction& direction);
+  void Write(Direction& direction);
+
+  int target_port_;
+  std::chrono::milliseconds delay_;
+  uint64_t bytes_per_second_;
+  int listener_ = -1;
+  int port_ = 0;
+  int client_ = -1;
+  int server_ = -1;
+  Direction up_;
+  Direction down_;
+  std::thread serving_;
+  std::vector<std::thread> pumps_;
+};
+
+}  // namespace benchmark
