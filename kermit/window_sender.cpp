@@ -91,13 +91,16 @@ std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
     silences_ = 0;
     if (!entry->acknowledged && entry->tries == 1) packets_.NoteCleanDataField();
     entry->acknowledged = true;
-    // A full window held by its earliest packet while later ones are
+    // A full window held by its earliest packet alone, every later one
     // acknowledged: that packet's acknowledgement was lost, or the packet.
     // It goes again once, rather than after a whole time-out.
-    if (in_flight_.size() >= window_ && !in_flight_.front().acknowledged &&
-        in_flight_.front().sequence != unblocked_sequence_) {
+    bool held_by_earliest = in_flight_.size() >= window_ && !in_flight_.front().acknowledged &&
+                            std::all_of(in_flight_.begin() + 1, in_flight_.end(),
+                                        [](const InFlight& later) { return later.acknowledged; });
+    if (held_by_earliest && in_flight_.front().sequence != unblocked_sequence_) {
       unblocked_sequence_ = in_flight_.front().sequence;
-      if (!Resend(in_flight_.front())) return End::kFailed;
+      if (++in_flight_.front().tries > kMaxTries || line_.WriteBytes(in_flight_.front().packet) < 0)
+        return End::kFailed;
     }
     const std::string& reply = packets_.received_data();
     if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;

@@ -87,7 +87,9 @@ class MemoryLine final : public kermit::ByteLink {
     Deliver();
     received_.clear();
   }
+  // A look at the input lets the far end take what was written.
   bool InputPending() override {
+    if (on_idle) on_idle();
     Deliver();
     return !received_.empty();
   }
