@@ -21,6 +21,10 @@ struct CommSettings : line::LineSettings {
   uint16_t BaseDelay = 0;    // seconds
   uint16_t OffsetDelay = 0;  // seconds
   bool Special = false;      // the special parameter set is in force
+  // Only the framing's control characters are prefixed (the mark, the end
+  // of line, NUL): on a line that passes 8 bits with hardware flow control,
+  // or where Prefixing says minimal.
+  bool MinimalPrefixing = false;
 };
 
 // Derives the active values from settings.standard_text and special_text; in

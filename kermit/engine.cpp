@@ -271,12 +271,12 @@ void Engine::FitWindowToLine() {
   // packet of a window could not go again shorter, as one alone does, and a
   // noisy line delivers fewer files with them.
   LinkParameters& link = packets_.link();
-  if (!link.framing_prefix_only) link.window = 1;
+  if (!link.network) link.window = 1;
 }
 
 int Engine::WindowTimeout() const {
   const LinkParameters& link = packets_.link();
-  if (link.framing_prefix_only || line_speed_ <= 0) return link.read_timeout;
+  if (link.network || line_speed_ <= 0) return link.read_timeout;
   // A whole window at the line's speed, with room for the round trip: a
   // full window never times out on a slow line with latency.
   long window_bytes = static_cast<long>(link.window) * link.max_send_length;

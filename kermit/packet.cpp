@@ -187,7 +187,7 @@ void PacketLayer::NextSequence() {
 std::string PacketLayer::OurParameters() const {
   // Windows and streaming are offered on network links only: a receiver
   // told of windows on a serial line treats its damaged packets otherwise.
-  const bool network = link_.framing_prefix_only;
+  const bool network = link_.network;
   return {tochar(90), tochar(10), tochar(0), ctl(0), tochar(13), kOwnControlPrefix, 'Y',
           static_cast<char>('0' + link_.check_requested), kOwnRepeatPrefix,
           tochar(kCapabilityLongPackets | (network ? kCapabilityWindows : 0)),
@@ -243,7 +243,7 @@ void PacketLayer::AcceptPeerParameters(std::string_view data) {
   }
   // Past the long length and the checkpoint's four: what the peer is.
   size_t what_am_i = position + 6;
-  if (link_.framing_prefix_only && has(what_am_i) && (value(what_am_i) & kWhatAmIValid) &&
+  if (link_.network && has(what_am_i) && (value(what_am_i) & kWhatAmIValid) &&
       (value(what_am_i) & kWhatAmIStreams))
     link_.streaming = true;
   static_assert(kParameterCount == 17);

@@ -63,6 +63,9 @@ struct LinkParameters {
   // line, and the same with the 8th bit), the rest go as they are; every
   // Kermit decodes an unprefixed byte as itself.
   bool framing_prefix_only = false;
+  // A network connection, which loses and reorders nothing: windows and
+  // streaming are offered.
+  bool network = false;
   // Data packets in flight at most, as the receiver granted (1: each waits
   // for its acknowledgement), and whether both sides stream: no
   // acknowledgement of data packets at all, on a transport that loses

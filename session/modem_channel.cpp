@@ -94,9 +94,12 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
       log_.AddSummaryLine(resources::kTextReasonLine, context_.comm.PortName, why);
     return false;
   }
-  // A network connection carries every byte: only the framing's are prefixed.
-  engine_.packets().link().framing_prefix_only =
-      platform::PortNetworkAddress(context_.comm.PortName).has_value();
+  // A network connection carries every byte: only the framing's are
+  // prefixed, and windows and streaming are offered. A serial line prefixes
+  // as little where its handshake or its setting says so.
+  kermit::LinkParameters& link = engine_.packets().link();
+  link.network = platform::PortNetworkAddress(context_.comm.PortName).has_value();
+  link.framing_prefix_only = link.network || context_.comm.MinimalPrefixing;
   Field(kBytesSentLabel, resources::kTextFilesSentCount, "", 0);
   Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount);
   Field(kBytesSent, resources::kTextBytesSent, "", 0);

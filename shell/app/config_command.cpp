@@ -32,6 +32,9 @@ const char kConfigUsage[] =
     "  compress           on or off\n"
     "  port               COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT\n"
     "  speed              300 to 19200 bit/s\n"
+    "  prefixing          safe (every control character prefixed), minimal (only the\n"
+    "                     packet's framing: for a line that passes 8 bits with hardware\n"
+    "                     flow control) or auto (minimal with hardware flow control)\n"
     "  destination        a name of the destination directory\n"
     "Each value is checked as its dialog checks that field; whether the address is\n"
     "complete is checked at Send. A ToZUK window that is open keeps the settings it\n"
@@ -52,6 +55,7 @@ enum class KeyKind {
   kCompress,
   kPort,
   kSpeed,
+  kPrefixing,
   kDestination
 };
 
@@ -81,6 +85,7 @@ const ConfigKey kKeys[] = {
     {"compress", KeyKind::kCompress},
     {"port", KeyKind::kPort},
     {"speed", KeyKind::kSpeed},
+    {"prefixing", KeyKind::kPrefixing},
     {"destination", KeyKind::kDestination},
 };
 
@@ -154,6 +159,8 @@ std::string ConfigRun::ValueOf(const ConfigKey& key) const {
       return app_.comm.PortName;
     case KeyKind::kSpeed:
       return std::to_string(app_.comm.LineSpeed);
+    case KeyKind::kPrefixing:
+      return app_.settings.prefixing.empty() ? "auto" : app_.settings.prefixing;
     case KeyKind::kDestination:
       return app_.destinations.SelectedDestination;
   }
@@ -304,6 +311,13 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
     case KeyKind::kPort:
     case KeyKind::kSpeed:
       return SetLine(key, value);
+    case KeyKind::kPrefixing:
+      if (value != "auto" && value != "safe" && value != "minimal")
+        return Refuse("prefixing takes auto, safe or minimal");
+      app_.settings.prefixing = value == "auto" ? "" : value;
+      app_.settings.Write(kKeyPrefixing, app_.settings.prefixing);
+      app_.comm = comms::ApplyCommSettings(app_.settings, app_.strings);
+      return true;
     case KeyKind::kDestination:
       if (!app_.destinations.SelectByName(value))
         return Refuse("no destination named " + value + " (tozuk config destinations lists them)");

@@ -13,7 +13,7 @@ namespace {
 
 // A block names its version first: a copy of another version of the
 // program is no source of settings.
-constexpr std::string_view kMagic = "ToZUK settings block 2\n";
+constexpr std::string_view kMagic = "ToZUK settings block 3\n";
 
 // The block's values in their order: visit(name, value) for each.
 template <class Context, class Visit>
@@ -33,6 +33,7 @@ void ForEachValue(Context& app, Visit&& visit) {
   for (const TextSettingKey& key : TextSettingKeys()) visit(key.key, settings.*key.value);
   visit("Prefix", app.destinations.PresetPrefixes);
   visit("MinimumPhoneDigits", settings.minimum_phone_digits);
+  visit(kKeyPrefixing, settings.prefixing);
   // Derived from Compression and Extension, as they are now.
   visit("ShowAllFiles", settings.show_all_files);
   visit("PostScriptExtension", settings.postscript_extension);

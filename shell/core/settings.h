@@ -95,6 +95,7 @@ inline constexpr const char* kKeyIdChars = "IDChars";
 inline constexpr const char* kKeySeqChars = "SEQChars";
 inline constexpr const char* kKeyDiskPath = "DiskPath";
 inline constexpr const char* kKeyPrefix = "Prefix";
+inline constexpr const char* kKeyPrefixing = "Prefixing";
 inline constexpr const char* kKeySaveLog = "SaveLog";
 inline constexpr const char* kKeyShipTo = "ShipTo";
 inline constexpr const char* kKeyBillInfo = "BillInfo";
@@ -134,6 +135,9 @@ struct Settings {
   bool use_compression = false;
   std::string compression_path;
   bool save_log_enabled = false;
+  // Prefixing: "safe" (every control character), "minimal" (the framing's
+  // alone), or empty for what the port's handshake makes safe.
+  std::string prefixing;
   HostCredentials host;
   ProfileWriteReport write_report;
 

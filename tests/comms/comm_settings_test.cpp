@@ -66,5 +66,26 @@ TEST(ApplyCommSettingsTest, StandardAndSpecialSettings) {
   }
 }
 
+// Only the framing's control characters are prefixed where the line's
+// hardware flow control makes it safe, unless Prefixing says otherwise.
+TEST(ApplyCommSettingsTest, PrefixingFollowsTheHandshakeOrTheSetting) {
+  platform::StringTable strings(resources::StringTableEntries());
+  struct Case {
+    const char* prefixing;
+    bool handshake;
+    bool minimal;
+  };
+  for (const Case& c : {Case{"", false, false}, Case{"", true, true}, Case{"safe", true, false},
+                        Case{"minimal", false, true}, Case{"auto", true, true}}) {
+    shell::Settings settings;
+    settings.standard_text = "1200/T/COM1:/SPECIAL";
+    settings.special_text = std::string("USA/1/10/19200/COM1:/ATZ^M/ATDT/ATH0^M/") +
+                            (c.handshake ? "1" : "0");
+    settings.prefixing = c.prefixing;
+    EXPECT_EQ(ApplyCommSettings(settings, strings).MinimalPrefixing, c.minimal)
+        << c.prefixing << c.handshake;
+  }
+}
+
 }  // namespace
 }  // namespace comms

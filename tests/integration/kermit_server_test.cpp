@@ -154,7 +154,7 @@ TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
   for (const Case& c : {Case{"", false, false}, Case{"set window-size 1", true, false},
                         Case{"set reliable on, set streaming on", true, true}}) {
     StartLine({}, c.settings);
-    engine_.packets().link().framing_prefix_only = true;
+    engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
     std::string content = RandomBytes(400000, 3);
     dir_.Write("f", content);
     EXPECT_EQ(Send(dir_.File("f"), "W.SLI"), kermit::FileOutcome::kArrived) << c.settings;
@@ -173,7 +173,7 @@ TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
 // arrives whole or is discarded, never wrong.
 TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {
   StartLine({0, 1.0 / 20000, 0, 5});
-  engine_.packets().link().framing_prefix_only = true;
+  engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
   for (int round = 0; round < 2; ++round) {
     std::string content = RandomBytes(300000, static_cast<uint32_t>(round + 20));
     dir_.Write("f", content);

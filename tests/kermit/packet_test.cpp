@@ -108,9 +108,9 @@ TEST_F(PacketTest, SendInitBothWays) {
   // Long packets asked for; on a network link a window of 31 and streaming
   // too (WHATAMI past the checkpoint's four).
   EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~\"  z0___@");
-  packets_.link().framing_prefix_only = true;
+  packets_.link().network = true;
   EXPECT_EQ(packets_.OurParameters(), "z* @-#Y3~&? z0___H");
-  packets_.link().framing_prefix_only = false;
+  packets_.link().network = false;
   struct Case {
     std::string peer;
     int max_length;
@@ -151,14 +151,14 @@ TEST_F(PacketTest, SendInitBothWays) {
         Window{kCapabilityWindows, 8, kWhatAmIValid | kWhatAmIStreams, false, 8, false},
         Window{kCapabilityWindows, 8, kWhatAmIValid | kWhatAmIStreams, true, 8, true},
         Window{kCapabilityWindows, 8, kWhatAmIStreams, true, 8, false}}) {
-    packets_.link().framing_prefix_only = w.network;
+    packets_.link().network = w.network;
     std::string peer = std::string("~/ @-#Y3~") + tochar(w.capabilities) + tochar(w.window) +
                        tochar(20) + tochar(0) + "0___" + tochar(w.what_am_i);
     packets_.AcceptPeerParameters(peer);
     EXPECT_EQ(packets_.link().window, w.granted) << w.window;
     EXPECT_EQ(packets_.link().streaming, w.streaming) << w.what_am_i << w.network;
   }
-  packets_.link().framing_prefix_only = false;
+  packets_.link().network = false;
 
   // What receivers may answer, each field by the protocol's rule of
   // agreement: our control prefix stays ours (the peer's decodes what it

@@ -19,7 +19,7 @@ using kermit_testing::SeenPacket;
 class WindowTest : public kermit_testing::PeerFixture {
  protected:
   WindowTest() {
-    engine_.packets().link().framing_prefix_only = true;  // a network link
+    engine_.packets().link().network = true;  // a network link
     peer_ = [this](const SeenPacket& packet) { return Answer(packet); };
   }
 

@@ -57,6 +57,7 @@ speed|9601|You have selected a non-standard speed
 port|nowhere|port takes COMn:, a device path
 billing|cash|billing takes direct, mastercard, visa or amex
 compress|maybe|compress takes on or off
+prefixing|some|prefixing takes auto, safe or minimal
 account||An Zukora account number is required
 destination|Mars|no destination named Mars
 REFUSED
@@ -77,6 +78,10 @@ expect 0 "id characters" "$tozuk" config set id-chars xyz
 shown id-chars XYZ
 expect 0 "compression off" "$tozuk" config set compress off
 shown compress off
+shown prefixing auto
+expect 0 "minimal prefixing" "$tozuk" config set prefixing minimal
+shown prefixing minimal
+contains "$profile" "Prefixing=minimal" "minimal prefixing"
 
 # The destination directory.
 expect 0 "add a destination" "$tozuk" config destinations add "Night desk" "315 555 0199"

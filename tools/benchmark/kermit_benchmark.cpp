@@ -95,7 +95,7 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 // the file was not reported sent or did not arrive identical.
 // Our engine on the port sends file to the server storing into host.
 double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& file,
-                    const fs::path& host, bool framing_prefix_only) {
+                    const fs::path& host, bool network) {
   auto driver = platform::MakeSystemCommDriver();
   platform::MonotonicClock clock;
   kermit::AbortState abort;
@@ -109,7 +109,7 @@ double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& fil
   comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
   if (!line.OpenPort(comm)) return -1;
   kermit::Engine engine(line, abort, progress);
-  engine.packets().link().framing_prefix_only = framing_prefix_only;
+  engine.packets().link().framing_prefix_only = engine.packets().link().network = network;
   auto start = std::chrono::steady_clock::now();
   kermit::FileReport report = engine.SendFile({file.string(), "OURS.SLI"}, static_cast<int>(speed));
   double elapsed = Seconds(start);
