@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <charconv>
 
 #include <algorithm>
 #include <chrono>
@@ -83,7 +84,23 @@ void BareRuns(const std::vector<std::vector<std::string>>& runs, int at_once) {
 }  // namespace
 
 int main(int argc, char** args) {
-  int count = argc > 1 ? std::max(1, std::atoi(args[1])) : 150;
+  constexpr const char* kUsage =
+      "usage: preview_benchmark [FILES]\n"
+      "The preview of a one-page slide and the preflight of FILES slides (150), beside\n"
+      "bare Ghostscript runs of the same files (medians of 5).\n";
+  std::string first = argc > 1 ? args[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  int count = 150;
+  if (argc > 2 ||
+      (argc == 2 && (std::from_chars(first.data(), first.data() + first.size(), count).ptr !=
+                         first.data() + first.size() ||
+                     first.empty() || count < 1))) {
+    std::fprintf(stderr, "preview_benchmark: %s", kUsage);
+    return 2;
+  }
   std::string gs = preview::FindGhostscript();
   if (gs.empty()) {
     std::fprintf(stderr, "preview_benchmark: Ghostscript is not installed\n");

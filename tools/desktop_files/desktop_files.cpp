@@ -10,8 +10,17 @@
 #include "shell/app/desktop_files.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: desktop_files DIRECTORY\n");
+  constexpr const char* kUsage =
+      "usage: desktop_files DIRECTORY\n"
+      "Writes tozuk.desktop, tozuk.xml and tozuk.svg, as the package installs them, into\n"
+      "DIRECTORY.\n";
+  std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || first.empty() || first[0] == '-') {
+    std::fprintf(stderr, "desktop_files: %s", kUsage);
     return 2;
   }
   const std::string directory = std::string(argv[1]) + "/";

@@ -238,10 +238,21 @@ int Pack(const std::vector<fs::path>& inputs, const fs::path& work) {
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);  // a console that went is no reason to leave a partial archive
-  if (argc != 5 || std::string(argv[2]) != "-aex")
-    return Fail("usage: pkzip -bTEMP|\"\" -aex ARCHIVE PATTERN");
+  constexpr const char* kUsage = "usage: pkzip -bTEMP|\"\" -aex ARCHIVE PATTERN\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // A usage error is 2, as a program's is; 1 stays what failed.
+  if (argc != 5 || std::string(argv[2]) != "-aex") {
+    std::fprintf(stderr, "pkzip: %s", kUsage);
+    return 2;
+  }
   std::string option = argv[1];
-  if (!option.empty() && option.rfind("-b", 0) != 0) return Fail("unknown option " + option);
+  if (!option.empty() && option.rfind("-b", 0) != 0) {
+    std::fprintf(stderr, "pkzip: unknown option %s\n%s", option.c_str(), kUsage);
+    return 2;
+  }
   std::string temporary = option.size() > 2 ? option.substr(2) : std::string();
   fs::path archive = argv[3];
   fs::path pattern = argv[4];
