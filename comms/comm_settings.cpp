@@ -63,6 +63,8 @@ CommSettings ApplyCommSettings(const shell::Settings& settings,
   comm.HangupString = fields.Next(kFieldSize);
   if (!comm.Special && !comm.DialPrefix.empty()) comm.DialPrefix.back() = comm.DialLetter;
   comm.HardwareHandshake = fields.Next(kFieldSize) == "1";
+  comm.BatchOnNetwork = settings.kermit_batch != "off";
+  comm.BatchOnModem = settings.kermit_batch == "on";
   comm.MinimalPrefixing =
       settings.prefixing == "minimal" || (settings.prefixing != "safe" && comm.HardwareHandshake);
   return comm;

@@ -25,6 +25,10 @@ struct CommSettings : line::LineSettings {
   // of line, NUL): on a line that passes 8 bits with hardware flow control,
   // or where Prefixing says minimal.
   bool MinimalPrefixing = false;
+  // The files of an order go in one Kermit transaction: on network links
+  // unless KermitBatch says off, on modem lines only where it says on.
+  bool BatchOnNetwork = true;
+  bool BatchOnModem = false;
 };
 
 // Derives the active values from settings.standard_text and special_text; in

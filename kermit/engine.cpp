@@ -45,10 +45,52 @@ void Engine::RunTransaction(Action start) {
     abort_.StopTransfer = false;
     start = kCancel;
   }
-  for (Action action = start; Run(action);) {
-    char event = pending_event_ != 0 ? std::exchange(pending_event_, '\0') : packets_.NextInput();
-    action = table_[state_][static_cast<unsigned char>(event) & 0x7f];
+  for (Action action = start; Run(action);) action = NextAction();
+}
+
+Engine::Action Engine::NextAction() {
+  char event = pending_event_ != 0 ? std::exchange(pending_event_, '\0') : packets_.NextInput();
+  return table_[state_][static_cast<unsigned char>(event) & 0x7f];
+}
+
+FileReport Engine::SendFileInBatch(const FileToSend& file, int line_speed) {
+  if (state_ != kBatchOpen) {
+    keep_batch_open_ = true;
+    FileReport report = SendFile(file, line_speed);
+    if (state_ != kBatchOpen) keep_batch_open_ = false;  // the transaction ended
+    return report;
   }
+  report_ = {};
+  most_in_flight_ = 0;
+  file_ = file;
+  line_speed_ = line_speed;
+  abort_.StopTransfer = false;
+  files_left_ = 1;
+  if (!NextFile()) return report_;  // skipped: the batch goes on
+  if (std::string refused = SendFileHeader(); !refused.empty()) {
+    report_.reason = refused;
+    SendError(refused);
+    Resume();
+    state_ = kIdle;
+    keep_batch_open_ = false;
+    return report_;
+  }
+  progress_.CurrentFileBytes = 0;
+  state_ = kFileHeaderWait;
+  for (Action action = NextAction(); Run(action);) action = NextAction();
+  if (state_ != kBatchOpen) keep_batch_open_ = false;
+  return report_;
+}
+
+bool Engine::EndBatch() {
+  keep_batch_open_ = false;
+  if (state_ != kBatchOpen) return false;
+  abort_.StopTransfer = false;
+  SendEot();
+  state_ = kEotWait;
+  batch_end_acknowledged_ = false;
+  for (Action action = NextAction(); Run(action);) action = NextAction();
+  return batch_end_acknowledged_;
 }
 
 FileReport Engine::SendFile(const FileToSend& file, int line_speed) {
@@ -158,13 +200,21 @@ bool Engine::Run(Action action) {
       SendDataOrEnd();
       return true;
     }
-    case kEndOfFileAcknowledged:  // one file a transaction
+    case kEndOfFileAcknowledged:
+      // In a batch the transaction stays open for the caller's next file,
+      // unless the receiver asked to end the batch.
+      if (keep_batch_open_ && !abort_.CancelBatch) {
+        state_ = kBatchOpen;
+        return false;
+      }
       if (!NextFile()) {
         SendEot();
         state_ = kEotWait;
       }
       return true;
     case kEndOfTransactionAcknowledged:
+      batch_end_acknowledged_ = true;
+      state_ = kIdle;
       Resume();
       return false;
     case kPeerError:  // or the retries ran out

@@ -26,7 +26,8 @@ enum State : int16_t {
   kServerGeneric = 10,
   kGetWait = 11,
   kCommandReplyWait = 12,
-  kStateCount = 13,
+  kBatchOpen = 13,  // a file of a batch arrived; the next may follow
+  kStateCount = 14,
 };
 
 enum class FileOutcome {
@@ -64,6 +65,15 @@ class Engine {
   void SetObserver(TransferObserver* observer) { packets_.SetObserver(observer); }
   // One file to the host's server, as one transaction.
   FileReport SendFile(const FileToSend& file, int line_speed);
+  // One file of a batch: the files of one transaction (one Send-Init, each
+  // file's header, data and end, one end of transmission), for a receiver
+  // that takes them so. The first file (or the first after a batch ended
+  // by an error) opens the transaction; EndBatch ends it.
+  FileReport SendFileInBatch(const FileToSend& file, int line_speed);
+  // The end of transmission of an open batch and the closing pause; true
+  // when acknowledged, false when it was not or none was open.
+  bool EndBatch();
+  bool batch_open() const { return state_ == kBatchOpen; }
   // The finish command that ends the host's server; true when acknowledged.
   bool FinishServer();
 
@@ -92,6 +102,8 @@ class Engine {
   };
   // Runs one transaction from its first action.
   void RunTransaction(Action start);
+  // The action the next input (or the data's pending event) calls for.
+  Action NextAction();
   bool Run(Action action);  // false: the transaction ends
   void Resume();
   void ResetTransaction();
@@ -139,6 +151,8 @@ class Engine {
   std::string command_text_ = "F";
   FileReport report_;
   bool command_acknowledged_ = false;
+  bool keep_batch_open_ = false;
+  bool batch_end_acknowledged_ = false;
   int line_speed_ = 0;
   // An event the data's sender leaves for the loop ('E': the data failed).
   char pending_event_ = 0;

@@ -100,6 +100,7 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   kermit::LinkParameters& link = engine_.packets().link();
   link.network = platform::PortNetworkAddress(context_.comm.PortName).has_value();
   link.framing_prefix_only = link.network || context_.comm.MinimalPrefixing;
+  batch_ = link.network ? context_.comm.BatchOnNetwork : context_.comm.BatchOnModem;
   Field(kBytesSentLabel, resources::kTextFilesSentCount, "", 0);
   Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount);
   Field(kBytesSent, resources::kTextBytesSent, "", 0);
@@ -160,7 +161,10 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
     status_.ShowStatus(
         !is_slide_file ? (size > 0 ? resources::kTextSendingHeader : resources::kTextSendingTrailer)
                        : resources::kTextSendingDocument);
-  kermit::FileReport report = engine_.SendFile({path, host_name}, context_.comm.LineSpeed);
+  kermit::FileReport report =
+      batch_ ? engine_.SendFileInBatch({path, host_name}, context_.comm.LineSpeed)
+             : engine_.SendFile({path, host_name}, context_.comm.LineSpeed);
+  last_host_name_ = host_name;
   bool arrived = report.outcome == kermit::FileOutcome::kArrived;
   // Only noted: the end of transmission's fate does not undo the file.
   if (arrived && report.end_unacknowledged)
@@ -187,6 +191,9 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
       platform::DeleteFile(*trailer);
     }
   }
+  // An open batch ends before the summary's count; its end only noted.
+  if (engine_.batch_open() && !engine_.EndBatch())
+    log_.AddSummaryLine(resources::kTextEndNotAcknowledged, log_.NowText(0), last_host_name_);
   std::string now = log_.NowText(0);
   for (const std::string& name : unsent)
     log_.AddSummaryLine(resources::kTextFileSkipped, now, name);

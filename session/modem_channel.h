@@ -106,6 +106,8 @@ class ModemChannel {
   line::HostLogin login_;
   kermit::Engine engine_;
   bool began_ = false;
+  bool batch_ = false;  // the order's files in one transaction
+  std::string last_host_name_;
   std::string shown_summary_;
 };
 

@@ -35,6 +35,9 @@ const char kConfigUsage[] =
     "  prefixing          safe (every control character prefixed), minimal (only the\n"
     "                     packet's framing: for a line that passes 8 bits with hardware\n"
     "                     flow control) or auto (minimal with hardware flow control)\n"
+    "  batch              network (the files of an order in one Kermit transaction on\n"
+    "                     tcp: and tls: links), on (on modem lines too, for a host known\n"
+    "                     to take it) or off (a transaction a file)\n"
     "  destination        a name of the destination directory\n"
     "Each value is checked as its dialog checks that field; whether the address is\n"
     "complete is checked at Send. A ToZUK window that is open keeps the settings it\n"
@@ -56,6 +59,7 @@ enum class KeyKind {
   kPort,
   kSpeed,
   kPrefixing,
+  kBatch,
   kDestination
 };
 
@@ -86,6 +90,7 @@ const ConfigKey kKeys[] = {
     {"port", KeyKind::kPort},
     {"speed", KeyKind::kSpeed},
     {"prefixing", KeyKind::kPrefixing},
+    {"batch", KeyKind::kBatch},
     {"destination", KeyKind::kDestination},
 };
 
@@ -161,6 +166,8 @@ std::string ConfigRun::ValueOf(const ConfigKey& key) const {
       return std::to_string(app_.comm.LineSpeed);
     case KeyKind::kPrefixing:
       return app_.settings.prefixing.empty() ? "auto" : app_.settings.prefixing;
+    case KeyKind::kBatch:
+      return app_.settings.kermit_batch.empty() ? "network" : app_.settings.kermit_batch;
     case KeyKind::kDestination:
       return app_.destinations.SelectedDestination;
   }
@@ -317,6 +324,12 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
       app_.settings.prefixing = value == "auto" ? "" : value;
       app_.settings.Write(kKeyPrefixing, app_.settings.prefixing);
       app_.comm = comms::ApplyCommSettings(app_.settings, app_.strings);
+      return true;
+    case KeyKind::kBatch:
+      if (value != "on" && value != "off" && value != "network")
+        return Refuse("batch takes on, off or network");
+      app_.settings.kermit_batch = value;
+      app_.settings.Write(kKeyKermitBatch, value);
       return true;
     case KeyKind::kDestination:
       if (!app_.destinations.SelectByName(value))

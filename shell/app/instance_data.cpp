@@ -34,6 +34,7 @@ void ForEachValue(Context& app, Visit&& visit) {
   visit("Prefix", app.destinations.PresetPrefixes);
   visit("MinimumPhoneDigits", settings.minimum_phone_digits);
   visit(kKeyPrefixing, settings.prefixing);
+  visit(kKeyKermitBatch, settings.kermit_batch);
   // Derived from Compression and Extension, as they are now.
   visit("ShowAllFiles", settings.show_all_files);
   visit("PostScriptExtension", settings.postscript_extension);

@@ -171,6 +171,7 @@ bool ReadProfileSettings(const Profile& profile, const platform::StringTable& st
   settings.prefix = profile.ReadSetting(section, kKeyPrefix, "", 128);
   settings.save_log_enabled = !profile.ReadSetting(section, kKeySaveLog, "", 6).empty();
   settings.prefixing = profile.ReadSetting(section, kKeyPrefixing, "", 16);
+  settings.kermit_batch = profile.ReadSetting(section, kKeyKermitBatch, "", 16);
   return loaded;
 }
 

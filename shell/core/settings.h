@@ -96,6 +96,7 @@ inline constexpr const char* kKeySeqChars = "SEQChars";
 inline constexpr const char* kKeyDiskPath = "DiskPath";
 inline constexpr const char* kKeyPrefix = "Prefix";
 inline constexpr const char* kKeyPrefixing = "Prefixing";
+inline constexpr const char* kKeyKermitBatch = "KermitBatch";
 inline constexpr const char* kKeySaveLog = "SaveLog";
 inline constexpr const char* kKeyShipTo = "ShipTo";
 inline constexpr const char* kKeyBillInfo = "BillInfo";
@@ -138,6 +139,9 @@ struct Settings {
   // Prefixing: "safe" (every control character), "minimal" (the framing's
   // alone), or empty for what the port's handshake makes safe.
   std::string prefixing;
+  // KermitBatch: "on" (every link), "off" (a transaction a file), or empty
+  // or "network" for network links alone.
+  std::string kermit_batch;
   HostCredentials host;
   ProfileWriteReport write_report;
 

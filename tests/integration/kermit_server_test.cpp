@@ -169,6 +169,26 @@ TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
   }
 }
 
+// An order's files in one transaction, as the server takes them: each
+// arrives byte for byte under its own name.
+TEST_F(KermitServerTest, ABatchOfFilesArrivesEachUnderItsName) {
+  StartLine();
+  engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+  std::vector<std::string> contents;
+  for (int k = 0; k < 3; ++k) {
+    contents.push_back(RandomBytes(50000 + 1000 * k, static_cast<uint32_t>(40 + k)));
+    dir_.Write("f" + std::to_string(k), contents.back());
+    std::string name = "12345" + std::to_string(k) + "00.SLI";
+    EXPECT_EQ(engine_.SendFileInBatch({dir_.File("f" + std::to_string(k)), name}, 19200).outcome,
+              kermit::FileOutcome::kArrived)
+        << k;
+    EXPECT_TRUE(engine_.batch_open());
+  }
+  EXPECT_TRUE(engine_.EndBatch());
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(ArrivedIdentical("12345" + std::to_string(k) + "00.SLI", contents[k]));
+}
+
 // Damaged packets in the middle of a window go again alone: the file
 // arrives whole or is discarded, never wrong.
 TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {

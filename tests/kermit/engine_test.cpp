@@ -589,3 +589,42 @@ TEST_F(EngineTest, AReadErrorAtAnyPointFailsTheTransfer) {
 
 }  // namespace
 }  // namespace kermit
+
+namespace kermit {
+namespace {
+
+// Several files in one transaction: one Send-Init, each file's header, data
+// and end, one end of transmission; a file the receiver refuses with an
+// error ends the transaction, and the next file opens a new one.
+TEST_F(EngineTest, ABatchSendsManyFilesInOneTransaction) {
+  for (const char* name : {"a", "b", "c", "d"}) dir_.Write(name, std::string(300, name[0]));
+  special_ = [this](const SeenPacket& packet) {
+    return packet.type == 'F' && packet.data == "B.SLI" ? Reply(packet, 'E', "No room")
+                                                        : std::string();
+  };
+  std::vector<FileOutcome> outcomes;
+  uint32_t start = line_.NowMs();
+  for (const char* name : {"a", "b", "c", "d"}) {
+    std::string as = std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + ".SLI";
+    outcomes.push_back(engine_.SendFileInBatch({dir_.File(name), as}, 19200).outcome);
+  }
+  EXPECT_TRUE(engine_.batch_open());
+  EXPECT_TRUE(engine_.EndBatch());
+  AnswerWrittenPackets();
+  EXPECT_EQ(outcomes, (std::vector<FileOutcome>{FileOutcome::kArrived, FileOutcome::kDiscarded,
+                                                FileOutcome::kArrived, FileOutcome::kArrived}));
+  std::string types;
+  for (const SeenPacket& packet : seen_)
+    if (packet.type != 'D') types += packet.type;
+  EXPECT_EQ(types,
+            "SFZF"
+            "SFZFZB");  // no error packet goes back
+  EXPECT_EQ(received_, std::string(300, 'a') + std::string(300, 'c') + std::string(300, 'd'));
+  // The pauses once a transaction: the first ends at its error without the
+  // closing one.
+  EXPECT_LT(line_.NowMs() - start, 1000u + 2000u + 1000u + 2000u + 1500u);
+  EXPECT_FALSE(engine_.EndBatch());  // none open
+}
+
+}  // namespace
+}  // namespace kermit

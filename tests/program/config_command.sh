@@ -58,6 +58,7 @@ port|nowhere|port takes COMn:, a device path
 billing|cash|billing takes direct, mastercard, visa or amex
 compress|maybe|compress takes on or off
 prefixing|some|prefixing takes auto, safe or minimal
+batch|maybe|batch takes on, off or network
 account||An Zukora account number is required
 destination|Mars|no destination named Mars
 REFUSED
@@ -82,6 +83,9 @@ shown prefixing auto
 expect 0 "minimal prefixing" "$tozuk" config set prefixing minimal
 shown prefixing minimal
 contains "$profile" "Prefixing=minimal" "minimal prefixing"
+shown batch network
+expect 0 "batch everywhere" "$tozuk" config set batch on
+contains "$profile" "KermitBatch=on" "batch everywhere"
 
 # The destination directory.
 expect 0 "add a destination" "$tozuk" config destinations add "Night desk" "315 555 0199"
