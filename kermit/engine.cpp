@@ -287,10 +287,14 @@ void Engine::SendDataOrEnd() {
       state_ = kDataWait;
       return;
     }
-    // A read error, at whatever point, or an item no packet can hold fails
-    // the file: the peer discards what it got.
-    if (files_.read_failed() || packets_.item_too_long()) abort_.CancelFile = true;
   }
+  EndFile();
+}
+
+void Engine::EndFile() {
+  // A read error, at whatever point, or an item no packet can hold fails
+  // the file: the peer discards what it got.
+  if (files_.read_failed() || packets_.item_too_long()) abort_.CancelFile = true;
   bool discarded = abort_.CancelFile || abort_.CancelBatch;
   CloseInput();
   SendEof(discarded ? "D" : "");
@@ -309,11 +313,7 @@ void Engine::SendWindowedData() {
     pending_event_ = 'E';
     return;
   }
-  if (files_.read_failed() || packets_.item_too_long()) abort_.CancelFile = true;
-  bool discarded = abort_.CancelFile || abort_.CancelBatch;
-  CloseInput();
-  SendEof(discarded ? "D" : "");
-  state_ = kEofWait;
+  EndFile();
 }
 
 void Engine::FitWindowToLine() {

@@ -114,6 +114,9 @@ class Engine {
   // The next data packet; at the end of the data (or when the file failed)
   // the end-of-file packet instead, with "D" when the file failed.
   void SendDataOrEnd();
+  // The end of file once the data are out: with "D" when the file failed
+  // or the receiver asked to stop it.
+  void EndFile();
   // The data with several packets in flight (or streamed), then the end of
   // file; a stop or a failure is left to the transaction's loop.
   void SendWindowedData();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -94,26 +95,36 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 // Our engine as the sender; the elapsed seconds, or a negative value when
 // the file was not reported sent or did not arrive identical.
 // Our engine on the port sends file to the server storing into host.
-double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& file,
-                    const fs::path& host, bool network) {
-  auto driver = platform::MakeSystemCommDriver();
+// Our engine on a port, with all the line stands on.
+struct OurSender {
+  OurSender(const std::string& port, uint32_t speed, bool network) {
+    comm.PortName = port;
+    comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
+    engine.packets().link().framing_prefix_only = engine.packets().link().network = network;
+  }
+  bool Open() { return line.OpenPort(comm); }
+
+  std::unique_ptr<platform::CommDriver> driver = platform::MakeSystemCommDriver();
   platform::MonotonicClock clock;
   kermit::AbortState abort;
   kermit::ProgressState progress;
-  platform::StringTable strings(resources::StringTableEntries());
+  platform::StringTable strings{resources::StringTableEntries()};
   shell::IntlSettings intl;
-  session::SessionLog log(strings, intl);
-  line::SerialLine line(*driver, clock, abort, log, nullptr);
+  session::SessionLog log{strings, intl};
+  line::SerialLine line{*driver, clock, abort, log, nullptr};
   line::LineSettings comm;
-  comm.PortName = port;
-  comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
-  if (!line.OpenPort(comm)) return -1;
-  kermit::Engine engine(line, abort, progress);
-  engine.packets().link().framing_prefix_only = engine.packets().link().network = network;
+  kermit::Engine engine{line, abort, progress};
+};
+
+double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& file,
+                    const fs::path& host, bool network) {
+  OurSender sender(port, speed, network);
+  if (!sender.Open()) return -1;
+  kermit::Engine& engine = sender.engine;
   auto start = std::chrono::steady_clock::now();
   kermit::FileReport report = engine.SendFile({file.string(), "OURS.SLI"}, static_cast<int>(speed));
   double elapsed = Seconds(start);
-  line.ClosePort();
+  sender.line.ClosePort();
   if (report.outcome != kermit::FileOutcome::kArrived) return -1;
   return SameFile(file, host / "OURS.SLI") ? elapsed : -2;  // -2: reported sent, not identical
 }
@@ -174,16 +185,27 @@ struct Latency {
   uint64_t bytes_per_second;  // 0: no cap
 };
 
+// The Kermit server behind the latency relay.
+struct RelayedPeer {
+  NetworkPeer server;
+  std::unique_ptr<benchmark::LatencyRelay> relay;
+  bool Start(const fs::path& host, const Latency& link) {
+    if (!server.Start(host)) return false;
+    relay = std::make_unique<benchmark::LatencyRelay>(
+        server.port, std::chrono::milliseconds(link.delay_ms), link.bytes_per_second);
+    return relay->Start();
+  }
+  int port() const { return relay->port(); }
+  void Stop() { server.server.Kill(); }
+};
+
 double SendOverNetworkWithOurEngine(const fs::path& file, const fs::path& host,
                                     const Latency& link) {
-  NetworkPeer peer;
-  if (!peer.Start(host)) return -1;
-  benchmark::LatencyRelay relay(peer.port, std::chrono::milliseconds(link.delay_ms),
-                                link.bytes_per_second);
-  if (!relay.Start()) return -1;
+  RelayedPeer peer;
+  if (!peer.Start(host, link)) return -1;
   double elapsed =
-      RunOurEngine("tcp:127.0.0.1:" + std::to_string(relay.port()), 19200, file, host, true);
-  peer.server.Kill();
+      RunOurEngine("tcp:127.0.0.1:" + std::to_string(peer.port()), 19200, file, host, true);
+  peer.Stop();
   return elapsed;
 }
 
@@ -191,14 +213,11 @@ double SendOverNetworkWithOurEngine(const fs::path& file, const fs::path& host,
 // or with the settings that suit a fast reliable link best.
 double SendOverNetworkWithKermit(const fs::path& file, const fs::path& host, const Latency& link,
                                  bool best) {
-  NetworkPeer peer;
-  if (!peer.Start(host)) return -1;
-  benchmark::LatencyRelay relay(peer.port, std::chrono::milliseconds(link.delay_ms),
-                                link.bytes_per_second);
-  if (!relay.Start()) return -1;
+  RelayedPeer peer;
+  if (!peer.Start(host, link)) return -1;
   linemodel::FarProgram sender;
   std::string commands =
-      "set host 127.0.0.1 " + std::to_string(relay.port()) +
+      "set host 127.0.0.1 " + std::to_string(peer.port()) +
       " /raw-socket,set file type binary,set delay 0," +
       (best ? "set reliable on,set streaming on,set send packet-length 9024,set window 31," : "") +
       "send " + file.string() + " THEIRS.SLI,exit";
@@ -208,24 +227,62 @@ double SendOverNetworkWithKermit(const fs::path& file, const fs::path& host, con
       !sender.Wait(600, &status) || status != 0)
     return -1;
   double elapsed = Seconds(start);
-  peer.server.Kill();
+  peer.Stop();
   return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
+}
+
+// Many files in one batch by our engine over the link; the elapsed seconds
+// without the batch's fixed pauses, negative when a file did not arrive
+// identical.
+double SendManyWithOurEngine(const std::vector<fs::path>& files, const fs::path& host,
+                             const Latency& link) {
+  RelayedPeer peer;
+  if (!peer.Start(host, link)) return -1;
+  OurSender sender("tcp:127.0.0.1:" + std::to_string(peer.port()), 19200, true);
+  if (!sender.Open()) return -1;
+  kermit::Engine& engine = sender.engine;
+  auto start = std::chrono::steady_clock::now();
+  bool all = true;
+  for (const fs::path& file : files)
+    all = engine.SendFileInBatch({file.string(), file.filename().string()}, 19200).outcome ==
+              kermit::FileOutcome::kArrived &&
+          all;
+  all = engine.EndBatch() && all;
+  double elapsed = Seconds(start) - kEnginePauses;
+  sender.line.ClosePort();
+  peer.Stop();
+  for (const fs::path& file : files) all = all && SameFile(file, host / file.filename());
+  return all ? elapsed : -2;
+}
+
+// The same files sent by the Kermit program in one batch.
+double SendManyWithKermit(const std::vector<fs::path>& files, const fs::path& host,
+                          const Latency& link) {
+  RelayedPeer peer;
+  if (!peer.Start(host, link)) return -1;
+  std::string commands = "set host 127.0.0.1 " + std::to_string(peer.port()) +
+                         " /raw-socket,set file type binary,set delay 0,send " +
+                         (files.front().parent_path() / "*.bin").string() + ",exit";
+  linemodel::FarProgram sender;
+  auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  if (!sender.Start({"kermit", "-Y", "-q", "-B", "-C", commands},
+                    files.front().parent_path().string()) ||
+      !sender.Wait(900, &status) || status != 0)
+    return -1;
+  double elapsed = Seconds(start);
+  peer.Stop();
+  for (const fs::path& file : files)
+    if (!SameFile(file, host / file.filename())) return -2;
+  return elapsed;
 }
 
 // The link's own time for the file's bytes: from the first written to the
 // last read at the far end.
 double RawLinkSeconds(size_t size, const Latency& link) {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener >= 0) ::close(listener);
-    return -1;
-  }
+  int sink_port = 0;
+  int listener = benchmark::ListenOnLoopback(sink_port);
+  if (listener < 0) return -1;
   auto last_byte = std::chrono::steady_clock::now();
   std::thread sink([&] {
     int fd = ::accept(listener, nullptr, nullptr);
@@ -236,15 +293,11 @@ double RawLinkSeconds(size_t size, const Latency& link) {
   });
   double elapsed = -1;
   {
-    benchmark::LatencyRelay relay(ntohs(address.sin_port), std::chrono::milliseconds(link.delay_ms),
+    benchmark::LatencyRelay relay(sink_port, std::chrono::milliseconds(link.delay_ms),
                                   link.bytes_per_second);
-    int fd = relay.Start() ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<uint16_t>(relay.port()));
     auto start = std::chrono::steady_clock::now();
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    int fd = relay.Start() ? benchmark::ConnectToLoopback(relay.port()) : -1;
+    if (fd >= 0) {
       std::string bytes(size, 'x');
       for (size_t sent = 0; sent < size;) {
         ssize_t put = ::write(fd, bytes.data() + sent, size - sent);
@@ -379,6 +432,33 @@ void ReportNetwork(const fs::path& file, const fs::path& host) {
   }
 }
 
+// Many small files in one batch each way, beside the link's time for their bytes.
+void ReportManyFiles(const fs::path& work) {
+  std::printf("files of 20 KB in one batch over TCP through the latency relay (medians of 3)\n");
+  std::printf("  %-34s %10s %10s %10s\n", "order", "ours", "Kermit", "the link");
+  for (int count : {50, 150}) {
+    fs::path directory = work / ("many" + std::to_string(count));
+    fs::create_directories(directory);
+    std::vector<fs::path> files;
+    for (int k = 0; k < count; ++k) {
+      files.push_back(directory / ("slide" + std::to_string(1000 + k) + ".bin"));
+      std::ofstream(files.back(), std::ios::binary) << RandomSample(20000).substr(0, 20000 - k);
+    }
+    for (const Latency& link : {Latency{0, 0}, Latency{50, 1000000}}) {
+      std::string tag = std::to_string(count) + "-" + std::to_string(link.delay_ms);
+      double ours =
+          MedianOfThree([&] { return SendManyWithOurEngine(files, work / ("ours" + tag), link); });
+      double theirs =
+          MedianOfThree([&] { return SendManyWithKermit(files, work / ("theirs" + tag), link); });
+      double raw =
+          MedianOfThree([&] { return RawLinkSeconds(static_cast<size_t>(count) * 20000, link); });
+      std::string name = std::to_string(count) + " files, " + std::to_string(link.delay_ms) +
+                         " ms each way" + (link.bytes_per_second ? ", 1 MB/s" : "");
+      std::printf("  %-34s %9.2fs %9.2fs %9.2fs\n", name.c_str(), ours, theirs, raw);
+    }
+  }
+}
+
 void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, double rate,
                  int transfers) {
   std::printf("noisy line, 1 byte in %.0f corrupted, %d transfers of %ju bytes at %u bits/s\n",
@@ -452,6 +532,7 @@ int main(int argc, char** argv) {
   std::ofstream(work / "network.bin", std::ios::binary) << RandomSample(network_size);
   if (network_only) {
     ReportNetwork(work / "network.bin", work / "net");
+    ReportManyFiles(work);
     fs::remove_all(work);
     return 0;
   }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 namespace benchmark {
-namespace {
 
 int ConnectToLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -21,6 +20,24 @@ int ConnectToLoopback(int port) {
   if (fd >= 0) ::close(fd);
   return -1;
 }
+
+int ListenOnLoopback(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+      ::listen(fd, 1) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+    return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+namespace {
 
 void NoDelay(int fd) {
   int yes = 1;
@@ -49,16 +66,8 @@ LatencyRelay::~LatencyRelay() {
 }
 
 bool LatencyRelay::Start() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 1) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return false;
-  port_ = ntohs(address.sin_port);
+  listener_ = ListenOnLoopback(port_);
+  if (listener_ < 0) return false;
   serving_ = std::thread([this] { Serve(); });
   return true;
 }

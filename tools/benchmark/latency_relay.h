@@ -14,6 +14,12 @@
 
 namespace benchmark {
 
+// A connection to the port on loopback; -1 when none.
+int ConnectToLoopback(int port);
+// A socket listening on loopback on a port of its own (into port); -1 when
+// none.
+int ListenOnLoopback(int& port);
+
 class LatencyRelay {
  public:
   // delay: each way; bytes_per_second: each way, 0 for no cap.
