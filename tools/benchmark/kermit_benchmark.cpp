@@ -25,6 +25,7 @@
 #include "kermit/engine.h"
 #include "line/serial_line.h"
 #include "platform/comm_driver.h"
+#include "platform/port_names.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
 #include "tools/benchmark/latency_relay.h"
@@ -486,12 +487,62 @@ void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, dou
               theirs_wrong);
 }
 
+// Our engine against a server of the caller's: a random sample of size
+// bytes, once alone and as files of a tenth in one batch, timed (medians
+// of 3); the server's copies are its own to check.
+int ReportPort(const std::string& port, uint32_t speed, size_t size, const fs::path& work) {
+  const bool network = platform::PortNetworkAddress(port).has_value();
+  std::printf("our engine to the server on %s%s (medians of 3)\n", port.c_str(),
+              network ? "" : (", " + std::to_string(speed) + " bit/s").c_str());
+  std::ofstream(work / "port.bin", std::ios::binary) << RandomSample(size);
+  std::vector<fs::path> tenths;
+  for (int k = 0; k < 10; ++k) {
+    tenths.push_back(work / ("port" + std::to_string(k) + ".bin"));
+    std::ofstream(tenths.back(), std::ios::binary) << RandomSample(size / 10);
+  }
+  // One connection for every run, as a server on a socket serves one.
+  OurSender sender(port, speed, network);
+  if (!sender.Open()) {
+    std::printf("  the port cannot be opened\n");
+    return 1;
+  }
+  auto run = [&](const std::vector<fs::path>& files) {
+    return MedianOfThree([&] {
+      auto start = std::chrono::steady_clock::now();
+      bool all = true;
+      for (const fs::path& file : files)
+        all = sender.engine
+                      .SendFileInBatch({file.string(), file.filename().string()},
+                                       static_cast<int>(speed))
+                      .outcome == kermit::FileOutcome::kArrived &&
+              all;
+      sender.engine.EndBatch();
+      double elapsed = Seconds(start) - kEnginePauses;
+      return all ? elapsed : -1.0;
+    });
+  };
+  double one = run({work / "port.bin"});
+  double batch = run(tenths);
+  sender.line.ClosePort();
+  if (one < 0 || batch < 0) {
+    std::printf("  a transfer failed (the port, or the server, refused it)\n");
+    return 1;
+  }
+  std::printf("  one file of %zu bytes:      %7.2f s  %8.0f bytes/s (without the pauses)\n", size,
+              one, static_cast<double>(size) / one);
+  std::printf("  ten files of %zu in a batch: %7.2f s\n", size / 10, batch);
+  return 0;
+}
+
 constexpr const char* kUsage =
     "usage: kermit_benchmark [--network] [ps-bytes [binary-bytes [slow-bytes [noisy-bytes\n"
     "                        [noisy-transfers [noisy-speed [network-bytes]]]]]]]\n"
+    "       kermit_benchmark --port PORT [bytes [speed]]\n"
     "Sends samples to the system's Kermit server with our engine and with the Kermit\n"
     "program: clean serial lines at 19200 and 1200 bit/s, a noisy one, and TCP links\n"
-    "through a latency relay. --network: the TCP rows alone (its one size: ps-bytes).\n";
+    "through a latency relay. --network: the TCP rows alone (its one size: ps-bytes).\n"
+    "--port: our engine alone to the Kermit server on PORT (tcp:HOST:PORT,\n"
+    "tls:HOST:PORT or a device at speed bit/s, 19200 by default), one file and a batch.\n";
 
 }  // namespace
 
@@ -504,6 +555,18 @@ int main(int argc, char** argv) {
   }
   bool network_only = !args.empty() && args[0] == "--network";
   if (network_only) args.erase(args.begin());
+  std::string port;
+  if (!args.empty() && args[0] == "--port") {
+    if (args.size() < 2 || !platform::IsPortName(args[1])) {
+      std::fprintf(stderr,
+                   "kermit_benchmark: --port takes tcp:HOST:PORT, tls:HOST:PORT or a "
+                   "device\n%s",
+                   kUsage);
+      return 2;
+    }
+    port = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
   std::vector<size_t> numbers;
   for (const std::string& arg : args) {
     size_t value = 0;
@@ -530,6 +593,12 @@ int main(int argc, char** argv) {
   std::ofstream(work / "slow.ps", std::ios::binary) << PostScriptSample(slow_size);
   std::ofstream(work / "noisy.ps", std::ios::binary) << PostScriptSample(noisy_size);
   std::ofstream(work / "network.bin", std::ios::binary) << RandomSample(network_size);
+  if (!port.empty()) {
+    int status =
+        ReportPort(port, static_cast<uint32_t>(argument(1, 19200)), argument(0, 1024 * 1024), work);
+    fs::remove_all(work);
+    return status;
+  }
   if (network_only) {
     ReportNetwork(work / "network.bin", work / "net");
     ReportManyFiles(work);
