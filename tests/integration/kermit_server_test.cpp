@@ -189,6 +189,26 @@ TEST_F(KermitServerTest, ABatchOfFilesArrivesEachUnderItsName) {
     EXPECT_TRUE(ArrivedIdentical("12345" + std::to_string(k) + "00.SLI", contents[k]));
 }
 
+// A file the server refuses in the middle of a batch (one of that name is
+// there and it discards newcomers) is reported as not arrived, and the
+// batch goes on with the next.
+TEST_F(KermitServerTest, AFileRefusedInTheMiddleOfABatchIsReportedAndTheRestArrive) {
+  StartLine({}, "set file collision discard");
+  engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+  dir_.Write("host/B.SLI", "kept");
+  std::vector<kermit::FileOutcome> outcomes;
+  for (const char* name : {"A.SLI", "B.SLI", "C.SLI"}) {
+    dir_.Write(name, std::string(20000, name[0]));
+    outcomes.push_back(engine_.SendFileInBatch({dir_.File(name), name}, 19200).outcome);
+  }
+  EXPECT_TRUE(engine_.EndBatch());
+  EXPECT_EQ(outcomes, (std::vector<kermit::FileOutcome>{kermit::FileOutcome::kArrived,
+                                                        kermit::FileOutcome::kDiscarded,
+                                                        kermit::FileOutcome::kArrived}));
+  EXPECT_EQ(Arrived("B.SLI"), "kept");
+  EXPECT_TRUE(ArrivedIdentical("C.SLI", std::string(20000, 'C')));
+}
+
 // Damaged packets in the middle of a window go again alone: the file
 // arrives whole or is discarded, never wrong.
 TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {
