@@ -50,6 +50,12 @@ LatencyRelay::LatencyRelay(int target_port, std::chrono::milliseconds delay,
                            uint64_t bytes_per_second)
     : target_port_(target_port), delay_(delay), bytes_per_second_(bytes_per_second) {}
 
+void LatencyRelay::Wait() {
+  if (serving_.joinable()) serving_.join();
+  for (std::thread& pump : pumps_)
+    if (pump.joinable()) pump.join();
+}
+
 LatencyRelay::~LatencyRelay() {
   if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
   if (serving_.joinable()) serving_.join();
@@ -60,7 +66,8 @@ LatencyRelay::~LatencyRelay() {
     direction->ended = true;
     direction->ready.notify_all();
   }
-  for (std::thread& pump : pumps_) pump.join();
+  for (std::thread& pump : pumps_)
+    if (pump.joinable()) pump.join();
   for (int fd : {listener_, client_, server_})
     if (fd >= 0) ::close(fd);
 }

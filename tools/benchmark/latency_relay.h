@@ -31,6 +31,8 @@ class LatencyRelay {
   // Listens on a port of its own for one client; false when it cannot.
   bool Start();
   int port() const { return port_; }
+  // Returns once the client came and both ends have closed.
+  void Wait();
 
  private:
   struct Chunk {
