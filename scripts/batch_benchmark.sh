@@ -7,15 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 many=${1:-50}
-"$root/scripts/install-deps.sh" >/dev/null
-"$root/scripts/build.sh" run >/dev/null
-bin="$root/build/run/bin"
-work=$(mktemp -d)
-bureau=
-trap '[ -z "$bureau" ] || kill "$bureau" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work" LC_ALL=C TMPDIR="$work/tmp"
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$work/slides" "$work/tmp"
+# shellcheck source=scripts/order_workspace.sh
+source "$root/scripts/order_workspace.sh"
 for k in $(seq "$many"); do head -c 20000 /dev/urandom >"$work/slides/slide$k.cps"; done
 
 "$bin/zukhost" --tcp 0 --orders "$work/orders" >"$work/zukhost.out" 2>&1 &

@@ -10,15 +10,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 big=${1:-1048576} speed=${2:-19200}
-"$root/scripts/install-deps.sh" >/dev/null
-"$root/scripts/build.sh" run >/dev/null
-bin="$root/build/run/bin"
-work=$(mktemp -d)
-bureau=
-trap '[ -z "$bureau" ] || kill "$bureau" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work" LC_ALL=C TMPDIR="$work/tmp"
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$work/slides" "$work/tmp"
+# shellcheck source=scripts/order_workspace.sh
+source "$root/scripts/order_workspace.sh"
 "$root/scripts/modem_profile.sh" "$work/config/tozuk" "$work/modem" "$speed" DEMO ZUK
 postscript() {  # postscript FILE BYTES
   awk -v size="$2" 'BEGIN {

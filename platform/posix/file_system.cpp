@@ -388,6 +388,10 @@ void RemoveStaleSecretFiles() { RemoveUnlockedFiles(SecretDirectory(), kSecretPr
 namespace {
 
 constexpr const char* kOwnerLock = ".owner";
+constexpr std::string_view kMakingPrefix = "tozuk-making-";
+// A directory still under its making name this long was left by a program
+// killed as it made it.
+constexpr long kMakingSeconds = 60;
 
 std::string UserCacheDirectory() {
   auto cache = EnvironmentValue("XDG_CACHE_HOME");
@@ -399,15 +403,28 @@ std::string UserCacheDirectory() {
 
 std::unique_ptr<PrivateDirectory> PrivateDirectory::Create(std::string_view prefix,
                                                            const std::string& near) {
-  auto path = CreatePrivateDirectory(prefix, near);
-  if (!path) return nullptr;
-  int lock = ::open((*path + kOwnerLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-    if (lock >= 0) ::close(lock);
-    RemovePrivateDirectory(*path);
-    return nullptr;
+  // Made under a name of its own, it takes its final name only once its
+  // owner's lock is held: a program killed in between leaves nothing under
+  // the final name that a later start could not tell from a live one's.
+  for (int tries = 0; tries < 8; ++tries) {
+    auto made = CreatePrivateDirectory(kMakingPrefix, near);
+    if (!made) return nullptr;
+    int lock = ::open((*made + kOwnerLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+      if (lock >= 0) ::close(lock);
+      RemovePrivateDirectory(*made);
+      return nullptr;
+    }
+    std::string made_name = made->substr(0, made->size() - 1);
+    std::string suffix = made_name.substr(made_name.size() - 6);
+    std::string final_name = made_name.substr(0, made_name.size() - kMakingPrefix.size() - 6) +
+                             std::string(prefix) + suffix;
+    if (::rename(made_name.c_str(), final_name.c_str()) == 0)
+      return std::unique_ptr<PrivateDirectory>(new PrivateDirectory(final_name + "/", lock));
+    ::close(lock);
+    RemovePrivateDirectory(*made);
   }
-  return std::unique_ptr<PrivateDirectory>(new PrivateDirectory(*path, lock));
+  return nullptr;
 }
 
 PrivateDirectory::~PrivateDirectory() {
@@ -419,7 +436,7 @@ void RemoveStalePrivateDirectories(std::initializer_list<std::string_view> prefi
   std::string temporary = EnvironmentValue("TMPDIR").value_or("/tmp");
   for (const std::string& parent : {WithTrailingSlash(temporary.empty() ? "/tmp" : temporary),
                                     UserCacheDirectory() + "tozuk/"}) {
-    ForEachTemporaryName(parent, prefixes, [&parent](int dir_fd, const char* name) {
+    auto remove_stale = [&parent](int dir_fd, const char* name) {
       struct stat info;
       if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
           info.st_uid != ::getuid())
@@ -428,12 +445,15 @@ void RemoveStalePrivateDirectories(std::initializer_list<std::string_view> prefi
       int lock =
           ::open((path + kOwnerLock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       // Without its lock it is being made this moment, or was left in that
-      // moment long ago.
+      // moment a while ago.
+      long left_for = std::string_view(name).starts_with(kMakingPrefix) ? kMakingSeconds : 3600;
       bool gone = lock >= 0 ? ::flock(lock, LOCK_EX | LOCK_NB) == 0
-                            : errno == ENOENT && ::time(nullptr) - info.st_mtime > 3600;
+                            : errno == ENOENT && ::time(nullptr) - info.st_mtime > left_for;
       if (lock >= 0) ::close(lock);
       if (gone) RemovePrivateDirectory(path);
-    });
+    };
+    ForEachTemporaryName(parent, prefixes, remove_stale);
+    ForEachTemporaryName(parent, {kMakingPrefix}, remove_stale);
   }
 }
 
@@ -542,7 +562,6 @@ bool PreparePrivateFile(const std::string& path) {
   ::close(fd);
   return regular;
 }
-
 
 }  // namespace platform
 

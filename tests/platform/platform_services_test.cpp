@@ -343,3 +343,31 @@ TEST(LocaleIntlTest, MapsLocalePatternsOntoTheIntlKeys) {
 
 }  // namespace
 }  // namespace platform
+
+namespace {
+
+// A private directory takes its name only once its owner's lock is held;
+// what a program killed while making one left goes once it is old, and a
+// live owner's directory stays.
+TEST(PrivateDirectoryTest, OnlyALockedDirectoryHasItsNameAndWhatWasLeftGoes) {
+  testing_support::TempDirectory dir;
+  testing_support::ScopedEnvironment temporary("TMPDIR", dir.path());
+  auto owned = platform::PrivateDirectory::Create("tozuk-run-");
+  ASSERT_TRUE(owned);
+  const std::string path = owned->path();
+  EXPECT_EQ(path.rfind(dir.path() + "tozuk-run-", 0), 0u) << path;
+  EXPECT_TRUE(std::filesystem::exists(path + ".owner"));
+  for (const char* left : {"tozuk-making-fresh1", "tozuk-making-old123"})
+    std::filesystem::create_directory(dir.File(left));
+  std::filesystem::last_write_time(
+      dir.File("tozuk-making-old123"),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  platform::RemoveStalePrivateDirectories({"tozuk-run-"});
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("tozuk-making-fresh1")));  // being made now
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tozuk-making-old123")));
+  owned.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
