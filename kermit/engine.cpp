@@ -45,40 +45,48 @@ void Engine::RunTransaction(Action start) {
     abort_.StopTransfer = false;
     start = kCancel;
   }
-  for (Action action = start; Run(action);) action = NextAction();
+  if (Run(start)) Continue();
 }
 
-Engine::Action Engine::NextAction() {
-  char event = pending_event_ != 0 ? std::exchange(pending_event_, '\0') : packets_.NextInput();
-  return table_[state_][static_cast<unsigned char>(event) & 0x7f];
-}
-
-FileReport Engine::SendFileInBatch(const FileToSend& file, int line_speed) {
-  if (state_ != kBatchOpen) {
-    keep_batch_open_ = true;
-    FileReport report = SendFile(file, line_speed);
-    if (state_ != kBatchOpen) keep_batch_open_ = false;  // the transaction ended
-    return report;
+void Engine::Continue() {
+  for (;;) {
+    char event = pending_event_ != 0 ? std::exchange(pending_event_, '\0') : packets_.NextInput();
+    if (!Run(table_[state_][static_cast<unsigned char>(event) & 0x7f])) return;
   }
+}
+
+void Engine::NewFile(const FileToSend& file, int line_speed) {
   report_ = {};
   most_in_flight_ = 0;
   file_ = file;
   line_speed_ = line_speed;
-  abort_.StopTransfer = false;
-  files_left_ = 1;
-  if (!NextFile()) return report_;  // skipped: the batch goes on
+}
+
+bool Engine::SendHeaderOrRefuse() {
   if (std::string refused = SendFileHeader(); !refused.empty()) {
     report_.reason = refused;
     SendError(refused);
     Resume();
     state_ = kIdle;
-    keep_batch_open_ = false;
-    return report_;
+    return false;
   }
   progress_.CurrentFileBytes = 0;
   state_ = kFileHeaderWait;
-  for (Action action = NextAction(); Run(action);) action = NextAction();
-  if (state_ != kBatchOpen) keep_batch_open_ = false;
+  return true;
+}
+
+FileReport Engine::SendFileInBatch(const FileToSend& file, int line_speed) {
+  keep_batch_open_ = true;
+  if (state_ != kBatchOpen) {
+    SendFile(file, line_speed);
+  } else {
+    NewFile(file, line_speed);
+    abort_.StopTransfer = false;
+    files_left_ = 1;
+    // A file skipped leaves the batch open.
+    if (NextFile() && SendHeaderOrRefuse()) Continue();
+  }
+  if (state_ != kBatchOpen) keep_batch_open_ = false;  // the transaction ended
   return report_;
 }
 
@@ -89,19 +97,16 @@ bool Engine::EndBatch() {
   SendEot();
   state_ = kEotWait;
   batch_end_acknowledged_ = false;
-  for (Action action = NextAction(); Run(action);) action = NextAction();
+  Continue();
   return batch_end_acknowledged_;
 }
 
 FileReport Engine::SendFile(const FileToSend& file, int line_speed) {
-  report_ = {};
-  most_in_flight_ = 0;
+  NewFile(file, line_speed);
   if (line_speed < 0) {
     report_.reason = "Sorry, you must 'set speed' first";
     return report_;
   }
-  file_ = file;
-  line_speed_ = line_speed;
   line_.FlushInput();
   RunTransaction(kStartSend);
   return report_;
@@ -179,24 +184,14 @@ bool Engine::Run(Action action) {
       packets_.AcceptPeerParameters(packets_.received_data());
       FitWindowToLine();
       link.check_in_use = link.check_requested;
-      if (std::string refused = SendFileHeader(); !refused.empty()) {
-        report_.reason = refused;
-        SendError(refused);
-        Resume();
-        return false;
-      }
-      progress_.CurrentFileBytes = 0;
-      state_ = kFileHeaderWait;
-      return true;
+      return SendHeaderOrRefuse();
     case kFileHeaderAcknowledged: {  // the peer's name for the file goes nowhere
       packets_.DecodeData(packets_.received_data(), [](uint8_t) { return 0; });
       SendDataOrEnd();
       return true;
     }
     case kDataAcknowledged: {
-      const std::string& reply = packets_.received_data();
-      if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;
-      if (!reply.empty() && reply[0] == 'Z') abort_.CancelBatch = true;
+      packets_.TakeReceiversStop();
       SendDataOrEnd();
       return true;
     }

@@ -102,8 +102,14 @@ class Engine {
   };
   // Runs one transaction from its first action.
   void RunTransaction(Action start);
-  // The action the next input (or the data's pending event) calls for.
-  Action NextAction();
+  // The transaction on from its state, action after action, until it ends
+  // (or a batch's file has arrived).
+  void Continue();
+  // What a file's report starts from.
+  void NewFile(const FileToSend& file, int line_speed);
+  // The file's header; false (the file refused, the transaction ended)
+  // when it cannot go.
+  bool SendHeaderOrRefuse();
   bool Run(Action action);  // false: the transaction ends
   void Resume();
   void ResetTransaction();

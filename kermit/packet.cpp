@@ -307,14 +307,14 @@ size_t PacketLayer::DataFieldLimit(size_t limit) const {
 
 void PacketLayer::ShrinkLastDataPacket(bool refused) {
   clean_run_ = 0;
+  if (last_type_sent_ != 'D') return;
   size_t length = data_field_.size();
+  NoteFailedDataField(length);
   size_t half = std::max(kShortDataField, length / 2);
-  if (last_type_sent_ != 'D' || half >= length) return;
-  data_cap_ = half;
   // Only a packet the peer refused by its number can go again with other
   // content: after a time-out or a damaged reply the peer may hold it
   // already, and would take the moved part twice.
-  if (!refused) return;
+  if (half >= length || !refused) return;
   // Cut after the last item that fits; what follows leads the next field.
   size_t cut = 0;
   for (size_t end : item_ends_)

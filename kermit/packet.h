@@ -125,8 +125,15 @@ class PacketLayer {
   // A data packet of length bytes failed once: the fields to come are
   // halved (not below kShortDataField) until the line has been clean again.
   void NoteFailedDataField(size_t length);
-  // A data packet was acknowledged at its first try.
-  void NoteCleanDataField() { NoteCleanDataPacket(); }
+  // A data packet was acknowledged at its first try: after a run of them
+  // the field grows back towards the agreed length.
+  void NoteCleanDataPacket();
+  // An acknowledgement of a data packet with X or Z in it: the receiver
+  // asks to stop the file or the whole batch.
+  void TakeReceiversStop() {
+    if (received_data_.starts_with('X')) abort_.CancelFile = true;
+    if (received_data_.starts_with('Z')) abort_.CancelBatch = true;
+  }
 
  private:
   char ReceiveSkippingEcho();
@@ -140,9 +147,6 @@ class PacketLayer {
   // kShortDataField); a packet the peer refused (a NAK of its number) goes
   // again with half its field, the rest leading the next field.
   void ShrinkLastDataPacket(bool refused);
-  // A data packet acknowledged at its first try: after a run of them the
-  // field grows back towards the agreed length.
-  void NoteCleanDataPacket();
 
   ByteLink& line_;
   FileAccess& files_;

@@ -17,38 +17,30 @@ WindowSender::WindowSender(PacketLayer& packets, ByteLink& line, AbortState& abo
 WindowSender::End WindowSender::Run() {
   const int agreed_timeout = packets_.link().read_timeout;
   packets_.link().read_timeout = timeout_seconds_;
-  End end = End::kDataSent;
-  for (;;) {
-    if (abort_.StopTransfer) {
-      end = End::kStopped;
-      break;
-    }
-    // The window filled, reading between packets whatever came back.
-    bool sent = true;
-    while (sent && !data_ended_ && !Stopping() && (streaming_ || in_flight_.size() < window_)) {
-      sent = SendNext();
-      std::optional<End> reply_end;
-      while (sent && !reply_end && line_.InputPending() && !abort_.StopTransfer)
-        reply_end = TakeReply(packets_.ReceivePacket());
-      if (reply_end) {
-        packets_.link().read_timeout = agreed_timeout;
-        return *reply_end;
-      }
-      if (abort_.StopTransfer) break;
-    }
-    if (!sent) {
-      end = End::kFailed;
-      break;
-    }
-    if (abort_.StopTransfer) continue;
-    if (in_flight_.empty() && (data_ended_ || Stopping())) break;
-    if (std::optional<End> reply_end = TakeReply(packets_.ReceivePacket())) {
-      end = *reply_end;
-      break;
-    }
-  }
+  End end = Exchange();
   packets_.link().read_timeout = agreed_timeout;
   return end;
+}
+
+WindowSender::End WindowSender::Exchange() {
+  for (;;) {
+    if (abort_.StopTransfer) return End::kStopped;
+    if (std::optional<End> end = FillWindow()) return *end;
+    if (abort_.StopTransfer) return End::kStopped;
+    if (in_flight_.empty() && (data_ended_ || Stopping())) return End::kDataSent;
+    if (std::optional<End> end = TakeReply(packets_.ReceivePacket())) return *end;
+  }
+}
+
+std::optional<WindowSender::End> WindowSender::FillWindow() {
+  while (!data_ended_ && !Stopping() && (streaming_ || in_flight_.size() < window_)) {
+    if (!SendNext()) return End::kFailed;
+    // Between packets, whatever came back is read, without waiting.
+    while (line_.InputPending() && !abort_.StopTransfer)
+      if (std::optional<End> end = TakeReply(packets_.ReceivePacket())) return end;
+    if (abort_.StopTransfer) break;
+  }
+  return std::nullopt;
 }
 
 bool WindowSender::SendNext() {
@@ -74,9 +66,12 @@ WindowSender::InFlight* WindowSender::Find(int sequence) {
 }
 
 bool WindowSender::Resend(InFlight& entry) {
-  if (++entry.tries > kMaxTries) return false;
   packets_.NoteFailedDataField(entry.data_length);
-  return line_.WriteBytes(entry.packet) >= 0;
+  return SendAgain(entry);
+}
+
+bool WindowSender::SendAgain(InFlight& entry) {
+  return ++entry.tries <= kMaxTries && line_.WriteBytes(entry.packet) >= 0;
 }
 
 std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
@@ -89,7 +84,7 @@ std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
   InFlight* entry = Find(packets_.received_sequence());
   if (type == 'Y' && entry != nullptr) {
     silences_ = 0;
-    if (!entry->acknowledged && entry->tries == 1) packets_.NoteCleanDataField();
+    if (!entry->acknowledged && entry->tries == 1) packets_.NoteCleanDataPacket();
     entry->acknowledged = true;
     // A full window held by its earliest packet alone, every later one
     // acknowledged: that packet's acknowledgement was lost, or the packet.
@@ -97,14 +92,12 @@ std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
     bool held_by_earliest = in_flight_.size() >= window_ && !in_flight_.front().acknowledged &&
                             std::all_of(in_flight_.begin() + 1, in_flight_.end(),
                                         [](const InFlight& later) { return later.acknowledged; });
+    // Not a failure of the line: the fields to come keep their length.
     if (held_by_earliest && in_flight_.front().sequence != unblocked_sequence_) {
       unblocked_sequence_ = in_flight_.front().sequence;
-      if (++in_flight_.front().tries > kMaxTries || line_.WriteBytes(in_flight_.front().packet) < 0)
-        return End::kFailed;
+      if (!SendAgain(in_flight_.front())) return End::kFailed;
     }
-    const std::string& reply = packets_.received_data();
-    if (!reply.empty() && reply[0] == 'X') abort_.CancelFile = true;
-    if (!reply.empty() && reply[0] == 'Z') abort_.CancelBatch = true;
+    packets_.TakeReceiversStop();
     while (!in_flight_.empty() && in_flight_.front().acknowledged) in_flight_.pop_front();
     return std::nullopt;
   }

@@ -44,12 +44,20 @@ class WindowSender {
     int tries = 1;
   };
 
+  // Until the data end, packets are sent, data ended or a reply ends them.
+  End Exchange();
+  // Data packets while the window has room, with the replies that came
+  // meanwhile; an end when one of them ends the data.
+  std::optional<End> FillWindow();
   // False when the line failed.
   bool SendNext();
   // What one reply does; an end when it ends the data.
   std::optional<End> TakeReply(char type);
-  // The packet again; false when its tries are spent or the line failed.
+  // The packet again after a failure, the fields to come shortened; false
+  // when its tries are spent or the line failed.
   bool Resend(InFlight& entry);
+  // The packet again as it was; false likewise.
+  bool SendAgain(InFlight& entry);
   InFlight* Find(int sequence);
   bool Stopping() const { return abort_.CancelFile || abort_.CancelBatch; }
 
