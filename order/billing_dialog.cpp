@@ -70,13 +70,12 @@ BillingInfo ReadEntries(const Window& dialog, const BillingInfo& billing) {
   return typed;
 }
 
-// The billing rules over the entries: the trimmed texts (and the whole
-// expiration year) go back into their edits; a refusal shows its message
-// and puts the focus on the entry to mend, its text selected.
-bool CheckEntries(OrderContext& context, Window& dialog) {
+// OK: the entries taken by the billing rules; the trimmed texts (and the
+// whole expiration year) go back into their edits. A refusal shows its
+// message and puts the focus on the entry to mend, its text selected.
+bool TakeEntries(OrderContext& context, Window& dialog) {
   BillingInfo typed = ReadEntries(dialog, context.data.billing);
-  std::optional<BillingRefusal> refusal =
-      CheckBilling(typed, context.settings.minimum_phone_digits, context.now());
+  std::optional<BillingRefusal> refusal = TakeBilling(context, typed);
   for (const FieldControl& entry : kControls)
     if (dialog.GetText(entry.control, 512) != typed.*entry.field)
       dialog.SetText(entry.control, typed.*entry.field);
@@ -85,18 +84,6 @@ bool CheckEntries(OrderContext& context, Window& dialog) {
   for (const FieldControl& entry : kControls)
     if (entry.field == refusal->field) shell::FocusField(dialog, entry.control);
   return false;
-}
-
-void Store(OrderContext& context, Window& dialog) {
-  BillingInfo& billing = context.data.billing;
-  for (const FieldControl& entry : kControls) {
-    std::string text = dialog.GetText(entry.control, LimitOf(entry) + 1);
-    shell::TrimBlanks(text);
-    billing.*entry.field = text;
-  }
-  billing.Kind = static_cast<int16_t>(CheckedKind(dialog));
-  DeriveAccount(billing);
-  SaveBillingInfo(context.profile(), context.section(), billing);
 }
 
 void Open(OrderContext& context, Window& dialog) {
@@ -130,10 +117,7 @@ intptr_t DPROCBILLINFO(OrderContext& context, Window& dialog, const Message& mes
     return 1;
   }
   if (message.id == platform::kIdOk) {
-    if (CheckEntries(context, dialog)) {
-      Store(context, dialog);
-      dialog.End(1);
-    }
+    if (TakeEntries(context, dialog)) dialog.End(1);
     return 1;
   }
   return shell::EndOnCancel(dialog, message.id);

@@ -57,6 +57,15 @@ void ApplyInstructions(OrderInstructions& order, const InstructionChoices& choic
   order.MountCode = choices.glass_mounts ? 'G' : 'S';
 }
 
+std::optional<BillingRefusal> TakeBilling(OrderContext& context, BillingInfo& entered) {
+  if (auto refusal = CheckBilling(entered, context.settings.minimum_phone_digits, context.now()))
+    return refusal;
+  DeriveAccount(entered);
+  context.data.billing = entered;
+  SaveBillingInfo(context.profile(), context.section(), entered);
+  return std::nullopt;
+}
+
 BillingInfo BillingEntries(const BillingInfo& billing) {
   BillingInfo entries = billing;
   if (entries.Kind < kDirectAccount || entries.Kind > kAmex) entries.Kind = kDirectAccount;

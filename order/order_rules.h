@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "order/customer_record.h"
+#include "order/order_context.h"
 #include "platform/clock.h"
 
 namespace order {
@@ -66,6 +67,11 @@ struct BillingRefusal {
 // refusal, nullopt when the billing can go.
 std::optional<BillingRefusal> CheckBilling(BillingInfo& billing, int minimum_phone_digits,
                                            const platform::LocalDateTime& today);
+
+// The entered billing taken as the order's: checked as OK checks it and,
+// accepted, its account derived, made the record and stored. The refusal
+// otherwise, the record unchanged (the trimmed entries are in entered).
+std::optional<BillingRefusal> TakeBilling(OrderContext& context, BillingInfo& entered);
 
 // The billing as its entries show it: a kind it does not know is the direct
 // account, the entry fields rebuilt from the account, each cut to its length.

@@ -187,8 +187,9 @@ order::InstructionChoices ChoicesOf(const SendOptions& options) {
 // The billing of this order: the stored record with the card and the
 // purchase order of this order, checked by the billing rules and stored as
 // the billing dialog stores it; false (told) when a rule refuses it.
-bool TakeBilling(AppContext& app, const std::optional<std::pair<std::string, std::string>>& card,
-                 const std::optional<std::string>& po) {
+bool TakeOrderBilling(AppContext& app,
+                      const std::optional<std::pair<std::string, std::string>>& card,
+                      const std::optional<std::string>& po) {
   order::BillingInfo billing = order::BillingEntries(app.customer.billing);
   if (card && order::IsCardBilling(billing)) {
     billing.CardNumber = card->first;
@@ -196,14 +197,10 @@ bool TakeBilling(AppContext& app, const std::optional<std::pair<std::string, std
     billing.ExpYear = card->second.size() > 2 ? card->second.substr(2) : "";
   }
   if (po) billing.PONumber = *po;
-  if (auto refusal = order::CheckBilling(billing, app.settings.minimum_phone_digits,
-                                         app.order_context.now())) {
+  if (auto refusal = order::TakeBilling(app.order_context, billing)) {
     app.messenger.ShowWarning(0, refusal->message);
     return false;
   }
-  order::DeriveAccount(billing);
-  app.customer.billing = billing;
-  order::SaveBillingInfo(app.settings.profile(app.strings), app.settings.section(), billing);
   return true;
 }
 
@@ -567,7 +564,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
 
   order::ApplyInstructions(app.customer.order, ChoicesOf(options));
   order::SaveCourier(app.settings.profile(strings), app.settings.section(), app.customer.order);
-  if (!TakeBilling(app, card, options.po)) return kSendNotDelivered;
+  if (!TakeOrderBilling(app, card, options.po)) return kSendNotDelivered;
   order.customer = app.customer;
   order.files = std::move(files);
   order.compress = options.compress.value_or(app.settings.use_compression);
