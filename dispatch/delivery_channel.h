@@ -37,13 +37,13 @@ struct DispatchState {
 // What lives only while a Send runs.
 struct SendSession {
   SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given)
-      : order(given), header(messenger, std::move(opener)) {}
+      : order(given), files(given.files), header(messenger, std::move(opener)) {}
 
   const Order& order;
+  // The order's files, in their order.
+  const std::vector<filelist::OrderFile>& files;
   DispatchState state;
   HeaderWriter header;
-  // The marked files as the Send began, in their order.
-  std::vector<filelist::OrderFile> files;
   // The files from this one on were never handed to the channel's SendFile.
   size_t unsent_from = 0;
   bool compressed = false;  // the order goes as one archive

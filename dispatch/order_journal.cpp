@@ -77,7 +77,6 @@ void OrderJournal::NoteArrivalsUntil(size_t until) {
 }
 
 void OrderJournal::End(SendResult& result) {
-  context_.messenger.set_shown(nullptr);
   NoteDestination();
   if (session_.arrived_at_finish) NoteArrivalsUntil(*session_.arrived_at_finish);
   if (session_.delivered) arrived_ = session_.files.size();

@@ -6,7 +6,6 @@
 #include "resources/string_table.h"
 
 namespace dispatch {
-namespace {}  // namespace
 
 bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size) {
   if (session.header.CloseHeaderFile(size)) return true;
@@ -45,11 +44,10 @@ SendResult Send(DispatchContext& context) { return SendOrder(context, OrderOfRec
 SendResult SendOrder(DispatchContext& context, const Order& order) {
   SendResult result;
   if (!ValidateOrder(context, order)) return result;
-  std::vector<filelist::OrderFile> files = order.files;
-  if (!PreflightOrder(context, files)) return result;
+  if (!PreflightOrder(context, order.files)) return result;
   // Found half-way, an unreadable file would leave a header alone at the
   // destination (and the preflight may be off).
-  for (const filelist::OrderFile& file : files)
+  for (const filelist::OrderFile& file : order.files)
     if (platform::OpenInputFile(file.path) == nullptr) {
       context.messenger.ShowWarning(context.desktop.main_window, resources::kTextFileUnreadable,
                                     file.path);
@@ -65,7 +63,6 @@ SendResult SendOrder(DispatchContext& context, const Order& order) {
     channel = context.modem_channel(session);
   if (!channel) return result;  // every context makes modem channels
 
-  session.files = std::move(files);
   session.unsent_from = session.files.size();
   session.compressed = order.compress && context.compression != nullptr;
   // The record begins before anything can fail.

@@ -323,7 +323,6 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
         return Refuse("prefixing takes auto, safe or minimal");
       app_.settings.prefixing = value == "auto" ? "" : value;
       app_.settings.Write(kKeyPrefixing, app_.settings.prefixing);
-      app_.comm = comms::ApplyCommSettings(app_.settings, app_.strings);
       return true;
     case KeyKind::kBatch:
       if (value != "on" && value != "off" && value != "network")

@@ -70,7 +70,6 @@ class CompressionTest : public testing_support::AppFixture {
   bool Run() {
     const Order order = OrderOfRecords(app_->dispatch);
     SendSession session(app_->messenger, platform::OpenOutputFile, order);
-    session.files = app_->files.MarkedFiles();
     bool result = RunCompression(app_->dispatch, session);
     archive_path_ = session.archive_path;
     if (result) archive_read_ = ReadPath(archive_path_);
