@@ -169,6 +169,22 @@ StandardChoices StandardChoicesOf(const Window& dialog) {
           dialog.IsChecked(kStandardSet)};
 }
 
+// Whether every control character would be prefixed with the working
+// texts: as the profile says, or by default as their handshake makes safe.
+bool PrefixesEveryControl(CommsContext& context, const CommDialogState& state, bool by_default) {
+  shell::Settings working = context.settings;
+  working.standard_text = state.standard_text;
+  working.special_text = state.special_text;
+  if (by_default) working.prefixing.clear();
+  return !ApplyCommSettings(working, context.messenger.strings()).MinimalPrefixing;
+}
+
+// Until the user clicks it, the box follows the texts' handshake.
+void ShowPrefixing(CommsContext& context, CommDialogState& state, Window& dialog) {
+  if (!state.prefixing_touched)
+    dialog.SetChecked(kPrefixEveryControl, PrefixesEveryControl(context, state, false));
+}
+
 void ConfirmCommDialog(CommsContext& context, CommDialogState& state, Window& dialog) {
   Destinations& destinations = context.destinations;
   shell::Settings& settings = context.settings;
@@ -180,6 +196,13 @@ void ConfirmCommDialog(CommsContext& context, CommDialogState& state, Window& di
     settings.Write(shell::kKeyPrefix, destinations.PresetPrefixes);
   }
   state.standard_text = StandardText(StandardChoicesOf(dialog));
+  // A choice the handshake would make anyway is stored as the default.
+  if (state.prefixing_touched) {
+    bool every = dialog.IsChecked(kPrefixEveryControl);
+    StorePrefixing(settings, every == PrefixesEveryControl(context, state, true)
+                                 ? std::string()
+                                 : (every ? "safe" : "minimal"));
+  }
   StoreLineTexts(context, state.standard_text, state.special_text);
   destinations.CommitCurrentDestination(profile, section);
   settings.destination_name = destinations.SelectedDestination;
@@ -364,6 +387,7 @@ intptr_t DPROCCOMM(CommsContext& context, CommDialogState& state, Window& dialog
     destinations.FindCurrentDestination(false);
     state.opened_current = destinations.CurrentDestination;
     FillDestinationList(context, dialog);
+    ShowPrefixing(context, state, dialog);
     destinations.DirectoryModified = false;
     dialog.SetFocus(platform::kIdOk);
     return 0;
@@ -372,7 +396,11 @@ intptr_t DPROCCOMM(CommsContext& context, CommDialogState& state, Window& dialog
   int id = message.id;
   if (id >= kSpeed1200 && id <= kSpecialSet) {
     MarkPair(dialog, id, (id - kSpeed1200) % 2 == 0 ? id + 1 : id - 1);
-    if (id == kStandardSet || id == kSpecialSet) EnableStandardGroups(dialog);
+    if (id == kStandardSet || id == kSpecialSet) {
+      EnableStandardGroups(dialog);
+      state.standard_text = StandardText(StandardChoicesOf(dialog));
+      ShowPrefixing(context, state, dialog);
+    }
     return 1;
   }
   switch (id) {
@@ -381,6 +409,11 @@ intptr_t DPROCCOMM(CommsContext& context, CommDialogState& state, Window& dialog
                             [&](Window& special, const Message& m) {
                               return DPROCSETSPECIAL(context, state.special_text, special, m);
                             });
+      ShowPrefixing(context, state, dialog);
+      return 1;
+    case kPrefixEveryControl:
+      dialog.SetChecked(kPrefixEveryControl, !dialog.IsChecked(kPrefixEveryControl));
+      state.prefixing_touched = true;
       return 1;
     case kDestinationList:
       if (message.notification == platform::kListSelectionChange) {

@@ -20,6 +20,7 @@ struct CommDialogState {
   std::string special_text;
   std::string opened_prefixes;
   int opened_current = 0;
+  bool prefixing_touched = false;  // the box was clicked
 };
 
 // 1 when confirmed, 0 when cancelled (menu command 105).

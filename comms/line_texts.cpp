@@ -108,6 +108,12 @@ std::variant<std::string, SpecialTooLong> BuildSpecialText(const SpecialFields& 
   return SpecialTooLong{longest->entry, longest->name, length - (shell::kSpecialTextSize - 1)};
 }
 
+void StorePrefixing(shell::Settings& settings, const std::string& prefixing) {
+  if (prefixing == settings.prefixing) return;
+  settings.prefixing = prefixing;
+  settings.Write(shell::kKeyPrefixing, prefixing);
+}
+
 void StoreLineTexts(CommsContext& context, const std::string& standard_text,
                     const std::string& special_text) {
   shell::Settings& settings = context.settings;

@@ -61,6 +61,10 @@ std::variant<std::string, SpecialTooLong> BuildSpecialText(const SpecialFields& 
 void StoreLineTexts(CommsContext& context, const std::string& standard_text,
                     const std::string& special_text);
 
+// The Kermit prefixing chosen: "safe", "minimal", or "" (what the line's
+// handshake makes safe); stored where it changed.
+void StorePrefixing(shell::Settings& settings, const std::string& prefixing);
+
 // The speed of the table nearest to speed, the lower one on a tie.
 uint16_t NearestTableSpeed(unsigned speed);
 

@@ -25,6 +25,8 @@ class ByteLink {
   virtual bool InputPending() = 0;
   // Returns early when the engine is told to abort.
   virtual void PauseSeconds(int seconds) = 0;
+  // A monotonic clock in milliseconds: the round trip is measured on it.
+  virtual uint32_t NowMs() const = 0;
 };
 
 }  // namespace kermit

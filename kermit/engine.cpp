@@ -234,6 +234,7 @@ bool Engine::StartSend() {
   files_left_ = 1;
   if (!NextFile()) return false;
   line_.FlushInput();
+  packets_.link().window_offered = WindowForRoundTrip();
   packets_.SendPacket('S', packets_.link().sequence, packets_.OurParameters());
   return true;
 }
@@ -312,11 +313,23 @@ void Engine::SendWindowedData() {
 }
 
 void Engine::FitWindowToLine() {
-  // Windows go on network links only, for now: on a serial line a lost
-  // packet of a window could not go again shorter, as one alone does, and a
-  // noisy line delivers fewer files with them.
+  // A receiver's grant counts only for the window we asked for.
   LinkParameters& link = packets_.link();
-  if (!link.network) link.window = 1;
+  if (!link.network) link.window = std::min(link.window, std::max(1, link.window_offered));
+}
+
+int Engine::WindowForRoundTrip() const {
+  // On a serial line a window is asked for only where the round trip would
+  // idle the line (a modem that buffers, a long hop): with one, a noisy
+  // line delivers fewer files, since a packet of a window cannot go again
+  // shorter as one alone does.
+  const int round_trip = packets_.shortest_round_trip_ms();
+  constexpr int kRoundTripWorthAWindowMs = 100;
+  if (round_trip < kRoundTripWorthAWindowMs || line_speed_ <= 0) return 0;
+  const long packet_ms = 10'000L * packets_.link().max_send_length / line_speed_;
+  if (round_trip * 20L < packet_ms) return 0;  // the wait costs less than a twentieth
+  // Enough packets to keep the line busy through a round trip, and one more.
+  return static_cast<int>(std::min<long>(kMaxWindow, round_trip / std::max(1L, packet_ms) + 2));
 }
 
 int Engine::WindowTimeout() const {
@@ -326,7 +339,8 @@ int Engine::WindowTimeout() const {
   // full window never times out on a slow line with latency.
   long window_bytes = static_cast<long>(link.window) * link.max_send_length;
   int window_seconds = static_cast<int>(window_bytes * 10 / line_speed_) + 1;
-  return std::max(link.read_timeout, window_seconds + 2);
+  int round_trip_seconds = std::max(0, packets_.shortest_round_trip_ms()) / 1000 + 1;
+  return std::max(link.read_timeout, window_seconds + round_trip_seconds + 1);
 }
 
 void Engine::SendEof(std::string_view text) {

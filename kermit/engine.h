@@ -130,6 +130,9 @@ class Engine {
   int WindowTimeout() const;
   // The receiver's window cut to what the line needs.
   void FitWindowToLine();
+  // The window a serial line's Send-Init asks for (0: none), by the round
+  // trip measured so far.
+  int WindowForRoundTrip() const;
   void SendEof(std::string_view text);
   void SendEot();
   // Cancel in the middle of a file: the end-of-file packet with the discard

@@ -70,6 +70,7 @@ int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
   int written = line_.WriteBytes(packet);
   if (written < 0) return -1;
   last_packet_ = std::move(packet);
+  last_sent_ms_ = line_.NowMs();
   if (type == 'D' && observer_ != nullptr) observer_->DataPacketSent();
   return written;
 }
@@ -166,7 +167,12 @@ char PacketLayer::NextInput() {
     }
     type = ReceiveSkippingEcho();
   }
-  if (!resent && type == 'Y') NoteCleanDataPacket();
+  if (!resent && type == 'Y') {
+    NoteCleanDataPacket();
+    int round_trip = static_cast<int>(line_.NowMs() - last_sent_ms_);
+    if (shortest_round_trip_ms_ < 0 || round_trip < shortest_round_trip_ms_)
+      shortest_round_trip_ms_ = round_trip;
+  }
   line_.FlushInput();
   return type;
 }
@@ -185,13 +191,15 @@ void PacketLayer::NextSequence() {
 }
 
 std::string PacketLayer::OurParameters() const {
-  // Windows and streaming are offered on network links only: a receiver
-  // told of windows on a serial line treats its damaged packets otherwise.
+  // Streaming is offered on network links only, windows there and where
+  // the serial line's round trip calls for one: a receiver told of windows
+  // treats its damaged packets otherwise.
   const bool network = link_.network;
+  const int window = network ? kMaxWindow : std::clamp(link_.window_offered, 0, kMaxWindow);
   return {tochar(90), tochar(10), tochar(0), ctl(0), tochar(13), kOwnControlPrefix, 'Y',
           static_cast<char>('0' + link_.check_requested), kOwnRepeatPrefix,
-          tochar(kCapabilityLongPackets | (network ? kCapabilityWindows : 0)),
-          tochar(network ? kMaxWindow : 0), tochar(0), tochar(90),
+          tochar(kCapabilityLongPackets | (window > 1 ? kCapabilityWindows : 0)),
+          tochar(window > 1 ? window : 0), tochar(0), tochar(90),
           // No checkpoints (the flag and three blanks of its interval), then
           // what we are: a sender that streams where the link is a network's.
           '0', tochar(63), tochar(63), tochar(63),

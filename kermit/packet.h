@@ -72,6 +72,9 @@ struct LinkParameters {
   // nothing (a network connection).
   int window = 1;
   bool streaming = false;
+  // On a serial line, the window our Send-Init asks for (0: none); a
+  // network link asks for the most.
+  int window_offered = 0;
   int sequence = 0;
   int previous_sequence = -1;
 };
@@ -122,6 +125,9 @@ class PacketLayer {
   const std::string& received_data() const { return received_data_; }
   char last_type_sent() const { return last_type_sent_; }
   const std::string& last_packet() const { return last_packet_; }
+  // The shortest time yet from a packet's end on the line to its answer's
+  // end, of the packets answered at their first try; -1 before any.
+  int shortest_round_trip_ms() const { return shortest_round_trip_ms_; }
   // A data packet of length bytes failed once: the fields to come are
   // halved (not below kShortDataField) until the line has been clean again.
   void NoteFailedDataField(size_t length);
@@ -156,6 +162,8 @@ class PacketLayer {
   LinkParameters link_;
 
   std::string last_packet_;
+  uint32_t last_sent_ms_ = 0;
+  int shortest_round_trip_ms_ = -1;
   char last_type_sent_ = 0;
   char received_type_ = 0;
   int received_sequence_ = -1;

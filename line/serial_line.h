@@ -59,7 +59,7 @@ class SerialLine final : public kermit::ByteLink {
   void SendBreak();
   void PauseSeconds(int seconds) override;
 
-  uint32_t NowMs() const { return clock_.NowMs(); }
+  uint32_t NowMs() const override { return clock_.NowMs(); }
   bool line_error_latched() const { return line_error_latch_; }
   int timeout_seconds_sum() const { return timeout_seconds_; }
 

@@ -124,6 +124,7 @@ enum CommControl : int {
   kSpeedGroup = 318,
   kDialingGroup = 319,
   kPortGroup = 320,
+  kPrefixEveryControl = 321,
 };
 
 // DLG_SETSPECIAL

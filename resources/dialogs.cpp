@@ -279,6 +279,8 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kPushButton, kAddEntry, "&Add...", 228, 82, 68, 14, kStyleTabStop},
           {ControlKind::kPushButton, kChangeEntry, "C&hange...", 228, 102, 68, 14, kStyleTabStop},
           {ControlKind::kPushButton, kRemoveEntry, "Re&move...", 228, 122, 68, 14, kStyleTabStop},
+          {ControlKind::kCheckBox, kPrefixEveryControl, "Prefix every &control character", 4, 180,
+           150, 10, kStyleTabStop | kStyleGroup},
           {ControlKind::kDefaultPushButton, 1, "OK", 160, 178, 64, 14, kStyleTabStop},
           {ControlKind::kPushButton, 2, "Cancel", 232, 178, 64, 14, kStyleTabStop},
       }));

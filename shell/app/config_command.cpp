@@ -321,8 +321,7 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
     case KeyKind::kPrefixing:
       if (value != "auto" && value != "safe" && value != "minimal")
         return Refuse("prefixing takes auto, safe or minimal");
-      app_.settings.prefixing = value == "auto" ? "" : value;
-      app_.settings.Write(kKeyPrefixing, app_.settings.prefixing);
+      comms::StorePrefixing(app_.settings, value == "auto" ? "" : value);
       return true;
     case KeyKind::kBatch:
       if (value != "on" && value != "off" && value != "network")

@@ -287,6 +287,34 @@ TEST_F(SpecialSettingsTest, ADevicePathIsKeptAndWrittenOnOk) {
   EXPECT_EQ(app_->comm.PortName, "/dev/ttyUSB0");
 }
 
+// The prefixing box shows what the line's handshake makes safe and follows
+// it until clicked; a click stores a choice, a click back the default.
+TEST_F(SpecialSettingsTest, ThePrefixingBoxFollowsTheHandshakeUntilClicked) {
+  Start();
+  Comm([this](HeadlessWindow& comm) {
+    EXPECT_TRUE(comm.IsChecked(kPrefixEveryControl));  // no hardware flow control
+    comm.Press(kSpecialSet);
+    ui_.OnDialog("DLG_SETSPECIAL", [](HeadlessWindow& special) {
+      special.Press(kSpecialFlowControl);
+      special.Press(platform::kIdOk);
+    });
+    comm.Press(kSetSpecial);
+    EXPECT_FALSE(comm.IsChecked(kPrefixEveryControl));
+    comm.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(Key("Prefixing"), "<none>");
+  EXPECT_TRUE(app_->comm.MinimalPrefixing);
+  for (const char* stored : {"safe", ""}) {
+    Comm([](HeadlessWindow& comm) {
+      comm.Press(kPrefixEveryControl);
+      comm.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(app_->settings.prefixing, stored);
+    EXPECT_EQ(app_->comm.MinimalPrefixing, *stored == '\0');
+  }
+  EXPECT_EQ(Key("Prefixing"), "");
+}
+
 TEST_F(SpecialSettingsTest, DefaultsThenCancelChangesNothingAndTooLongIsRefused) {
   Start();
   std::string before = Ini();

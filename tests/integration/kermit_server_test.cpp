@@ -169,6 +169,34 @@ TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
   }
 }
 
+// A serial line whose round trip would idle it between packets (a modem
+// that buffers, here 150 ms each way): the first transaction measures it,
+// the next asks the server for a window and keeps more than one packet in
+// flight; without the delay every packet waits for its acknowledgement.
+TEST_F(KermitServerTest, ASerialLineWithADelayGetsAWindowAfterItsFirstTransaction) {
+  for (uint32_t delay_ms : {150u, 0u}) {
+    linemodel::LineOptions options;
+    options.delay_ms = delay_ms;
+    StartLine(options);
+    kermit::Engine engine{line_, abort_, progress_};
+    dir_.Write("header", "Order header\r\n");
+    std::string content = RandomBytes(12000, 8);
+    dir_.Write("f", content);
+    EXPECT_EQ(engine.SendFile({dir_.File("header"), "H.TXT"}, 19200).outcome,
+              kermit::FileOutcome::kArrived);
+    EXPECT_EQ(engine.SendFile({dir_.File("f"), "L.SLI"}, 19200).outcome,
+              kermit::FileOutcome::kArrived)
+        << delay_ms;
+    EXPECT_TRUE(ArrivedIdentical("L.SLI", content)) << delay_ms;
+    if (delay_ms > 0) {
+      EXPECT_GT(engine.most_in_flight(), 1u);
+    } else {
+      EXPECT_EQ(engine.most_in_flight(), 0u);
+    }
+    TearDown();
+  }
+}
+
 // An order's files in one transaction, as the server takes them: each
 // arrives byte for byte under its own name.
 TEST_F(KermitServerTest, ABatchOfFilesArrivesEachUnderItsName) {

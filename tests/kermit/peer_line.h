@@ -60,7 +60,7 @@ class MemoryLine final : public kermit::ByteLink {
  public:
   explicit MemoryLine(kermit::AbortState& abort) : abort_(abort) {}
 
-  uint32_t NowMs() const { return now_ms_; }
+  uint32_t NowMs() const override { return now_ms_; }
   void Arrive(const std::string& bytes, uint32_t at_ms) {
     auto later = arrivals_.begin();
     while (later != arrivals_.end() && later->at_ms <= at_ms) ++later;

@@ -60,7 +60,7 @@ class WindowTest : public kermit_testing::PeerFixture {
   }
   std::string Decode(const std::string& data) {
     std::string out;
-    engine_.packets().DecodeData(data, [&out](uint8_t b) {
+    sender_->packets().DecodeData(data, [&out](uint8_t b) {
       out += static_cast<char>(b);
       return 0;
     });
@@ -75,9 +75,24 @@ class WindowTest : public kermit_testing::PeerFixture {
   FileOutcome SendFile() {
     for (int i = 0; i < 20000; ++i) content_ += static_cast<char>((i * 37) & 0xff);
     dir_.Write("f", content_);
-    FileOutcome outcome = engine_.SendFile({dir_.File("f"), "W.SLI"}, 19200).outcome;
+    FileOutcome outcome = sender_->SendFile({dir_.File("f"), "W.SLI"}, 19200).outcome;
     AnswerWrittenPackets();
     return outcome;
+  }
+  // For another file, as if none had gone.
+  void StartOver() {
+    seen_.clear();
+    received_.clear();
+    data_sent_.clear();
+    content_.clear();
+    highest_ = 0;
+  }
+  // The window our Send-Init asked for (0: none).
+  int WindowAskedFor() const {
+    for (const SeenPacket& packet : seen_)
+      if (packet.type == 'S')
+        return (unchar(packet.data[9]) & kCapabilityWindows) ? unchar(packet.data[10]) : 0;
+    return -1;
   }
   size_t Resent() const {
     size_t count = 0;
@@ -86,6 +101,7 @@ class WindowTest : public kermit_testing::PeerFixture {
   }
 
   Engine engine_{line_, abort_, progress_};
+  Engine* sender_ = &engine_;
   int window_ = 8;
   bool streams_ = false;
   std::set<int> drop_once_;
@@ -100,17 +116,45 @@ class WindowTest : public kermit_testing::PeerFixture {
 TEST_F(WindowTest, TheReceiversWindowIsFilledAndKeptTo) {
   for (int granted : {8, 1}) {
     window_ = granted;
-    seen_.clear();
-    received_.clear();
-    data_sent_.clear();
-    content_.clear();
-    highest_ = 0;
+    StartOver();
     EXPECT_EQ(SendFile(), FileOutcome::kArrived) << granted;
     EXPECT_TRUE(Received() == content_) << granted;
     EXPECT_EQ(Resent(), 0u) << granted;
     // A window of one goes as a serial line does: each packet waits.
     EXPECT_EQ(engine_.most_in_flight(), granted == 1 ? 0u : 8u) << granted;
   }
+}
+
+// The first transaction measures the round trip; the next asks for a
+// window only where waiting for each acknowledgement would idle the line.
+TEST_F(WindowTest, ASerialLineAsksForAWindowWhereItsRoundTripWouldIdleTheLine) {
+  struct Case {
+    uint32_t round_trip_ms;
+    int first_asked, next_asked;
+    size_t next_in_flight;
+  } cases[] = {
+      {5, 0, 0, 0},     // a line without delay: one packet at a time, as ever
+      {300, 0, 2, 2},   // a buffering modem: 300 ms beside 520 ms a packet
+      {1500, 0, 4, 4},  // a long hop
+  };
+  for (const Case& c : cases) {
+    Engine engine{line_, abort_, progress_};  // a serial line's
+    sender_ = &engine;
+    reply_delay_ms_ = c.round_trip_ms;
+    int asked[2];
+    size_t in_flight = 0;
+    for (int& window : asked) {
+      StartOver();
+      EXPECT_EQ(SendFile(), FileOutcome::kArrived) << c.round_trip_ms;
+      EXPECT_TRUE(Received() == content_) << c.round_trip_ms;
+      window = WindowAskedFor();
+      in_flight = engine.most_in_flight();
+    }
+    EXPECT_EQ(asked[0], c.first_asked) << c.round_trip_ms;
+    EXPECT_EQ(asked[1], c.next_asked) << c.round_trip_ms;
+    EXPECT_EQ(in_flight, c.next_in_flight) << c.round_trip_ms;
+  }
+  sender_ = &engine_;
 }
 
 TEST_F(WindowTest, AcknowledgementsInAnyOrderMoveTheWindow) {
@@ -168,11 +212,7 @@ TEST_F(WindowTest, AStreamingReceiverGetsTheDataUnacknowledgedAndARefusalFailsTh
   EXPECT_TRUE(Received() == content_);
   EXPECT_EQ(Resent(), 0u);
 
-  seen_.clear();
-  received_.clear();
-  data_sent_.clear();
-  content_.clear();
-  highest_ = 0;
+  StartOver();
   reply_delay_ms_ = 0;  // the refusal comes back while the data still go
   on_data_ = [](const SeenPacket& packet) {
     return packet.sequence == 6 ? PeerPacket('N', 5, "") : std::string();

@@ -30,6 +30,7 @@ class MemoryLink final : public kermit::ByteLink {
   void FlushInput() override { incoming.clear(); }
   bool InputPending() override { return !incoming.empty(); }
   void PauseSeconds(int) override {}
+  uint32_t NowMs() const override { return 0; }
 };
 
 }  // namespace testing_support

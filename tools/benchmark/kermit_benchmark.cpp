@@ -37,15 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kEnginePauses = 3.0;  // one second before a transaction, two after
 
-// How the reference sender prefixes control characters: its own cautious
-// set, or every one, as our engine does (the prefixing commands must then
-// come in the same -C as the SEND).
-enum class Prefixing { kItsOwn, kAsOurs };
-
 struct Line {
   uint32_t speed;
   double corrupt_rate;
   uint32_t seed;
+  uint32_t delay_ms = 0;  // each way
+  // The server's line passes XON and XOFF as data, as one with hardware
+  // flow control does (needed where they go unprefixed).
+  bool no_software_flow = false;
 };
 
 std::string PostScriptSample(size_t size) {
@@ -76,9 +75,13 @@ struct Peer {
   linemodel::FarProgram server;
   bool Start(const fs::path& host_directory, const Line& options) {
     fs::create_directories(host_directory);
-    return line.Start({options.speed, options.corrupt_rate, 0, options.seed}) &&
-           server.Start(linemodel::KermitServerCommand(line.far_device(), options.speed),
-                        host_directory.string());
+    linemodel::LineOptions line_options{options.speed, options.corrupt_rate, 0, options.seed};
+    line_options.delay_ms = options.delay_ms;
+    return line.Start(line_options) &&
+           server.Start(
+               linemodel::KermitServerCommand(line.far_device(), options.speed,
+                                              options.no_software_flow ? "set flow none" : ""),
+               host_directory.string());
   }
 };
 
@@ -93,15 +96,15 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Our engine as the sender; the elapsed seconds, or a negative value when
-// the file was not reported sent or did not arrive identical.
-// Our engine on the port sends file to the server storing into host.
-// Our engine on a port, with all the line stands on.
+// Our engine on a port, with all the line stands on. minimal_prefixing:
+// only the framing's control characters prefixed, as on a network link or
+// a serial line with hardware flow control.
 struct OurSender {
-  OurSender(const std::string& port, uint32_t speed, bool network) {
+  OurSender(const std::string& port, uint32_t speed, bool network, bool minimal_prefixing) {
     comm.PortName = port;
     comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
-    engine.packets().link().framing_prefix_only = engine.packets().link().network = network;
+    engine.packets().link().network = network;
+    engine.packets().link().framing_prefix_only = network || minimal_prefixing;
   }
   bool Open() { return line.OpenPort(comm); }
 
@@ -117,11 +120,20 @@ struct OurSender {
   kermit::Engine engine{line, abort, progress};
 };
 
+// Our engine as the sender, after a short header file as an order's first
+// transaction (untimed; the engine measures the line's round trip on it);
+// the elapsed seconds, or a negative value when the file was not reported
+// sent or did not arrive identical.
 double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& file,
-                    const fs::path& host, bool network) {
-  OurSender sender(port, speed, network);
+                    const fs::path& host, bool network, bool minimal_prefixing = false) {
+  OurSender sender(port, speed, network, minimal_prefixing);
   if (!sender.Open()) return -1;
   kermit::Engine& engine = sender.engine;
+  fs::path header = file.parent_path() / "header.txt";
+  std::ofstream(header) << "Order header\r\n";
+  if (engine.SendFile({header.string(), "HEADER.TXT"}, static_cast<int>(speed)).outcome !=
+      kermit::FileOutcome::kArrived)
+    return -1;
   auto start = std::chrono::steady_clock::now();
   kermit::FileReport report = engine.SendFile({file.string(), "OURS.SLI"}, static_cast<int>(speed));
   double elapsed = Seconds(start);
@@ -130,10 +142,12 @@ double RunOurEngine(const std::string& port, uint32_t speed, const fs::path& fil
   return SameFile(file, host / "OURS.SLI") ? elapsed : -2;  // -2: reported sent, not identical
 }
 
-double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line& options) {
+double SendWithOurEngine(const fs::path& file, const fs::path& host, const Line& options,
+                         bool minimal_prefixing = false) {
   Peer peer;
   if (!peer.Start(host, options)) return -1;
-  double elapsed = RunOurEngine(peer.line.near_device(), options.speed, file, host, false);
+  double elapsed =
+      RunOurEngine(peer.line.near_device(), options.speed, file, host, false, minimal_prefixing);
   peer.server.Kill();
   return elapsed;
 }
@@ -239,7 +253,7 @@ double SendManyWithOurEngine(const std::vector<fs::path>& files, const fs::path&
                              const Latency& link) {
   RelayedPeer peer;
   if (!peer.Start(host, link)) return -1;
-  OurSender sender("tcp:127.0.0.1:" + std::to_string(peer.port()), 19200, true);
+  OurSender sender("tcp:127.0.0.1:" + std::to_string(peer.port()), 19200, true, true);
   if (!sender.Open()) return -1;
   kermit::Engine& engine = sender.engine;
   auto start = std::chrono::steady_clock::now();
@@ -319,37 +333,37 @@ double RawLinkSeconds(size_t size, const Latency& link) {
   return elapsed;
 }
 
-// The Kermit program as the sender with our engine's parameters: one packet
-// in flight, packets of at most 2048, the CRC block check, repeat counts.
+// The Kermit program as the sender with our engine's parameters (one
+// packet in flight, packets of at most 2048, the CRC block check, repeat
+// counts) and its own prefixing or ours; or with its defaults; or with its
+// best settings for a line that is 8-bit clean (windows, minimal prefixing).
+enum class KermitSettings { kOursItsPrefixing, kOursOurPrefixing, kDefaults, kBest };
+
 double SendWithKermit(const fs::path& file, const fs::path& host, const Line& options,
-                      Prefixing prefixing) {
+                      KermitSettings settings) {
   Peer peer;
   if (!peer.Start(host, options)) return -1;
   // A time-out that one packet at the line's speed fits in (its default of
   // some seconds is shorter than a 2048-byte packet at 1200 bit/s), and no
   // start delay: ours is taken off our engine's time too.
   int packet_seconds = static_cast<int>(2048 * 10 / options.speed) + 1;
-  std::string commands =
+  std::string ours =
       "set window 1,set send packet-length 2048,set block-check 3,set repeat counts on,"
-      "set delay 0,set send timeout " +
-      std::to_string(std::max(8, 2 * packet_seconds + 2));
-  std::vector<std::string> arguments = {"kermit", "-Y",
-                                        "-q",     "-B",
-                                        "-P",     "-i",
-                                        "-l",     peer.line.near_device(),
-                                        "-b",     std::to_string(options.speed),
-                                        "-C"};
-  if (prefixing == Prefixing::kAsOurs) {
-    arguments.push_back(commands + ",set control prefix all,send " + file.string() +
-                        " THEIRS.SLI,quit");
-  } else {
-    arguments.push_back(commands);
-    for (const char* argument : {"-s", file.c_str(), "-a", "THEIRS.SLI"})
-      arguments.push_back(argument);
-  }
+      "set send timeout " +
+      std::to_string(std::max(8, 2 * packet_seconds + 2)) + ",";
+  std::string commands = "set delay 0,";
+  if (settings == KermitSettings::kOursItsPrefixing) commands += ours;
+  if (settings == KermitSettings::kOursOurPrefixing) commands += ours + "set control prefix all,";
+  if (settings == KermitSettings::kBest)
+    commands += "set window 31,set send packet-length 2048,set prefixing minimal,";
+  // The prefixing commands count only in the same -C as the SEND.
+  commands += "send " + file.string() + " THEIRS.SLI,quit";
   linemodel::FarProgram sender;
   auto start = std::chrono::steady_clock::now();
-  if (!sender.Start(arguments, file.parent_path().string())) return -1;
+  if (!sender.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-l", peer.line.near_device(), "-b",
+                     std::to_string(options.speed), "-C", commands},
+                    file.parent_path().string()))
+    return -1;
   // Four times the line's own time, and two minutes more, before it counts as stuck.
   int limit = static_cast<int>(fs::file_size(file) * 10 / options.speed * 4 + 120);
   int status = 0;
@@ -379,10 +393,11 @@ void ReportClean(const char* sample, const fs::path& file, const fs::path& host,
   auto efficiency = [&](double seconds) { return size / (seconds * characters_per_second); };
   std::printf("%s, %.0f bytes at %u bits/s, clean line (medians of 3 runs)\n", sample, size, speed);
   double ours = MedianOfThree([&] { return SendWithOurEngine(file, host / "ours", clean); });
-  double own =
-      MedianOfThree([&] { return SendWithKermit(file, host / "own", clean, Prefixing::kItsOwn); });
-  double same =
-      MedianOfThree([&] { return SendWithKermit(file, host / "same", clean, Prefixing::kAsOurs); });
+  double own = MedianOfThree(
+      [&] { return SendWithKermit(file, host / "own", clean, KermitSettings::kOursItsPrefixing); });
+  double same = MedianOfThree([&] {
+    return SendWithKermit(file, host / "same", clean, KermitSettings::kOursOurPrefixing);
+  });
   if (ours < 0 || own < 0 || same < 0) {
     std::printf("  a transfer failed (ours %.1f, reference %.1f and %.1f)\n", ours, own, same);
     return;
@@ -398,6 +413,46 @@ void ReportClean(const char* sample, const fs::path& file, const fs::path& host,
               efficiency(same));
   std::printf("  time ratio ours/reference prefixing as ours: %.3f with the pauses, %.3f without\n",
               ours / same, ours_net / same);
+}
+
+// A serial line at 19200 bit/s with and without a delay each way (a modem
+// that buffers): ours as on a line with hardware flow control (only the
+// framing prefixed), beside the Kermit program with its defaults and its
+// best settings, as ratios to the line's own rate.
+void ReportSerialLatency(const fs::path& postscript, const fs::path& binary, const fs::path& host) {
+  constexpr uint32_t kSpeed = 19200;
+  std::printf(
+      "serial line at %u bits/s with a delay each way (medians of 3; ratios to the "
+      "line's %u bytes/s)\n",
+      kSpeed, kSpeed / 10);
+  std::printf("  %-30s %8s %8s %8s\n", "sample", "ours", "Kermit", "best");
+  struct Row {
+    const char* name;
+    fs::path file;
+    uint32_t delay_ms;
+  };
+  for (const Row& row :
+       {Row{"PostScript, 150 ms", postscript, 150}, Row{"random binary, 150 ms", binary, 150},
+        Row{"random binary, 0 ms", binary, 0}}) {
+    const Line line{kSpeed, 0, 1, row.delay_ms, true};
+    double size = static_cast<double>(fs::file_size(row.file));
+    auto ratio = [&](double seconds) {
+      char text[16];
+      if (seconds <= 0) return std::string("failed");
+      std::snprintf(text, sizeof text, "%.3fx", size / (seconds * kSpeed / 10.0));
+      return std::string(text);
+    };
+    fs::path where = host / std::to_string(row.delay_ms);
+    double ours = MedianOfThree([&] { return SendWithOurEngine(row.file, where, line, true); });
+    double theirs = MedianOfThree(
+        [&] { return SendWithKermit(row.file, where, line, KermitSettings::kDefaults); });
+    double best =
+        MedianOfThree([&] { return SendWithKermit(row.file, where, line, KermitSettings::kBest); });
+    // Ours without its fixed pauses (one second before the transaction, two after).
+    std::printf("  %-30s %8s %8s %8s\n", row.name,
+                ratio(ours > 0 ? ours - kEnginePauses : ours).c_str(), ratio(theirs).c_str(),
+                ratio(best).c_str());
+  }
 }
 
 void ReportNetwork(const fs::path& file, const fs::path& host) {
@@ -470,7 +525,8 @@ void ReportNoisy(const fs::path& file, const fs::path& host, uint32_t speed, dou
     const Line noisy{speed, rate, static_cast<uint32_t>(100 + i)};
     std::string run = std::to_string(i);
     double a = SendWithOurEngine(file, host / ("ours" + run), noisy);
-    double b = SendWithKermit(file, host / ("theirs" + run), noisy, Prefixing::kAsOurs);
+    double b =
+        SendWithKermit(file, host / ("theirs" + run), noisy, KermitSettings::kOursOurPrefixing);
     if (a > 0) ++ours, ours_time += a;
     if (b > 0) ++theirs, theirs_time += b;
     if (a == -2) ++ours_wrong;
@@ -501,7 +557,7 @@ int ReportPort(const std::string& port, uint32_t speed, size_t size, const fs::p
     std::ofstream(tenths.back(), std::ios::binary) << RandomSample(size / 10);
   }
   // One connection for every run, as a server on a socket serves one.
-  OurSender sender(port, speed, network);
+  OurSender sender(port, speed, network, network);
   if (!sender.Open()) {
     std::printf("  the port cannot be opened\n");
     return 1;
@@ -535,12 +591,14 @@ int ReportPort(const std::string& port, uint32_t speed, size_t size, const fs::p
 }
 
 constexpr const char* kUsage =
-    "usage: kermit_benchmark [--network] [ps-bytes [binary-bytes [slow-bytes [noisy-bytes\n"
+    "usage: kermit_benchmark [--network | --latency] [ps-bytes [binary-bytes [slow-bytes "
+    "[noisy-bytes\n"
     "                        [noisy-transfers [noisy-speed [network-bytes]]]]]]]\n"
     "       kermit_benchmark --port PORT [bytes [speed]]\n"
     "Sends samples to the system's Kermit server with our engine and with the Kermit\n"
     "program: clean serial lines at 19200 and 1200 bit/s, a noisy one, and TCP links\n"
     "through a latency relay. --network: the TCP rows alone (its one size: ps-bytes).\n"
+    "--latency: the serial line with a delay each way alone (ps-bytes, binary-bytes).\n"
     "--port: our engine alone to the Kermit server on PORT (tcp:HOST:PORT,\n"
     "tls:HOST:PORT or a device at speed bit/s, 19200 by default), one file and a batch.\n";
 
@@ -554,7 +612,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   bool network_only = !args.empty() && args[0] == "--network";
-  if (network_only) args.erase(args.begin());
+  bool latency_only = !args.empty() && args[0] == "--latency";
+  if (network_only || latency_only) args.erase(args.begin());
   std::string port;
   if (!args.empty() && args[0] == "--port") {
     if (args.size() < 2 || !platform::IsPortName(args[1])) {
@@ -599,6 +658,11 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
     return status;
   }
+  if (latency_only) {
+    ReportSerialLatency(work / "sample.ps", work / "sample.bin", work / "latency");
+    fs::remove_all(work);
+    return 0;
+  }
   if (network_only) {
     ReportNetwork(work / "network.bin", work / "net");
     ReportManyFiles(work);
@@ -608,6 +672,7 @@ int main(int argc, char** argv) {
   ReportClean("PostScript sample", work / "sample.ps", work / "ps", 19200);
   ReportClean("random binary sample", work / "sample.bin", work / "bin", 19200);
   ReportClean("PostScript sample", work / "slow.ps", work / "slow", 1200);
+  ReportSerialLatency(work / "sample.ps", work / "sample.bin", work / "latency");
   ReportNetwork(work / "network.bin", work / "net");
   if (noisy_transfers > 0)
     ReportNoisy(work / "noisy.ps", work / "noisy", noisy_speed, 1.0 / 2000, noisy_transfers);

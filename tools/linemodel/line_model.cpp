@@ -83,15 +83,29 @@ size_t LineModel::Move(Direction& direction, size_t budget) {
     uint8_t byte = Mangle(buffer[i], drop);
     if (!drop) out.push_back(byte);
   }
+  if (options_.delay_ms > 0)
+    direction.delayed.emplace_back(NowMicros() + options_.delay_ms * 1000ull, std::move(out));
+  else
+    Write(direction.to, out);
+  return static_cast<size_t>(got);
+}
+
+void LineModel::Write(int to, const std::vector<uint8_t>& bytes) {
   size_t written = 0;
-  while (written < out.size() && running_) {
-    ssize_t put = ::write(direction.to, out.data() + written, out.size() - written);
+  while (written < bytes.size() && running_) {
+    ssize_t put = ::write(to, bytes.data() + written, bytes.size() - written);
     if (put > 0)
       written += static_cast<size_t>(put);
     else
       ::usleep(200);
   }
-  return static_cast<size_t>(got);
+}
+
+void LineModel::Deliver(Direction& direction, uint64_t now_us) {
+  while (!direction.delayed.empty() && direction.delayed.front().first <= now_us) {
+    Write(direction.to, direction.delayed.front().second);
+    direction.delayed.pop_front();
+  }
 }
 
 size_t LineModel::Budget(Direction& direction, uint64_t now_us) const {
@@ -112,6 +126,7 @@ void LineModel::Relay() {
       options_.bits_per_second == 0 ? 0 : 10'000'000 / options_.bits_per_second;
   while (running_) {
     uint64_t now = NowMicros();
+    for (Direction* direction : {&outward, &inward}) Deliver(*direction, now);
     pollfd fds[2];
     nfds_t count = 0;
     for (Direction* direction : {&outward, &inward})

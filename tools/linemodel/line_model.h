@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@ struct LineOptions {
   double drop_rate = 0;          // chance that a byte is lost
   uint32_t seed = 1;
   uint64_t cut_after_bytes = 0;  // the line is cut once the near end sent this many; 0: never
+  uint32_t delay_ms = 0;         // each way, after the line's own time (a buffering modem)
 };
 
 class LineModel {
@@ -48,11 +50,16 @@ class LineModel {
     // When the line is free for the next byte: idle time earns no credit, so
     // a burst never runs faster than the line.
     uint64_t free_at_us = 0;
+    // Bytes on their way, each block with the time it arrives.
+    std::deque<std::pair<uint64_t, std::vector<uint8_t>>> delayed;
   };
   void Relay();
   // Moves at most budget bytes; the count moved.
   size_t Move(Direction& direction, size_t budget);
   size_t Budget(Direction& direction, uint64_t now_us) const;
+  void Write(int to, const std::vector<uint8_t>& bytes);
+  // The delayed blocks whose time has come.
+  void Deliver(Direction& direction, uint64_t now_us);
   uint8_t Mangle(uint8_t byte, bool& drop);
   void CloseDevices();
 
