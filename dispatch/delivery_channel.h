@@ -84,9 +84,11 @@ class DeliveryChannel {
                            const filelist::ProductMix& mix) = 0;
   // True when the target is ready and the header was delivered.
   virtual bool OpenChannel() = 0;
-  // True when the file was delivered; false stops the delivery.
+  // True when the file was delivered; false stops the delivery, unless
+  // GoesOnAfterFailure says the next file may still go.
   virtual bool SendFile(const std::string& path, uint64_t size,
                         const filelist::ProductMix& mix) = 0;
+  virtual bool GoesOnAfterFailure() const { return false; }
   // False when a file SendFile delivered arrives only with FinishOrder
   // (which then sets the session's arrived_at_finish).
   virtual bool ArrivesWhenSent() const { return true; }

@@ -21,6 +21,7 @@ class ModemDelivery final : public DeliveryChannel {
                    const filelist::ProductMix& mix) override;
   bool OpenChannel() override;
   bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
+  bool GoesOnAfterFailure() const override { return call_.NextFileMayFollowFailure(); }
   void FinishOrder() override;
 
  private:

@@ -50,7 +50,10 @@ history::Outcome OutcomeOf(const SendSession& session) {
 }
 
 OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
-    : context_(context), session_(session), recorder_(context.recorder) {
+    : context_(context),
+      session_(session),
+      recorder_(context.recorder),
+      arrived_(session.files.size(), false) {
   // The summary of a delivery into a directory is the last message it showed.
   context.messenger.set_shown([this](const std::string& text) { last_message_ = text; });
   if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
@@ -67,26 +70,31 @@ void OrderJournal::NoteDestination() {
     recorder_->SetDestination(session_.way, session_.destination, session_.order_number);
 }
 
-void OrderJournal::NoteArrival(bool every_file) {
-  NoteArrivalsUntil(every_file ? session_.files.size() : arrived_ + 1);
+void OrderJournal::NoteArrival(size_t position) {
+  if (position >= arrived_.size() || arrived_[position]) return;
+  arrived_[position] = true;
+  if (recorder_) recorder_->Arrived(position);
 }
 
+void OrderJournal::NoteEveryArrival() { NoteArrivalsUntil(arrived_.size()); }
+
 void OrderJournal::NoteArrivalsUntil(size_t until) {
-  for (; arrived_ < until; ++arrived_)
-    if (recorder_) recorder_->Arrived(arrived_);
+  for (size_t position = 0; position < until; ++position) NoteArrival(position);
 }
 
 void OrderJournal::End(SendResult& result) {
   NoteDestination();
   if (session_.arrived_at_finish) NoteArrivalsUntil(*session_.arrived_at_finish);
-  if (session_.delivered) arrived_ = session_.files.size();
-  if (session_.taken_back) arrived_ = 0;
+  if (session_.delivered) std::fill(arrived_.begin(), arrived_.end(), true);
+  if (session_.taken_back) std::fill(arrived_.begin(), arrived_.end(), false);
   result.outcome = OutcomeOf(session_);
   result.order_number = session_.order_number;
-  result.arrived.assign(session_.files.size(), false);
-  std::fill_n(result.arrived.begin(), std::min(arrived_, result.arrived.size()), true);
+  result.arrived = arrived_;
   result.summary = session_.summary.empty() ? last_message_ : session_.summary;
-  if (recorder_) recorder_->End(*result.outcome, result.order_number, result.summary, arrived_);
+  // Files are marked as they arrive; only an order taken back unmarks them.
+  if (recorder_)
+    recorder_->End(*result.outcome, result.order_number, result.summary,
+                   session_.taken_back ? 0 : arrived_.size());
 }
 
 }  // namespace dispatch

@@ -1,7 +1,9 @@
 // What the order history keeps of a Send, taken from the Send's records.
 #pragma once
 
+#include <vector>
 #include "dispatch/pipeline.h"
+
 #include "history/order_history.h"
 
 namespace dispatch {
@@ -25,20 +27,22 @@ class OrderJournal {
   // The way and destination, and the order number, once the channel knows
   // them (the channel tells them through the session's learnt).
   void NoteDestination();
-  // The next file of the order arrived; with every_file, all of them (the
-  // order's archive).
-  void NoteArrival(bool every_file = false);
+  // The order's file at position arrived.
+  void NoteArrival(size_t position);
+  // Every file arrived (in the order's archive).
+  void NoteEveryArrival();
   // How the order ended, into result, and recorded so.
   void End(SendResult& result);
 
  private:
+  // The files before until arrived.
   void NoteArrivalsUntil(size_t until);
 
   DispatchContext& context_;
   SendSession& session_;
   history::OrderRecorder* recorder_;
-  size_t arrived_ = 0;
-  std::string last_message_;  // the last message shown while the order went
+  std::vector<bool> arrived_;  // by the file's position
+  std::string last_message_;   // the last message shown while the order went
 };
 
 }  // namespace dispatch

@@ -91,13 +91,16 @@ SendResult SendOrder(DispatchContext& context, const Order& order) {
     if (session.compressed) {
       if (channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{}) &&
           channel->ArrivesWhenSent())
-        journal.NoteArrival(true);
+        journal.NoteEveryArrival();
     } else {
       for (size_t k = 0; k < session.files.size(); ++k) {
         const filelist::OrderFile& file = session.files[k];
         session.unsent_from = k + 1;
-        if (!channel->SendFile(file.path, file.size, file.mix)) break;
-        if (channel->ArrivesWhenSent()) journal.NoteArrival();
+        if (channel->SendFile(file.path, file.size, file.mix)) {
+          if (channel->ArrivesWhenSent()) journal.NoteArrival(k);
+        } else if (!channel->GoesOnAfterFailure()) {
+          break;
+        }
       }
     }
   }

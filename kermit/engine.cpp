@@ -65,6 +65,7 @@ void Engine::NewFile(const FileToSend& file, int line_speed) {
 bool Engine::SendHeaderOrRefuse() {
   if (std::string refused = SendFileHeader(); !refused.empty()) {
     report_.reason = refused;
+    report_.failed_alone = true;
     SendError(refused);
     Resume();
     state_ = kIdle;
@@ -219,6 +220,8 @@ bool Engine::Run(Action action) {
         Resume();
         return false;
       }
+      // The receiver's own error packet, not the retries spent on silence.
+      report_.failed_alone = packets_.received_type() == 'E';
       CloseInput();
       CloseOutput();
       Resume();
@@ -246,6 +249,7 @@ bool Engine::NextFile() {
     long long size = FileAccess::FileInfo(file_.path);
     if (size < 0) {
       report_.outcome = FileOutcome::kSkipped;
+      report_.failed_alone = true;
       continue;
     }
     current_file_ = file_.path;
@@ -292,6 +296,8 @@ void Engine::EndFile() {
   // the file: the peer discards what it got.
   if (files_.read_failed() || packets_.item_too_long()) abort_.CancelFile = true;
   bool discarded = abort_.CancelFile || abort_.CancelBatch;
+  // A receiver that asks to stop the batch takes no more of it.
+  report_.failed_alone = abort_.CancelFile && !abort_.CancelBatch;
   CloseInput();
   SendEof(discarded ? "D" : "");
   state_ = kEofWait;

@@ -44,6 +44,9 @@ struct FileReport {
   // The file arrived, but the end of transmission after it was not
   // acknowledged: only noted, it does not undo the file.
   bool end_unacknowledged = false;
+  // The file failed alone: the receiver refused it, or it could not be
+  // read or found. The line still serves the next file.
+  bool failed_alone = false;
 };
 
 struct FileToSend {

@@ -76,6 +76,11 @@ int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
 }
 
 char PacketLayer::ReceivePacket() {
+  received_type_ = ReadPacket();
+  return received_type_;
+}
+
+char PacketLayer::ReadPacket() {
   received_sequence_ = -1;
   received_data_.clear();
   std::string bytes;
@@ -116,7 +121,6 @@ char PacketLayer::ParsePacket(std::string_view bytes) {
       BlockCheck(check, bytes.substr(kLen, data_end - kLen)))
     return 'Q';
   received_data_ = std::string(bytes.substr(data_start, static_cast<size_t>(data_length)));
-  received_type_ = type;
   return type;
 }
 

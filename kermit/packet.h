@@ -120,6 +120,7 @@ class PacketLayer {
   const LinkParameters& link() const { return link_; }
   const std::string& data_field() const { return data_field_; }
   void ClearDataField() { data_field_.clear(); }
+  // What the last read gave: a packet's type, or 'T' or 'Q'.
   char received_type() const { return received_type_; }
   int received_sequence() const { return received_sequence_; }
   const std::string& received_data() const { return received_data_; }
@@ -143,6 +144,7 @@ class PacketLayer {
 
  private:
   char ReceiveSkippingEcho();
+  char ReadPacket();
   // 'a' when the caller asked the transfer to stop (the request is taken),
   // else 0.
   char TakeStop();

@@ -166,6 +166,7 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
              : engine_.SendFile({path, host_name}, context_.comm.LineSpeed);
   last_host_name_ = host_name;
   bool arrived = report.outcome == kermit::FileOutcome::kArrived;
+  failed_alone_ = report.failed_alone;
   // Only noted: the end of transmission's fate does not undo the file.
   if (arrived && report.end_unacknowledged)
     log_.AddSummaryLine(resources::kTextEndNotAcknowledged, log_.NowText(0), host_name);

@@ -74,6 +74,9 @@ class ModemChannel {
   // is the order's archive, each named in the summary.
   bool SendSlide(const std::string& path, uint64_t size,
                  const std::vector<std::string>& presentations);
+  // After a slide that did not arrive: whether the next may still go (the
+  // files go in a batch, the receiver refused that one alone, no Cancel).
+  bool NextFileMayFollowFailure() const { return batch_ && failed_alone_ && !abort_.Cancelled; }
   // The trailer when every file arrived, the call undone and the summary
   // told; unsent: the names of the files never handed to SendSlide.
   // on_ended runs as the call ends, before the summary shows: with true when
@@ -106,7 +109,8 @@ class ModemChannel {
   line::HostLogin login_;
   kermit::Engine engine_;
   bool began_ = false;
-  bool batch_ = false;  // the order's files in one transaction
+  bool batch_ = false;         // the order's files in one transaction
+  bool failed_alone_ = false;  // the last file's failure was its own
   std::string last_host_name_;
   std::string shown_summary_;
 };

@@ -300,6 +300,17 @@ CASES
     kill -0 "$bureau" 2>/dev/null || fail "the bureau died with the cancelled order"
     send_order 0 --no-compress "$home/slides/one.cps"
     contains "1 file(s) sent successfully as order number 12347"
+    # A slide the host cannot store (a directory holds its name, and its
+    # Kermit answers with an error packet) fails alone: the files after it
+    # arrive in a new transaction, the summary names it, and no trailer goes.
+    postscript "$home/slides/three.cps" 5000
+    mkdir -p "$home/orders/12348/12348002.SLI"
+    send_order 1 --no-compress "$home"/slides/{one,two,three}.cps
+    cmp "$home/slides/one.cps" "$home/orders/12348/12348001.SLI" || fail "one differs"
+    cmp "$home/slides/three.cps" "$home/orders/12348/12348003.SLI" || fail "three differs"
+    [ ! -e "$home/orders/12348/12348.END" ] || fail "a trailer after a refused slide"
+    contains '"two.cps" not sent'
+    contains "2 file(s) sent successfully as order number 12348"
     # A host that is not there is a port that cannot be opened.
     stop_bureau
     send_order 1 --no-compress "$home/slides/one.cps"

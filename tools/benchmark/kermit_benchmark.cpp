@@ -70,11 +70,18 @@ std::string RandomSample(size_t size) {
   return bytes;
 }
 
+// Each run's server stores into an empty directory: a copy left by the run
+// before would pass for this one's (the server keeps both under new names).
+void FreshDirectory(const fs::path& directory) {
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+}
+
 struct Peer {
   linemodel::LineModel line;
   linemodel::FarProgram server;
   bool Start(const fs::path& host_directory, const Line& options) {
-    fs::create_directories(host_directory);
+    FreshDirectory(host_directory);
     linemodel::LineOptions line_options{options.speed, options.corrupt_rate, 0, options.seed};
     line_options.delay_ms = options.delay_ms;
     return line.Start(line_options) &&
@@ -158,7 +165,7 @@ struct NetworkPeer {
   linemodel::FarProgram server;
   int port = 0;
   bool Start(const fs::path& host_directory) {
-    fs::create_directories(host_directory);
+    FreshDirectory(host_directory);
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -438,7 +445,7 @@ void ReportSerialLatency(const fs::path& postscript, const fs::path& binary, con
     double size = static_cast<double>(fs::file_size(row.file));
     auto ratio = [&](double seconds) {
       char text[16];
-      if (seconds <= 0) return std::string("failed");
+      if (seconds <= 0) return std::string(seconds == -2 ? "differs" : "failed");
       std::snprintf(text, sizeof text, "%.3fx", size / (seconds * kSpeed / 10.0));
       return std::string(text);
     };
@@ -675,7 +682,8 @@ int main(int argc, char** argv) {
   ReportSerialLatency(work / "sample.ps", work / "sample.bin", work / "latency");
   ReportNetwork(work / "network.bin", work / "net");
   if (noisy_transfers > 0)
-    ReportNoisy(work / "noisy.ps", work / "noisy", noisy_speed, 1.0 / 2000, noisy_transfers);
+    for (double rate : {1.0 / 2000, 1.0 / 500})
+      ReportNoisy(work / "noisy.ps", work / "noisy", noisy_speed, rate, noisy_transfers);
   fs::remove_all(work);
   return 0;
 }
