@@ -311,6 +311,10 @@ CASES
     [ ! -e "$home/orders/12348/12348.END" ] || fail "a trailer after a refused slide"
     contains '"two.cps" not sent'
     contains "2 file(s) sent successfully as order number 12348"
+    "$tozuk" history --json >"$home/history.json" || fail "no history"
+    jq -e '.[0] | .order == "12348" and .files[0].arrived and (.files[1].arrived | not)
+           and .files[2].arrived' "$home/history.json" >/dev/null ||
+      fail "the history has $(jq -c '.[0] | [.order, (.files | map(.arrived))]' "$home/history.json")"
     # A host that is not there is a port that cannot be opened.
     stop_bureau
     send_order 1 --no-compress "$home/slides/one.cps"
