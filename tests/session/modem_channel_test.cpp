@@ -44,6 +44,8 @@ class FakeBureau {
   bool refuse_password = false;              // every login is refused
   // Answers the end of transmission that follows the trailer (empty: none).
   std::function<std::string(int sequence)> end_after_trailer;
+  // Each transaction's begin (S) and end (B), with the time it came.
+  std::vector<std::pair<char, uint32_t>> transaction_marks;
 
  private:
   void Reply(const std::string& text) {
@@ -87,6 +89,7 @@ class FakeBureau {
     int sequence = kermit::unchar(packet[2]);
     std::string data = packet.substr(start, packet.size() - start - 1);
     std::string reply_data;
+    if (type == 'S' || type == 'B') transaction_marks.emplace_back(type, clock_.NowMs());
     if (type == 'S') reply_data = "~/ @-#Y1~";
     if (type == 'F') name_ = data, content_.clear();
     if (type == 'F' && name_ == refused_trailer) {
@@ -238,6 +241,48 @@ TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   EXPECT_NE(summary_.find("1 file(s) sent successfully"), std::string::npos) << summary_;
   EXPECT_NE(summary_.find("2 file(s) not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));  // the customer can send again
+}
+
+// On a modem line each file is a transaction of its own (the header, the
+// slides, the trailer), with a second's pause before it and two after.
+TEST_F(ModemChannelTest, OnAModemLineEachFileIsATransactionWithItsPauses) {
+  StartWithOrder();
+  ASSERT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  const auto& marks = bureau_.transaction_marks;
+  ASSERT_EQ(marks.size(), 10u);
+  for (size_t k = 0; k < marks.size(); ++k) EXPECT_EQ(marks[k].first, k % 2 == 0 ? 'S' : 'B');
+  for (size_t k = 2; k < marks.size(); k += 2)
+    EXPECT_GE(marks[k].second - marks[k - 1].second, 3000u) << k;
+}
+
+// Where the profile asks for a batch there too, the order's files share one
+// transaction; a slide the host refuses with an error packet ends it, and
+// the files after it go in the next. No trailer follows a failed slide.
+TEST_F(ModemChannelTest, WithTheBatchOnASlideRefusedAloneLetsTheNextGo) {
+  StartWithOrder();
+  app_->settings.kermit_batch = "on";
+  dispatch::SendResult result = dispatch::Send(app_->dispatch);
+  EXPECT_TRUE(result.delivered);
+  EXPECT_EQ(bureau_.transaction_marks.size(), 2u);  // one S, one B
+
+  bureau_.files.clear();
+  bureau_.transaction_marks.clear();
+  bureau_.failing_file = "X1234002.SLI";
+  filelist::ProductMix mix;
+  mix.counts[0] = 1;
+  for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
+  result = dispatch::Send(app_->dispatch);
+  EXPECT_FALSE(result.delivered);
+  EXPECT_EQ(bureau_.files["X1234003.SLI"], root_.Read("slides/c.cps"));
+  EXPECT_FALSE(bureau_.files.count("X1234.END"));
+  EXPECT_EQ(result.arrived, (std::vector<bool>{true, false, true}));
+  EXPECT_NE(result.summary.find("\"b.cps\" not sent"), std::string::npos) << result.summary;
+  EXPECT_NE(result.summary.find("2 file(s) sent successfully"), std::string::npos)
+      << result.summary;
+  // The error ended the first transaction: c.cps and the end went in a second.
+  EXPECT_EQ(std::count_if(bureau_.transaction_marks.begin(), bureau_.transaction_marks.end(),
+                          [](const auto& mark) { return mark.first == 'S'; }),
+            2);
 }
 
 // A compressed order: the archive's line, then the presentations in it.
