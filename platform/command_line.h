@@ -10,7 +10,8 @@ namespace platform {
 struct OptionDefinition {
   const char* name;  // the long name, without "--"
   bool takes_value;
-  int code;  // not 0
+  int code;             // not 0, and no character that is some option's short name
+  char short_name = 0;  // its one-letter form ('h' for -h), or none
 };
 
 struct ParsedArgument {

@@ -19,8 +19,14 @@ void WriteStandardOutput(std::string_view text);
 void WaitForKey();
 void WriteStandardError(std::string_view text);
 // A line on a terminal's standard error that each call rewrites in place
-// (nothing without a terminal); any other output first ends it.
-void ShowStatusLine(std::string_view text);
+// (nothing without a terminal); any other output first ends it. It fits the
+// terminal's width as it is now: shrinkable (a part of text, a file's name)
+// is shortened first, then the line's end cut.
+void ShowStatusLine(std::string_view text, std::string_view shrinkable = {});
+// text fitted to columns (counted as UTF-8 characters): shrinkable, where
+// text holds it, loses its middle to an ellipsis first, down to a few
+// characters; then the line is cut at its end. 0 columns: text as it is.
+std::string FitToColumns(std::string_view text, size_t columns, std::string_view shrinkable);
 void EndStatusLine();
 
 }  // namespace platform

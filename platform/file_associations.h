@@ -22,9 +22,6 @@ struct FileType {
   std::string glob;       // "*.cps"
   std::string comment;    // the type's name in the file manager
   std::string parent;     // the type it is a kind of, or empty
-  // Defined by the freedesktop.org database (shared-mime-info): ours only
-  // where a system lacks it, and never in the package.
-  bool common = false;
 };
 
 struct ProgramEntry {

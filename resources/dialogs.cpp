@@ -447,6 +447,7 @@ const MenuTemplate& MainMenu() {
         {kCommandCompression, "Com&pression..."},
         {kCommandDelete, "&Delete...", MenuKey::kDelete},
         {kCommandOrderHistory, "Order &History..."},
+        {kCommandAddToDesktop, "Add to the desktop's &menu"},
         {0, ""},
         {kCommandExit, "E&xit"},
         {kCommandAbout, "&About..."}}},

@@ -30,6 +30,7 @@ enum Command : int {
   kCommandConfiguration = 116,
   kCommandOrderHistory = 117,
   kCommandPreview = 118,
+  kCommandAddToDesktop = 119,
   kCommandCloseChild = 61536,
 };
 enum MainControl : int {

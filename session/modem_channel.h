@@ -31,10 +31,9 @@ namespace session {
 struct ModemHooks {
   // A port for this order instead of the communications settings'; empty for none.
   std::string port_override;
-  // Told what the order is doing (its status line) and how many of its
-  // bytes are sent.
-  std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>
-      transfer_progress;
+  // Told what the order is doing (its status line, the file going) and how
+  // many of its bytes are sent.
+  SendStatus::Observer transfer_progress;
   // Takes the transmission summary where no window shows it: the whole text
   // as the window would show it, and the lines of it that tell of a failure;
   // unset, the Transmission Summary window opens.

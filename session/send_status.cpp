@@ -78,7 +78,7 @@ void SendStatus::ShowStatus(unsigned text_id, shell::TemplateArg text, uint32_t 
   // The compression status window has no status line.
   if (loaded && window_ != nullptr && window_->HasControl(kStatusLine))
     window_->SetText(kStatusLine, status_line_);
-  if (observer_) observer_(status_line_, BytesSent(), totals_.TotalBytes);
+  if (observer_) observer_(status_line_, progress_.current_name, BytesSent(), totals_.TotalBytes);
 }
 
 void SendStatus::PumpStatusMessages(bool /*yield: the desktop serves all windows alike*/) {
@@ -99,7 +99,7 @@ void SendStatus::UpdateProgress() {
   // than the total: what is left never goes below 0.
   SetStatusField(*window_, kBytesLeft, resources::kTextBytesLeft, "",
                  sent < totals_.TotalBytes ? totals_.TotalBytes - sent : 0);
-  if (observer_) observer_(status_line_, sent, totals_.TotalBytes);
+  if (observer_) observer_(status_line_, progress_.current_name, sent, totals_.TotalBytes);
 }
 
 void SendStatus::PaintProgressBar(platform::Painter& painter, int width, int height) {

@@ -48,7 +48,10 @@ class SendStatus final : public line::StatusReport, public kermit::TransferObser
 
   // Told whenever the status line or the count of bytes sent changes, so that
   // a delivery without a window can show how far it is.
-  using Observer = std::function<void(std::string_view status_line, uint32_t sent, uint32_t total)>;
+  // Told the status line, the name of the file going (empty between files)
+  // and the order's bytes sent of its total.
+  using Observer = std::function<void(std::string_view status_line, std::string_view file_name,
+                                      uint32_t sent, uint32_t total)>;
   void set_observer(Observer observer) { observer_ = std::move(observer); }
 
   platform::Window* window() const { return window_; }

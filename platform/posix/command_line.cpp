@@ -13,6 +13,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
                             definition.takes_value ? required_argument : no_argument, nullptr,
                             definition.code});
   long_options.push_back({nullptr, 0, nullptr, 0});
+  // "-": every argument in its place; ":": a missing value is told apart.
+  std::string short_options = "-:";
+  for (const OptionDefinition& definition : options) {
+    if (definition.short_name == 0) continue;
+    short_options += definition.short_name;
+    if (definition.takes_value) short_options += ':';
+  }
 
   std::string program = "tozuk";
   std::vector<char*> argv{program.data()};
@@ -20,12 +27,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  // "-": every argument in its place; ":": a missing value is told apart.
   optind = 0;
   opterr = 0;
   int argc = static_cast<int>(argv.size()) - 1;
   for (;;) {
-    int code = ::getopt_long(argc, argv.data(), "-:", long_options.data(), nullptr);
+    int code =
+        ::getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+    for (const OptionDefinition& definition : options)
+      if (definition.short_name != 0 && code == definition.short_name) code = definition.code;
     if (code == -1) break;
     if (code == 1) {
       parsed.arguments.push_back({0, optarg});

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,11 +71,63 @@ void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
 }
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+size_t Columns(std::string_view text) {
+  size_t columns = 0;
+  for (char c : text) columns += IsContinuationByte(c) ? 0 : 1;
+  return columns;
+}
+
+// The first columns characters of text, or its last ones (from_end).
+std::string_view TakeColumns(std::string_view text, size_t columns, bool from_end = false) {
+  size_t total = Columns(text);
+  if (columns >= total) return text;
+  size_t skip = from_end ? total - columns : columns;
+  size_t at = 0;
+  for (size_t seen = 0; at < text.size(); ++at) {
+    if (!IsContinuationByte(text[at]) && seen++ == skip) break;
+  }
+  return from_end ? text.substr(at) : text.substr(0, at);
+}
+
+// The terminal's width now; 0 when it does not say. Asked at each line, so
+// that a resized window gets lines of its new width.
+size_t TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 }  // namespace
 
-void ShowStatusLine(std::string_view text) {
-  if (!StandardErrorIsTerminal() || (status_line_open && text == status_line)) return;
-  status_line = text;
+std::string FitToColumns(std::string_view text, size_t columns, std::string_view shrinkable) {
+  std::string fitted(text);
+  if (columns == 0 || Columns(text) <= columns) return fitted;
+  size_t at = shrinkable.empty() ? std::string_view::npos : text.find(shrinkable);
+  if (at != std::string_view::npos) {
+    constexpr size_t kShortestName = 9;  // four characters, the ellipsis, four
+    size_t excess = Columns(text) - columns;
+    size_t name = Columns(shrinkable);
+    size_t keep = name > excess + kShortestName ? name - excess : kShortestName;
+    if (keep < name) {
+      size_t head = (keep - 1) / 2 + (keep - 1) % 2;
+      std::string shortened = std::string(TakeColumns(shrinkable, head)) + "\u2026" +
+                              std::string(TakeColumns(shrinkable, keep - 1 - head, true));
+      fitted = std::string(text.substr(0, at)) + shortened +
+               std::string(text.substr(at + shrinkable.size()));
+    }
+  }
+  return std::string(TakeColumns(fitted, columns));
+}
+
+void ShowStatusLine(std::string_view text, std::string_view shrinkable) {
+  if (!StandardErrorIsTerminal()) return;
+  // One column spare: a line that reaches the last one wraps on some terminals.
+  size_t columns = TerminalColumns();
+  std::string fitted = FitToColumns(text, columns > 1 ? columns - 1 : 0, shrinkable);
+  if (status_line_open && fitted == status_line) return;
+  status_line = fitted;
   Write(stderr, "\r\033[K" + status_line);  // carriage return, erase the line
   status_line_open = true;
 }

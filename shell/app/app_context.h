@@ -17,6 +17,7 @@
 #include "order/order_context.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
+#include "platform/file_associations.h"
 #include "platform/string_table.h"
 #include "platform/windowing.h"
 #include "preview/preview_window.h"
@@ -64,6 +65,9 @@ struct AppContext {
   Messenger messenger;
   Desktop desktop;
   Settings settings;
+  // Where the desktop's menu and file types live (the menu's Add to the
+  // desktop's menu writes there).
+  platform::DesktopPlaces desktop_places;
   comms::CommSettings comm;
   filelist::FileList files{messenger, desktop, settings, comm.LineSpeed};
   filelist::FileListContext file_context{messenger, desktop, settings, files};

@@ -441,10 +441,14 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   // The profile file itself, never a running window's copy of it.
   StartupEnvironment own = environment;
   own.first_copy_block.reset();
-  if (!LoadSettingsAndRecords(app, own, "")) return kRefused;
+  const std::string& command = args.front();
+  const bool reads_only =
+      command == "show" || (command == "destinations" && (args.size() <= 2 || args[1] == "list"));
+  if (!LoadSettingsAndRecords(app, own, "",
+                              reads_only ? ProfileUse::kReadOnly : ProfileUse::kReadWrite))
+    return kRefused;
   ConfigRun run(app);
 
-  const std::string& command = args.front();
   if (command == "show") {
     std::string listing;
     for (const ConfigKey& key : kKeys)

@@ -11,8 +11,11 @@ platform::ProgramEntry DesktopProgram(const std::string& program_path) {
 
 std::vector<platform::FileType> PresentationFileTypes() {
   return {{"application/x-zukora-presentation", "*.cps", "PostScript presentation file",
-           "application/postscript", false},
-          {"image/x-eps", "*.eps", "Encapsulated PostScript", "application/postscript", true}};
+           "application/postscript"}};
+}
+
+void InstallDesktopFiles(const std::string& program_path, const platform::DesktopPlaces& places) {
+  platform::AssociateFileTypes(places, DesktopProgram(program_path), PresentationFileTypes());
 }
 
 }  // namespace shell

@@ -1,5 +1,5 @@
-// How ToZUK shows itself to the desktop: its entry, the file types it opens
-// and its icon, for the associations a start writes and for the package.
+// How ToZUK shows itself to the desktop: its entry, its own file type and
+// its icon, for the package and for a user who asks for them.
 #pragma once
 
 #include <string>
@@ -10,6 +10,10 @@
 namespace shell {
 
 platform::ProgramEntry DesktopProgram(const std::string& program_path);
+// Only the program's own type: other viewers' types are theirs.
 std::vector<platform::FileType> PresentationFileTypes();
+// The entry, the type and the icon in the user's places (for a program
+// started from a build tree or an unpacked copy), where none is installed.
+void InstallDesktopFiles(const std::string& program_path, const platform::DesktopPlaces& places);
 
 }  // namespace shell

@@ -32,7 +32,7 @@ enum Option : int { kLimit = 1000, kFailed, kJson, kPurge, kYes, kHelp };
 
 const std::vector<platform::OptionDefinition> kOptions = {
     {"limit", true, kLimit},  {"failed", false, kFailed}, {"json", false, kJson},
-    {"purge", false, kPurge}, {"yes", false, kYes},       {"help", false, kHelp}};
+    {"purge", false, kPurge}, {"yes", false, kYes},       {"help", false, kHelp, 'h'}};
 
 // No history, or no such order: the command's own failure.
 int Fail(const std::string& reason) {
@@ -130,7 +130,10 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
   }
   std::optional<int64_t> shown;
   if (!words.empty()) {
-    if (words.front() != "show" || words.size() != 2) return UsageError("unknown command");
+    if (words.front() != "show")
+      return UsageError("'" + words.front() + "' is not a history command (show ID is)");
+    if (words.size() != 2)
+      return UsageError("show takes the number of one order (tozuk history lists them)");
     if (!(shown = PositiveNumber(words[1]))) return UsageError("show takes the number of an order");
   }
   if (purge && (shown || json || filter.limit || filter.not_delivered_only))

@@ -12,6 +12,7 @@
 #include "resources/icon.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
+#include "shell/app/desktop_files.h"
 
 namespace shell {
 namespace {
@@ -49,6 +50,12 @@ void RunMenuCommand(AppContext& app, int command) {
       if (history::ShowOrderHistory(history)) UpdateCommandStates(app);
       break;
     }
+    case kCommandAddToDesktop:
+      InstallDesktopFiles(app.settings.program_file_path, app.desktop_places);
+      app.messenger.ShowNote(
+          "ToZUK is in the desktop's menu, and the file manager opens presentation files (.cps) "
+          "with it.");
+      break;
     case kCommandExit:
       app.ui.PostClose(app.desktop.main_window);
       break;

@@ -66,9 +66,14 @@ const char kDesktopUsage[] =
     "       tozuk send --help          sending an order without windows\n"
     "       tozuk config --help        the settings of an order, without windows\n"
     "       tozuk history --help       the orders sent, and sending one again\n"
-    "       tozuk --version\n"
-    "A directory named \"send\" is given as ./send. An unknown option or a path\n"
-    "that does not exist is a usage error (exit status 2).\n";
+    "       tozuk --install-desktop-files\n"
+    "                                  the desktop's menu entry and the .cps type for this\n"
+    "                                  copy, where no package installed them\n"
+    "       tozuk help [COMMAND]       what tozuk or a command takes\n"
+    "       tozuk --version            (also after any command)\n"
+    "A directory named as a command (send, config, history, help) is given as\n"
+    "./send. An unknown option or a path that does not exist is a usage error\n"
+    "(exit status 2).\n";
 
 namespace {
 
@@ -121,7 +126,7 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"again", true, kAgain},
     {"changed-ok", false, kChangedOk},
     {"no-preflight", false, kNoPreflight},
-    {"help", false, kHelp},
+    {"help", false, kHelp, 'h'},
 };
 
 // The order's limits on the texts the options give, in characters.
@@ -519,13 +524,14 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
                       " in the directory (Setup, Communications Setup)");
   app.SettingsChanged();
   // On a terminal one line, rewritten; with --verbose a line for each stage.
-  auto tell = [&options](const std::string& line, bool new_stage) {
+  // A line fits the terminal's width, the file's name (name) shortened first.
+  auto tell = [&options](const std::string& line, bool new_stage, std::string_view name = {}) {
     if (options.quiet) return;
     if (options.verbose) {
       if (new_stage) platform::WriteStandardError(line + "\n");
       return;
     }
-    platform::ShowStatusLine(line + " (Ctrl+C cancels)");
+    platform::ShowStatusLine(line + " (Ctrl+C cancels)", name);
   };
   app.dispatch.progress = [tell](unsigned seconds) {
     tell("tozuk send: compressing, " + std::to_string(seconds) + " s", seconds == 0);
@@ -535,16 +541,16 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   // past the total.
   uint32_t shown_sent = 0;
   std::string shown_stage;
-  app.dispatch.modem.transfer_progress = [&shown_sent, &shown_stage, tell](
-                                             std::string_view status_line, uint32_t sent,
-                                             uint32_t total) {
-    shown_sent = std::min(std::max(shown_sent, sent), total);
-    bool new_stage = status_line != shown_stage;
-    shown_stage = status_line;
-    tell("tozuk send: " + std::string(status_line) + ", " + std::to_string(shown_sent) + " of " +
-             std::to_string(total) + " bytes",
-         new_stage);
-  };
+  app.dispatch.modem.transfer_progress =
+      [&shown_sent, &shown_stage, tell](std::string_view status_line, std::string_view file_name,
+                                        uint32_t sent, uint32_t total) {
+        shown_sent = std::min(std::max(shown_sent, sent), total);
+        bool new_stage = status_line != shown_stage;
+        shown_stage = status_line;
+        tell("tozuk send: " + std::string(status_line) + ", " + std::to_string(shown_sent) +
+                 " of " + std::to_string(total) + " bytes",
+             new_stage, file_name);
+      };
 
   dispatch::Order order;
   if (options.via_diskette) {

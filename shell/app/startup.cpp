@@ -10,7 +10,6 @@
 #include "platform/path_parts.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
-#include "shell/app/desktop_files.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
 #include "shell/core/paths.h"
@@ -29,18 +28,21 @@ const std::vector<unsigned> kStartupTextIds = {
 
 constexpr const char* kUnableToLoadResources = "Unable to load resources";
 
-void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
+void OpenProfile(AppContext& app, const StartupEnvironment& environment, ProfileUse use) {
   std::string directory = environment.config_directory;
   EnsureTrailingBackslash(directory);
   directory += "tozuk/";
   app.settings.profile_path = directory + app.settings.texts.Text(kTextProfileName);
   const std::string& path = app.settings.profile_path;
-  // Copies of the profile that a write killed half-way left behind.
-  platform::RemoveStaleReplacements(directory, 10);
-  // Order headers of killed runs, where no unnamed file could be made, and
-  // the archives and checks of killed runs.
-  platform::RemoveStaleSecretFiles();
-  platform::RemoveStalePrivateDirectories({dispatch::kStagingPrefix, platform::kLimitedRunPrefix});
+  if (use == ProfileUse::kReadWrite) {
+    // Copies of the profile that a write killed half-way left behind.
+    platform::RemoveStaleReplacements(directory, 10);
+    // Order headers of killed runs, where no unnamed file could be made, and
+    // the archives and checks of killed runs.
+    platform::RemoveStaleSecretFiles();
+    platform::RemoveStalePrivateDirectories(
+        {dispatch::kStagingPrefix, platform::kLimitedRunPrefix});
+  }
   platform::FileStatus status = platform::StatFile(path);
   if (status.exists && !status.regular) {
     // A FIFO would block the start, a device would be read without end: the
@@ -49,7 +51,7 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
     app.settings.write_report.told = true;
     return;
   }
-  if (platform::CanOpenForReading(path)) return;
+  if (use == ProfileUse::kReadOnly || platform::CanOpenForReading(path)) return;
   // Only a missing file is created: one that exists but cannot be read is
   // reported and left alone rather than emptied.
   platform::MakeDirectories(directory);
@@ -57,14 +59,6 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment) {
     app.messenger.ShowWarning(0, kTextCannotCreateFile, path);
     app.settings.write_report.told = true;  // one message says it
   }
-}
-
-// The file manager opens presentation files with the program (on the file's
-// directory); what the user set up is never changed.
-void AssociatePresentationFiles(const Settings& settings, const platform::DesktopPlaces& places) {
-  if (settings.program_file_path.empty()) return;
-  platform::AssociateFileTypes(places, DesktopProgram(settings.program_file_path),
-                               PresentationFileTypes());
 }
 
 }  // namespace
@@ -106,7 +100,7 @@ std::string ListedDirectoryFor(const std::string& argument, const std::string& w
 }
 
 bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
-                            const std::string& listed_argument) {
+                            const std::string& listed_argument, ProfileUse use) {
   Settings& settings = app.settings;
   settings.use_compression = false;
   bool texts_loaded = settings.texts.Load(app.strings, kStartupTextIds);
@@ -124,7 +118,7 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
     settings.prefix = app.destinations.PresetPrefixes;
     settings.save_log_enabled = false;
   } else {
-    OpenProfile(app, environment);
+    OpenProfile(app, environment, use);
     if (!texts_loaded ||
         !ReadProfileSettings(settings.profile(app.strings), app.strings, settings)) {
       app.messenger.ShowNote(kUnableToLoadResources);
@@ -132,8 +126,8 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
     }
     settings.intl = ReadIntlSettings();
     DeriveFileSettings(settings);
-    AssociatePresentationFiles(settings, environment.desktop);
   }
+  app.desktop_places = environment.desktop;
   settings.id_chars_stored = settings.id_chars;
   settings.seq_chars_stored = settings.seq_chars;
   app.comm = comms::ApplyCommSettings(settings, app.strings);

@@ -30,9 +30,12 @@ struct StartupEnvironment {
 // every setting (a second copy takes them from the first copy's block), the
 // host login, the customer data, and the listed directory chosen for the
 // argument (a directory or a file in one). False when the start-up failed
-// (its note has been shown).
+// (its note has been shown). A command that only reads (kReadOnly) makes,
+// cleans and writes nothing: a missing profile reads as the defaults.
+enum class ProfileUse { kReadWrite, kReadOnly };
 bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
-                            const std::string& listed_argument);
+                            const std::string& listed_argument,
+                            ProfileUse use = ProfileUse::kReadWrite);
 
 // The order history's file for the environment; empty when it has none.
 std::string HistoryPath(const StartupEnvironment& environment);

@@ -315,6 +315,19 @@ CASES
     jq -e '.[0] | .order == "12348" and .files[0].arrived and (.files[1].arrived | not)
            and .files[2].arrived' "$home/history.json" >/dev/null ||
       fail "the history has $(jq -c '.[0] | [.order, (.files | map(.arrived))]' "$home/history.json")"
+    # On a terminal of 50 columns each rewrite of the progress line stays
+    # within them, a long file name shortened: no row is added per update.
+    long="$home/slides/a-presentation-whose-name-is-far-too-long-for-a-narrow-terminal.cps"
+    cp "$home/slides/one.cps" "$long"
+    script -qec "stty cols 50; '$tozuk' send --no-preflight --no-compress --via modem '$long'" \
+      /dev/null >"$home/terminal.txt" </dev/null || true
+    grep -q "sent successfully" "$home/terminal.txt" || fail "the order on a terminal: $(cat "$home/terminal.txt")"
+    widest=0
+    while IFS= read -r row; do
+      columns=$(printf '%s' "${row#$'\e[K'}" | LC_ALL=C.UTF-8 wc -m)
+      [ "$columns" -gt "$widest" ] && widest=$columns
+    done < <(tr '\r' '\n' <"$home/terminal.txt" | grep $'^\e\\[K')
+    [ "$widest" -gt 20 ] && [ "$widest" -le 49 ] || fail "status lines of up to $widest columns on 50"
     # A host that is not there is a port that cannot be opened.
     stop_bureau
     send_order 1 --no-compress "$home/slides/one.cps"

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
+#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/locale_intl.h"
@@ -23,6 +24,30 @@
 
 namespace platform {
 namespace {
+
+// A status line fits the terminal: the file's name gives way first, keeping
+// its start and its end; what is still too long is cut; a character that
+// takes several bytes is never split.
+TEST(StatusLineTest, TheNameGivesWayFirstThenTheLineIsCut) {
+  const std::string name = "quarterly-results-presentation-final.cps";
+  const std::string line = "tozuk send: " + name + " now being sent, 100 of 200 bytes";
+  struct Case {
+    std::string text, shrinkable;
+    size_t columns;
+    std::string fitted;
+  } cases[] = {
+      {line, name, 0, line},
+      {line, name, 200, line},
+      {line, name, 60, "tozuk send: quarter\u2026nal.cps now being sent, 100 of 200 bytes"},
+      {line, name, 40, "tozuk send: quar\u2026.cps now being sent, 10"},
+      {line, "", 20, "tozuk send: quarterl"},
+      {"tozuk send: R\u00e9sum\u00e9-de-l-ann\u00e9e.cps now",
+       "R\u00e9sum\u00e9-de-l-ann\u00e9e.cps", 30,
+       "tozuk send: R\u00e9sum\u00e9-\u2026\u00e9e.cps now"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitToColumns(c.text, c.columns, c.shrinkable), c.fitted) << c.columns;
+}
 
 TEST(PortNamesTest, MapsComPortsAndKeepsDevicePaths) {
   struct Case {

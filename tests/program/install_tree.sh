@@ -16,6 +16,7 @@ done
 pages="tozuk tozuk-send tozuk-config zukhost"
 for file in share/applications/tozuk.desktop share/mime/packages/tozuk.xml \
   share/icons/hicolor/scalable/apps/tozuk.svg share/doc/tozuk/copyright \
+  share/bash-completion/completions/tozuk \
   share/doc/tozuk-simulator/changelog.gz $(printf 'share/man/man1/%s.1.gz ' $pages); do
   [ -s "$root/usr/$file" ] || fail "no $file"
 done
@@ -23,6 +24,9 @@ done
 grep -q '^\[Host\]' "$root/etc/tozuk/host.ini" || fail "host.ini has no [Host]"
 ! grep -q '^Password=.' "$root/etc/tozuk/host.ini" || fail "a built-in password"
 grep -q '^Exec=tozuk %f$' "$root/usr/share/applications/tozuk.desktop" || fail "Exec"
+# The entry claims the program's own type alone, none of other viewers'.
+grep -qx 'MimeType=application/x-zukora-presentation;' "$root/usr/share/applications/tozuk.desktop" ||
+  fail "the entry's $(grep MimeType "$root/usr/share/applications/tozuk.desktop")"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/tozuk.desktop"
 fi

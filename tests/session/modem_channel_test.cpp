@@ -204,8 +204,8 @@ TEST_F(ModemChannelTest, TheProgressIsToldAsTheOrderGoes) {
   StartWithOrder();
   std::vector<std::string> lines;
   uint32_t last_sent = 0, last_total = 0;
-  app_->dispatch.modem.transfer_progress = [&](std::string_view line, uint32_t sent,
-                                               uint32_t total) {
+  app_->dispatch.modem.transfer_progress = [&](std::string_view line, std::string_view,
+                                               uint32_t sent, uint32_t total) {
     if (lines.empty() || lines.back() != line) lines.emplace_back(line);
     last_sent = sent;
     last_total = total;

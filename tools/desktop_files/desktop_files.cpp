@@ -26,12 +26,9 @@ int main(int argc, char** argv) {
   const std::string directory = std::string(argv[1]) + "/";
   // Installed on PATH, the program is started by its name.
   platform::ProgramEntry program = shell::DesktopProgram("tozuk");
-  std::vector<platform::FileType> ours;
-  for (const platform::FileType& type : shell::PresentationFileTypes())
-    if (!type.common) ours.push_back(type);
-  std::ofstream(directory + "tozuk.desktop")
-      << platform::DesktopEntryText(program, shell::PresentationFileTypes());
-  std::ofstream(directory + "tozuk.xml") << platform::MimePackageText(ours);
+  const std::vector<platform::FileType> types = shell::PresentationFileTypes();
+  std::ofstream(directory + "tozuk.desktop") << platform::DesktopEntryText(program, types);
+  std::ofstream(directory + "tozuk.xml") << platform::MimePackageText(types);
   std::ofstream(directory + "tozuk.svg") << program.icon_svg;
   return 0;
 }
