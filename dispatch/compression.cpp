@@ -33,9 +33,42 @@ bool ProbeArchive(SendSession& session, bool& done) {
   return true;
 }
 
-// Waits for tozukzip's archive, the status window offering Cancel.
-bool WaitForArchive(DispatchContext& context, SendSession& session,
-                    platform::ChildProgram& helper) {
+// The archiver's lines as they come into its log.
+class LogFollower {
+ public:
+  LogFollower(DispatchContext& context, std::string path)
+      : context_(context), path_(std::move(path)) {}
+  // The whole lines written since the last look; the last of them shown in
+  // the status window.
+  void Look(session::SendStatus& status) {
+    constexpr size_t kChunk = 4096;
+    while (auto bytes = platform::ReadFileRange(path_, read_, kChunk)) {
+      if (bytes->empty()) break;
+      read_ += bytes->size();
+      pending_ += *bytes;
+      if (bytes->size() < kChunk) break;
+    }
+    size_t end;
+    while ((end = pending_.find_first_of("\r\n")) != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (line.empty()) continue;
+      if (context_.compression_output) context_.compression_output(line);
+      if (status.window() != nullptr) status.window()->SetText(resources::kCompressionOutput, line);
+    }
+  }
+
+ private:
+  DispatchContext& context_;
+  std::string path_;
+  uint64_t read_ = 0;
+  std::string pending_;
+};
+
+// Waits for tozukzip's archive, the status window offering Cancel and
+// showing what the archiver says.
+bool WaitForArchive(DispatchContext& context, SendSession& session, platform::ChildProgram& helper,
+                    const std::string& log) {
   session::AbortState& abort = session.state.abort;
   abort.Cancelled = false;
   bool done = false;
@@ -46,7 +79,9 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
     session::SendStatus status(context.desktop, context.messenger, abort, progress,
                                session.state.totals);
     if (!status.OpenCompressionStatus()) return false;
+    LogFollower output(context, log);
     for (unsigned waits = 0; !(found = ProbeArchive(session, done)) && !abort.Cancelled; ++waits) {
+      output.Look(status);
       // tozukzip ended without an archive: nothing will come.
       if (helper_gone) break;
       helper_gone = helper.Ended();
@@ -55,6 +90,7 @@ bool WaitForArchive(DispatchContext& context, SendSession& session,
       context.desktop.ui.WaitForInput(kProbeEveryMs);
       status.PumpStatusMessages(true);
     }
+    output.Look(status);
     status.CloseSendStatus();
   }
   // Left running, tozukzip would still write into the staging directory
@@ -96,15 +132,15 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
       shell::HelperProgramPath(context.settings.program_directory, "tozukzip"),
       session.archive_path};
   if (!context.settings.compression_path.empty()) argv.push_back(context.settings.compression_path);
-  // Without a terminal window tozukzip's console goes to a log in the
-  // temporary directory (never into the customer's).
+  // tozukzip's console goes to a log in the temporary directory (never into
+  // the customer's), followed as it grows.
   std::string log = platform::CreateTempFile("ZUKZIP").value_or("/dev/null");
-  auto helper = context.start_program(argv, "tozukzip", log);
+  auto helper = context.start_program(argv, log);
   bool result = false;
   if (helper == nullptr)
     context.messenger.ShowWarning(0, resources::kTextCannotRunCompression);
   else
-    result = WaitForArchive(context, session, *helper);
+    result = WaitForArchive(context, session, *helper, log);
   // A failure's messages are for the customer to read; nothing else is kept.
   bool failed = helper != nullptr && !result && !session.state.abort.Cancelled;
   if (log != "/dev/null") {

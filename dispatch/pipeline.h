@@ -44,9 +44,12 @@ struct DispatchContext {
   std::function<bool(SendSession&)> compression;
   HeaderWriter::Opener header_opener = platform::OpenOutputFile;
   // How tozukzip is started (tests start something else).
-  std::function<std::unique_ptr<platform::ChildProgram>(const std::vector<std::string>&,
-                                                        const std::string&, const std::string&)>
+  std::function<std::unique_ptr<platform::ChildProgram>(const std::vector<std::string>& argv,
+                                                        const std::string& log_path)>
       start_program = platform::StartProgram;
+  // Told each line the archiver writes as it works (tozuk send --verbose
+  // shows them; the desktop's status window shows the last).
+  std::function<void(const std::string& line)> compression_output;
   // Told, about once a second, how long a wait has lasted (seconds); tozuk
   // send shows it on a terminal, the desktop has its status window.
   std::function<void(unsigned seconds)> progress;

@@ -14,9 +14,6 @@ std::optional<std::string> ReadStandardInputLine();
 // Asks on the controlling terminal with echo off; nullopt without one.
 std::optional<std::string> AskTerminalHidden(std::string_view prompt);
 void WriteStandardOutput(std::string_view text);
-// Drops the keys typed ahead, then waits for one key; at once when standard
-// input is no terminal.
-void WaitForKey();
 void WriteStandardError(std::string_view text);
 // A line on a terminal's standard error that each call rewrites in place
 // (nothing without a terminal); any other output first ends it. It fits the

@@ -51,12 +51,11 @@ class ChildProgram {
 };
 
 // Starts argv[0] (a path) with the arguments, never through a shell, in a
-// process group of its own (a Ctrl+C meant for this program is not its). With a
-// display and a terminal emulator (xterm) it runs in a terminal window of
-// that title; otherwise without a window, its output appended to log_path.
+// process group of its own (a Ctrl+C meant for this program is not its),
+// without a terminal: its input empty, its output appended to log_path.
 // nullptr when it cannot be started.
 std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
-                                           const std::string& title, const std::string& log_path);
+                                           const std::string& log_path);
 
 bool ChangeDirectory(const std::string& directory);
 // Gives the file its new name, replacing a file of that name.

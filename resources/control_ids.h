@@ -61,6 +61,7 @@ inline constexpr int kDiskPathBrowse = 941;
 enum CompressionControl : int {
   kUseCompression = 945,
   kCompressionPath = 946,
+  kCompressionOutput = 947,  // DLG_COMPRESSSTAT: the archiver's last line
 };
 
 // DLG_SWITCH

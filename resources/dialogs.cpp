@@ -362,13 +362,14 @@ std::vector<DialogTemplate> MakeDialogs() {
                  {ControlKind::kPushButton, 2, "Cancel", 116, 64, 56, 14, kStyleTabStop},
              }));
   {
-    DialogTemplate status{"DLG_COMPRESSSTAT", "Compression Status", 200, 64};
+    DialogTemplate status{"DLG_COMPRESSSTAT", "Compression Status", 200, 76};
     status.system_modal = true;
     status.controls = {
         {ControlKind::kCenteredLabel, -1,
          "Compression in progress.  Please wait for completion, or press Cancel to stop waiting.",
          10, 8, 180, 24},
-        {ControlKind::kPushButton, 2, "Cancel", 75, 42, 50, 14, kStyleTabStop},
+        {ControlKind::kCenteredLabel, kCompressionOutput, "", 10, 34, 180, 8},
+        {ControlKind::kPushButton, 2, "Cancel", 75, 54, 50, 14, kStyleTabStop},
     };
     dialogs.push_back(status);
   }

@@ -10,24 +10,22 @@ namespace {
 constexpr const char* kArchiver = "pkzip";
 
 const char kOutputError[] =
-    "\nAn error has occured creating the output file."
-    "\nThe Windows program ToZUK-Windows must be stopped"
-    "\nmanually.  Please click on the <Cancel> button when you"
-    "\nreturn to Windows."
-    "\n\nPress any key to return to Windows:";
+    "\nAn error has occurred creating the output file."
+    "\nToZUK stops waiting for the archive and sends nothing."
+    "\nPlease check that the temporary directory ($TMPDIR, or /tmp)"
+    "\nhas room, or turn compression off, and try again.\n";
 
 const char kCompressionFailed[] =
-    "\nPKZIP has failed.  Please note any error messages,"
+    "\nPKZIP has failed.  Please note any error messages above,"
     "\ncorrect the error if possible, and try again."
-    "\nIf the error cannot be correct, please turn compression"
-    "\noff and try again."
-    "\n\nPress any key to return to Windows:";
+    "\nIf the error cannot be corrected, please turn compression"
+    "\noff and try again.\n";
 
 const char* StartFailureText(platform::RunOutcome outcome) {
   switch (outcome) {
     case platform::RunOutcome::kNotFound:
       return "\nERROR: the PKZIP program was not found.  Please be certain it\n"
-             "is either in the same directory as TOZUKZIP.EXE, or that it\n"
+             "is either in the same directory as tozukzip, or that it\n"
              "is in one of the directories in your PATH.\n";
     case platform::RunOutcome::kTooLong:
       return "\nERROR: the path names are too long.  Try moving the files to\n"
@@ -37,8 +35,7 @@ const char* StartFailureText(platform::RunOutcome outcome) {
              "reinstall the ToZUK program and try again.\n";
     case platform::RunOutcome::kNoMemory:
       return "\nERROR: not enough memory available to run PKZIP.  Please\n"
-             "use the Windows PIF Editor program to change TOZUKZIP.PIF\n"
-             "to have a larger minimum partition size.\n";
+             "close other programs, or turn compression off, and try again.\n";
     default:
       return "\nERROR: unable to run PKZIP.  Please reinstall the ToZUK\n"
              "program and try again.\n";
@@ -47,7 +44,6 @@ const char* StartFailureText(platform::RunOutcome outcome) {
 
 int OutputError(const Services& services) {
   services.print(kOutputError);
-  services.wait_key();
   return 0;
 }
 
@@ -64,7 +60,6 @@ Services Services::System() {
     return file != nullptr && file->Close();
   };
   services.rename = platform::RenameFile;
-  services.wait_key = platform::WaitForKey;
   return services;
 }
 
@@ -110,7 +105,6 @@ int Run(const std::vector<std::string>& arguments, const std::string& program_pa
     // An empty archive tells ToZUK that packing failed.
     if (!services.create_empty(temp_archive)) return OutputError(services);
     services.print(kCompressionFailed);
-    services.wait_key();
   }
   if (services.rename(temp_archive, archive)) return 0;
   return OutputError(services);

@@ -20,7 +20,6 @@ struct Services {
   std::function<platform::RunResult(const std::string&, const std::vector<std::string>&)> run;
   std::function<bool(const std::string&)> create_empty;
   std::function<bool(const std::string&, const std::string&)> rename;
-  std::function<void()> wait_key;
 
   static Services System();
 };

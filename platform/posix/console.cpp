@@ -48,20 +48,6 @@ std::optional<std::string> AskTerminalHidden(std::string_view prompt) {
   return line;
 }
 
-void WaitForKey() {
-  if (!StandardInputIsTerminal()) return;
-  termios original{};
-  if (::tcgetattr(STDIN_FILENO, &original) != 0) return;
-  termios raw = original;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // TCSAFLUSH drops what was typed ahead
-  char key = 0;
-  (void)!::read(STDIN_FILENO, &key, 1);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
-}
-
 namespace {
 // The terminal's own state: whether its last line is a status line.
 bool status_line_open = false;

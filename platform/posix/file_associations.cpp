@@ -49,7 +49,7 @@ std::string DesktopEntryText(const ProgramEntry& program, const std::vector<File
   return "[Desktop Entry]\nType=Application\nName=" + program.name +
          "\nComment=" + program.comment + "\nExec=" + QuotedForExec(program.program_path) +
          " %f\nIcon=" + program.icon +
-         "\nTerminal=false\nCategories=Graphics;Office;\nMimeType=" + mime_types + "\n";
+         "\nTerminal=false\nCategories=Office;Presentation;\nMimeType=" + mime_types + "\n";
 }
 
 std::string MimePackageText(const std::vector<FileType>& types) {

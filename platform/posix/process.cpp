@@ -128,26 +128,20 @@ class SpawnedProgram final : public ChildProgram {
 }  // namespace
 
 std::unique_ptr<ChildProgram> StartProgram(const std::vector<std::string>& argv,
-                                           const std::string& title, const std::string& log_path) {
+                                           const std::string& log_path) {
   if (argv.empty() || !IsFile(argv.front())) return nullptr;
-  std::vector<std::string> command = argv;
-  std::string terminal = std::getenv("DISPLAY") != nullptr ? Locate("xterm") : std::string();
   ChildSetup setup;
   setup.own_group = true;
-  int input = -1, log = -1;
-  if (!terminal.empty()) {
-    command.insert(command.begin(), {terminal, "-T", title, "-e"});
-  } else {
-    input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (input < 0 || log < 0) {
-      for (int fd : {input, log})
-        if (fd >= 0) ::close(fd);
-      return nullptr;
-    }
-    setup.stdin_fd = input;
-    setup.stdout_fd = setup.stderr_fd = log;
+  int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (input < 0 || log < 0) {
+    for (int fd : {input, log})
+      if (fd >= 0) ::close(fd);
+    return nullptr;
   }
+  setup.stdin_fd = input;
+  setup.stdout_fd = setup.stderr_fd = log;
+  std::vector<std::string> command = argv;
   std::vector<char*> pointers = ArgumentVector(command);
   int error = 0;
   pid_t child = StartTiedChild(pointers.front(), pointers.data(), environ, setup, error);

@@ -533,6 +533,9 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     }
     platform::ShowStatusLine(line + " (Ctrl+C cancels)", name);
   };
+  app.dispatch.compression_output = [&options](const std::string& line) {
+    if (options.verbose) platform::WriteStandardError("tozuk send: tozukzip: " + line + "\n");
+  };
   app.dispatch.progress = [tell](unsigned seconds) {
     tell("tozuk send: compressing, " + std::to_string(seconds) + " s", seconds == 0);
   };

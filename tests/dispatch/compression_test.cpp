@@ -42,9 +42,9 @@ class CompressionTest : public testing_support::AppFixture {
     mix.counts[0] = 2;
     for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
     app_->dispatch.start_program = [this](const std::vector<std::string>& argv,
-                                          const std::string& title, const std::string&) {
+                                          const std::string& log) {
       started_argv_ = argv;
-      EXPECT_EQ(title, "tozukzip");
+      std::ofstream(log, std::ios::app) << console_;
       std::string staging = argv.at(1).substr(0, argv.at(1).rfind('/') + 1);
       staged_while_running_ = Listing(staging);
       // The owner's lock is no file of the order's.
@@ -82,6 +82,7 @@ class CompressionTest : public testing_support::AppFixture {
   }
 
   std::optional<std::string> archive_bytes_ = std::string("PK\x03\x04 archive");
+  std::string console_;  // what the archiver writes as it starts
   bool fails_to_start_ = false;
   bool helper_ended_ = false;
   std::vector<std::string> started_argv_;
@@ -195,6 +196,28 @@ TEST_F(CompressionTest, EveryWayTheWaitEnds) {
     EXPECT_EQ(app_->desktop.StatusWindow(), nullptr) << c.name;
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.cps", "b.cps", "c.cps"})) << c.name;
   }
+}
+
+// The archiver runs without a terminal: each line it writes is told as it
+// comes (tozuk send --verbose prints them), the last one shown in the
+// status window while it works.
+TEST_F(CompressionTest, TheArchiversLinesAreToldAndTheStatusWindowShowsTheLast) {
+  StartWithOrder();
+  console_ = "Zukora ToZUK version 1.10\r\nFile Compression Utility\n\nAdding: TOZUK001.CMP\n";
+  archive_bytes_.reset();
+  std::vector<std::string> told;
+  app_->dispatch.compression_output = [&told](const std::string& line) { told.push_back(line); };
+  std::string shown;
+  ui_.wait_hook = [this, &shown](int) {
+    auto* status = static_cast<HeadlessWindow*>(app_->desktop.StatusWindow());
+    ASSERT_NE(status, nullptr);
+    shown = status->GetText(resources::kCompressionOutput, 200);
+    std::ofstream(started_argv_.at(1), std::ios::binary) << "PK archive";
+  };
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(told, (std::vector<std::string>{"Zukora ToZUK version 1.10", "File Compression Utility",
+                                            "Adding: TOZUK001.CMP"}));
+  EXPECT_EQ(shown, "Adding: TOZUK001.CMP");
 }
 
 TEST_F(CompressionTest, ACompressedSendDeliversTheArchiveAndDeletesIt) {

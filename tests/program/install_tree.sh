@@ -38,15 +38,22 @@ if command -v man >/dev/null; then
     [ -z "$warnings" ] || fail "$page.1: $warnings"
   done
 fi
-# The installed tozuk finds its helpers: a compressed order arrives as one archive.
+# The installed tozuk finds its helpers: a compressed order arrives as one
+# archive. In a desktop session too no terminal window opens (an xterm on
+# PATH would leave its mark), and --verbose shows what the archiver says.
 home="$root/home"
-mkdir -p "$home/config/tozuk" "$home/slides" "$home/out" "$home/tmp"
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/out" "$home/tmp" "$home/bin"
+printf '#!/bin/sh\ntouch "%s/xterm-ran"\n' "$home" >"$home/bin/xterm"
+chmod +x "$home/bin/xterm"
 printf '[Zukora ToZUK-Windows]\nShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syracuse/NY/13088/315 555 0100\nBillInfo=ZUK/1234567\n' \
   >"$home/config/tozuk/TOZUK.INI"
 printf '%%!PS\n' >"$home/slides/a.cps"
-(cd "$home" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
-  TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --no-preflight --compress --via diskette --to out slides/a.cps \
+(cd "$home" && env -u WAYLAND_DISPLAY DISPLAY=:99 PATH="$home/bin:$PATH" HOME="$home" \
+  XDG_CONFIG_HOME="$home/config" TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --no-preflight \
+  --compress --verbose --via diskette --to out slides/a.cps \
   >/dev/null 2>"$home/err.txt") || fail "a compressed order: $(cat "$home/err.txt")"
+[ ! -e "$home/xterm-ran" ] || fail "a terminal window opened for the archiver"
+grep -q '^tozuk send: tozukzip: .*Compression' "$home/err.txt" || fail "no archiver lines: $(cat "$home/err.txt")"
 listing=$(unzip -l "$home/out/TOZUK001.SLI" 2>&1 || true)
 grep -q TOZUK001.CMP <<<"$listing" || fail "no archive from the installed helpers"
 echo "install tree ok"

@@ -42,7 +42,6 @@ class Recorder {
     s.rename = [this](const std::string& from, const std::string& to) {
       return Did("rename " + from + " " + to) && can_rename;
     };
-    s.wait_key = [this] { Did("key"); };
     return s;
   }
   bool Did(const std::string& step) {
@@ -56,17 +55,19 @@ class Recorder {
 };
 
 const std::string kBanner = "\nZukora ToZUK version 1.10\nFile Compression Utility";
+// What the log shown after a failure says: what to do on this system, and
+// no key to press (nothing reads one).
 const std::string kFailed =
-    "\nPKZIP has failed.  Please note any error messages,\ncorrect the error if possible, and "
-    "try again.\nIf the error cannot be correct, please turn compression\noff and try "
-    "again.\n\nPress any key to return to Windows:";
+    "\nPKZIP has failed.  Please note any error messages above,\ncorrect the error if possible, "
+    "and try again.\nIf the error cannot be corrected, please turn compression\noff and try "
+    "again.\n";
 const std::string kOutputError =
-    "\nAn error has occured creating the output file.\nThe Windows program ToZUK-Windows must "
-    "be stopped\nmanually.  Please click on the <Cancel> button when you\nreturn to "
-    "Windows.\n\nPress any key to return to Windows:";
+    "\nAn error has occurred creating the output file.\nToZUK stops waiting for the archive and "
+    "sends nothing.\nPlease check that the temporary directory ($TMPDIR, or /tmp)\nhas room, or "
+    "turn compression off, and try again.\n";
 const std::string kNotFound =
     "\nERROR: the PKZIP program was not found.  Please be certain it\nis either in the same "
-    "directory as TOZUKZIP.EXE, or that it\nis in one of the directories in your PATH.\n";
+    "directory as tozukzip, or that it\nis in one of the directories in your PATH.\n";
 
 TEST(TozukzipTest, ASuccessfulRunPublishesTheArchive) {
   for (bool with_space : {true, false}) {
@@ -95,9 +96,10 @@ TEST(TozukzipTest, AFailedArchiverLeavesAnEmptyArchive) {
     world.result = c.result;
     tozukzip::Run({"/pres/TOZUK.ZIP", "/tmp"}, "/opt/tozuk/tozukzip", world.services());
     EXPECT_TRUE(world.console.ends_with(c.reason + kFailed)) << world.console;
-    std::vector<std::string> tail(world.steps.end() - 3, world.steps.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"empty /pres/TOZUK.$$$", "key",
+    std::vector<std::string> tail(world.steps.end() - 2, world.steps.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"empty /pres/TOZUK.$$$",
                                               "rename /pres/TOZUK.$$$ /pres/TOZUK.ZIP"}));
+    EXPECT_EQ(world.console.find("Windows"), std::string::npos);
   }
 }
 
@@ -107,14 +109,14 @@ TEST(TozukzipTest, WrongArgumentsOrAnUnwritableArchiveGiveTheOutputError) {
     Recorder world;
     EXPECT_EQ(tozukzip::Run(arguments, "/opt/tozuk/tozukzip", world.services()), 0);
     EXPECT_EQ(world.console, kBanner + kOutputError);
-    EXPECT_EQ(world.steps, std::vector<std::string>{"key"});
+    EXPECT_TRUE(world.steps.empty());
   }
   Recorder world;
   world.result = {platform::RunOutcome::kExited, 1};
   world.can_create = false;
   tozukzip::Run({"/pres/TOZUK.ZIP"}, "/opt/tozuk/tozukzip", world.services());
   EXPECT_TRUE(world.console.ends_with(kOutputError));
-  EXPECT_EQ(world.steps.back(), "key");
+  EXPECT_EQ(world.steps.back(), "empty /pres/TOZUK.$$$");
 }
 
 }  // namespace
