@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test build and runs every test.
+# Installs what is missing, builds the test build and runs every test; then
+# the desktop's and the programs' tests against the optimised build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -8,5 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/build/commands/bin/kermit_tests" --gtest_brief=1
 "$root/build/commands/bin/tozuk" --version
 "$root/scripts/build.sh" test
-cd "$root/build/test"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+(cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" "$@")
+# The desktop and the programs once more as users get them: optimised, as
+# run.sh and the package build them.
+"$root/scripts/build.sh" optimized tozuk zukhost tozukzip pkzip desktop_files desktop_tests
+cd "$root/build/optimized"
+ctest --output-on-failure --parallel "$(nproc)" -R '^(DesktopTest|OrderElsewhereTest|desktop_window|tozuk_|zukhost_)' "$@"

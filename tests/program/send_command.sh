@@ -28,7 +28,7 @@ expect 0 "version without a display" "$tozuk" --version
 contains out.txt "tozuk 1.10" "version"
 # A mistyped command or option opens no window on the current directory.
 expect 2 "a mistyped command" "$tozuk" sned
-contains err.txt "sned: no such file, directory or command" "a mistyped command"
+contains err.txt "tozuk: 'sned' is not a tozuk command; see tozuk --help" "a mistyped command"
 expect 2 "an unknown option" "$tozuk" -V
 
 # Usage errors.

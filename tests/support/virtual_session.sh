@@ -7,10 +7,13 @@ exec 5< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/nul
 server=$!
 read -r -u 5 display
 export DISPLAY=":$display"
-openbox >/dev/null 2>&1 &
+# The window manager runs its start-up command once it manages windows: a
+# window mapped before that is taken over unfocused.
+ready=$(mktemp -u)
+openbox --startup "touch $ready" >/dev/null 2>&1 &
 window_manager=$!
-trap 'kill $window_manager $server 2>/dev/null' EXIT
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done
+trap 'kill $window_manager $server 2>/dev/null; rm -f "$ready"' EXIT
+until [ -e "$ready" ]; do sleep 0.05; done
 status=0
 TOZUK_VIRTUAL_SESSION=1 QT_QPA_PLATFORM=xcb dbus-run-session -- "$@" || status=$?
 exit $status
