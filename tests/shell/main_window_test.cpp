@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "resources/dialogs.h"
 #include "tests/support/app_fixture.h"
 
 namespace shell {
@@ -13,6 +15,22 @@ using platform::Message;
 using platform::MessageKind;
 
 class MainWindowTest : public testing_support::AppFixture {};
+
+// The desktop's menu entry and the program's file type are written when the
+// user asks, from the File menu, for this copy of the program; a start
+// writes none.
+TEST_F(MainWindowTest, TheDesktopsFilesAreWrittenOnlyWhenAskedFor) {
+  environment_.desktop.data_home = root_.File("data/");
+  environment_.desktop.config_home = root_.File("config/");
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(root_.File("data")));
+  Menu(resources::kCommandAddToDesktop);
+  std::string entry = root_.Read("data/applications/tozuk.desktop");
+  EXPECT_NE(entry.find("Exec=" + root_.File("bin/tozuk") + " %f"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("MimeType=application/x-zukora-presentation;\n"), std::string::npos);
+  ASSERT_FALSE(ui_.shown.empty());
+  EXPECT_NE(ui_.shown.back().text.find("desktop's menu"), std::string::npos);
+}
 
 TEST_F(MainWindowTest, CommandStatesFollowTheSelection) {
   AddFile("a.cps", 1);
