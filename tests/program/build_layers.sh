@@ -19,9 +19,10 @@ declare -A allowed=(
   [filelist]="comms platform resources shell/core"
   [order]="filelist platform resources shell/core"
   [preview]="platform resources shell/core"
+  [convert]="platform preview"
   [history]="filelist order platform resources shell/core"
   [session]="comms kermit line order platform resources shell/core"
-  [dispatch]="comms filelist history order platform preview resources session shell/core"
+  [dispatch]="comms convert filelist history order platform preview resources session shell/core"
 )
 for folder in "${!allowed[@]}"; do
   while IFS= read -r hit; do

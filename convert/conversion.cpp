@@ -1,0 +1,227 @@
+#include "convert/conversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/document_kind.h"
+#include "platform/file_system.h"
+#include "platform/path_parts.h"
+#include "platform/process.h"
+#include "preview/ghostscript.h"
+
+namespace convert {
+namespace {
+
+// A path as a file: URL, as LibreOffice takes its profile's place.
+std::string FileUrl(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::strchr("/-._~", c) != nullptr) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+// What a converter said last, as plain text: its last line that speaks of an
+// error, or else its last line.
+struct LastWords {
+  std::string error, line;
+  int pages = 0;  // Ghostscript's "Page N" lines
+  void Take(std::string_view text) {
+    if (text.starts_with("Page ")) ++pages;
+    std::string shown;
+    for (size_t k = 0; k < text.size() && shown.size() < 160; ++k) {
+      unsigned char c = static_cast<unsigned char>(text[k]);
+      shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (shown.empty()) return;
+    line = shown;
+    if (shown.find("rror") != std::string::npos) error = shown;
+  }
+  std::string Best() const { return error.empty() ? line : error; }
+};
+
+constexpr const char* kNoGhostscript =
+    "Ghostscript, which converts it, is not installed (Debian package ghostscript)";
+
+// Ghostscript's ps2write on the input, telling each page ("Page 3") as it
+// converts it; into output.ps in its scratch directory.
+std::unique_ptr<platform::LimitedProgram> StartPostScript(const std::string& gs,
+                                                          const platform::ProgramLimits& limits,
+                                                          const std::shared_ptr<LastWords>& said,
+                                                          const std::string& input) {
+  return platform::StartLimitedProgram(
+      {gs, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ps2write", "-sOutputFile=output.ps", "-f",
+       platform::kLimitedInputName},
+      limits,
+      [said](std::string_view line) {
+        said->Take(line);
+        return line.starts_with("Page ");
+      },
+      input);
+}
+
+bool Publish(const std::string& from, const std::string& to) {
+  return platform::RenameFile(from, to) || platform::LinkOrCopyFile(from, to);
+}
+
+}  // namespace
+
+ConversionTools FindConversionTools() {
+  return {preview::FindGhostscript(), platform::FindOnPath("soffice", true)};
+}
+
+std::string ConvertedName(const std::string& document) {
+  return std::string(platform::FileNamePart(document)) + ".ps";
+}
+
+struct Conversions::Running {
+  enum class Stage { kOffice, kPostScript };
+  size_t index;
+  Stage stage;
+  std::string directory;  // the document's own, in the output directory
+  std::shared_ptr<LastWords> said = std::make_shared<LastWords>();
+  std::unique_ptr<platform::LimitedProgram> run;
+};
+
+Conversions::Conversions(std::vector<std::string> documents, std::string output_directory,
+                         ConversionTools tools, ConversionLimits limits, int at_once)
+    : documents_(std::move(documents)),
+      output_directory_(platform::WithTrailingSlash(std::move(output_directory))),
+      tools_(std::move(tools)),
+      limits_(limits),
+      at_once_(std::max(1, at_once)),
+      results_(documents_.size()) {}
+
+Conversions::~Conversions() = default;
+
+void Conversions::Start(size_t index) {
+  const std::string& document = documents_[index];
+  Converted& result = results_[index];
+  auto fail = [&](std::string reason) {
+    result.reason = std::move(reason);
+    ++finished_;
+  };
+  if (!platform::StatFile(document).readable) return fail("it cannot be read");
+  auto running = std::make_unique<Running>();
+  running->index = index;
+  running->directory = output_directory_ + std::to_string(index + 1) + "/";
+  if (!platform::MakeDirectories(running->directory))
+    return fail("there is no room to convert it in " + output_directory_);
+  if (KindOfDocument(document) == DocumentKind::kPresentation) {
+    if (tools_.office.empty())
+      return fail(std::string("it is a presentation, and LibreOffice Impress, which converts it, "
+                              "is not installed (Debian package ") +
+                  kPresentationPackage + ")");
+    running->stage = Running::Stage::kOffice;
+    running->run = platform::StartLimitedProgram(
+        {tools_.office, "--headless", "--invisible", "--norestore", "--nologo", "--nolockcheck",
+         "-env:UserInstallation=" + FileUrl(running->directory + "profile"), "--convert-to", "pdf",
+         "--outdir", ".", platform::kLimitedInputName},
+        limits_.office,
+        [said = running->said](std::string_view line) {
+          said->Take(line);
+          return false;
+        },
+        document);
+  } else {
+    if (tools_.ghostscript.empty()) return fail(kNoGhostscript);
+    running->stage = Running::Stage::kPostScript;
+    running->run =
+        StartPostScript(tools_.ghostscript, limits_.ghostscript, running->said, document);
+  }
+  if (running->run == nullptr) return fail("its converter cannot be started");
+  running_.push_back(std::move(running));
+}
+
+void Conversions::Advance(Running& running) {
+  const std::string& document = documents_[running.index];
+  Converted& result = results_[running.index];
+  const platform::LimitedProgram& run = *running.run;
+  const bool office = running.stage == Running::Stage::kOffice;
+  const std::string converter = office ? "LibreOffice" : "Ghostscript";
+  const platform::ProgramLimits& limits = office ? limits_.office : limits_.ghostscript;
+  const std::string output = run.scratch_directory() + (office ? "input.pdf" : "output.ps");
+  std::string reason;
+  if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
+    reason = converter + " did not convert it within " + std::to_string(limits.seconds) +
+             " s of processor time" + (office ? "" : " a page");
+  } else if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 ||
+             platform::StatFile(output).size == 0 || (!office && running.said->pages == 0)) {
+    // A PDF file whose pages Ghostscript cannot find is converted into none.
+    std::string said = running.said->Best();
+    reason = converter + " could not convert it" + (said.empty() ? "" : ": " + said);
+  }
+  if (!reason.empty()) {
+    result.reason = reason;
+    ++finished_;
+    running.run.reset();
+    return;
+  }
+  if (office) {
+    // The PDF it made goes on to Ghostscript, as a PDF file of the customer's would.
+    std::string pdf = running.directory + "document.pdf";
+    if (!Publish(output, pdf) || tools_.ghostscript.empty()) {
+      result.reason = tools_.ghostscript.empty() ? kNoGhostscript : "its PDF could not be kept";
+      ++finished_;
+      running.run.reset();
+      return;
+    }
+    running.stage = Running::Stage::kPostScript;
+    running.said = std::make_shared<LastWords>();
+    running.run = StartPostScript(tools_.ghostscript, limits_.ghostscript, running.said, pdf);
+    if (running.run == nullptr) {
+      result.reason = "its converter cannot be started";
+      ++finished_;
+    }
+    return;
+  }
+  std::string postscript = running.directory + ConvertedName(document);
+  if (Publish(output, postscript)) {
+    result.done = true;
+    result.postscript = postscript;
+  } else {
+    result.reason = "its PostScript could not be kept";
+  }
+  ++finished_;
+  running.run.reset();
+}
+
+bool Conversions::Step(int wait_ms) {
+  while (next_ < documents_.size() && static_cast<int>(running_.size()) < at_once_) Start(next_++);
+  constexpr int kLookMs = 5;
+  for (int waited = 0; !running_.empty(); waited += kLookMs) {
+    bool ended = false;
+    for (auto it = running_.begin(); it != running_.end();) {
+      Running& running = **it;
+      if (!running.run->Poll()) {
+        ++it;
+        continue;
+      }
+      Advance(running);
+      ended = true;
+      if (running.run == nullptr)
+        it = running_.erase(it);
+      else
+        ++it;
+    }
+    if (ended || waited >= wait_ms || running_.empty()) break;
+    running_.front()->run->Wait(std::min(kLookMs, wait_ms - waited));
+  }
+  return finished_ == documents_.size();
+}
+
+void Conversions::Cancel() {
+  running_.clear();  // each run ends with its object
+  next_ = documents_.size();
+}
+
+}  // namespace convert

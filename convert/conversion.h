@@ -1,0 +1,73 @@
+// Documents converted to PostScript before an order goes, each in a run of
+// its own under limits (as the preflight runs Ghostscript): a PDF file by
+// Ghostscript's ps2write (a page a slide, the page sizes kept, the fonts
+// embedded), a presentation by LibreOffice without its window into PDF
+// first, with a profile of its own so that the user's LibreOffice is never
+// touched and may be running. Several at once, driven by the caller's
+// waits so that a status window stays alive and Cancel ends them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/limited_program.h"
+
+namespace convert {
+
+struct ConversionTools {
+  std::string ghostscript;  // empty: not installed
+  std::string office;       // soffice; empty: not installed
+};
+ConversionTools FindConversionTools();
+
+struct ConversionLimits {
+  platform::ProgramLimits ghostscript;  // as the preflight's, its seconds a page
+  // LibreOffice tells no progress: its seconds are the whole conversion's.
+  platform::ProgramLimits office{120, 3, uint64_t{8} << 30, uint64_t{512} << 20};
+};
+
+struct Converted {
+  bool done = false;
+  std::string postscript;  // the file to send, in the output directory
+  std::string reason;      // why it failed, for the customer
+};
+
+class Conversions {
+ public:
+  // documents: the customer's files (each a PDF file or a presentation);
+  // the PostScript goes into output_directory, one subdirectory a file.
+  Conversions(std::vector<std::string> documents, std::string output_directory,
+              ConversionTools tools, ConversionLimits limits, int at_once);
+  ~Conversions();
+
+  // Starts what may start and takes what ended, waiting at most wait_ms;
+  // true once every document is converted or failed.
+  bool Step(int wait_ms);
+  void Cancel();
+
+  size_t finished() const { return finished_; }
+  size_t total() const { return documents_.size(); }
+  const std::vector<Converted>& results() const { return results_; }
+
+ private:
+  struct Running;
+  void Start(size_t index);
+  // The run's next stage, or its result once it has none.
+  void Advance(Running& running);
+
+  std::vector<std::string> documents_;
+  std::string output_directory_;
+  ConversionTools tools_;
+  ConversionLimits limits_;
+  int at_once_;
+  std::vector<Converted> results_;
+  std::vector<std::unique_ptr<Running>> running_;
+  size_t next_ = 0;
+  size_t finished_ = 0;
+};
+
+// The name the converted file goes by: the document's, with ".ps" after it.
+std::string ConvertedName(const std::string& document);
+
+}  // namespace convert
