@@ -37,11 +37,22 @@ struct DispatchState {
 // What lives only while a Send runs.
 struct SendSession {
   SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given)
-      : order(given), files(given.files), header(messenger, std::move(opener)) {}
+      : SendSession(messenger, std::move(opener), given, given.files) {}
+  // customer: the customer's files, where the order's files are the
+  // PostScript made of some of them.
+  SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given,
+              const std::vector<filelist::OrderFile>& customer)
+      : order(given),
+        files(given.files),
+        customer_files(customer),
+        header(messenger, std::move(opener)) {}
 
   const Order& order;
-  // The order's files, in their order.
+  // The order's files, in their order: what goes.
   const std::vector<filelist::OrderFile>& files;
+  // The same files as the customer gave them (a document where its
+  // PostScript goes): what the history records.
+  const std::vector<filelist::OrderFile>& customer_files;
   DispatchState state;
   HeaderWriter header;
   // The files from this one on were never handed to the channel's SendFile.

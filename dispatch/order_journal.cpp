@@ -30,7 +30,7 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   kept.courier_account = given.CourierAccount;
   kept.purchase_order = session.order.customer.billing.PONumber;
   kept.billing = order::BillingKindWord(session.order.customer.billing);
-  for (const filelist::OrderFile& file : session.files) {
+  for (const filelist::OrderFile& file : session.customer_files) {
     history::FileRecord kept_file;
     kept_file.name = std::string(platform::FileNamePart(file.path));
     kept_file.path = file.path;

@@ -1,5 +1,6 @@
 #include "dispatch/pipeline.h"
 
+#include "dispatch/conversion_stage.h"
 #include "dispatch/diskette_channel.h"
 #include "dispatch/order_journal.h"
 #include "dispatch/preflight_stage.h"
@@ -41,9 +42,13 @@ bool ValidateOrder(DispatchContext& context, const Order& order) {
 
 SendResult Send(DispatchContext& context) { return SendOrder(context, OrderOfRecords(context)); }
 
-SendResult SendOrder(DispatchContext& context, const Order& order) {
+SendResult SendOrder(DispatchContext& context, const Order& given) {
   SendResult result;
-  if (!ValidateOrder(context, order)) return result;
+  if (!ValidateOrder(context, given)) return result;
+  // Documents go as the PostScript made of them, kept until the Send ends.
+  Order order;
+  std::unique_ptr<platform::PrivateDirectory> converted;
+  if (!ConvertDocuments(context, given, order, converted)) return result;
   if (!PreflightOrder(context, order.files)) return result;
   // Found half-way, an unreadable file would leave a header alone at the
   // destination (and the preflight may be off).
@@ -55,7 +60,7 @@ SendResult SendOrder(DispatchContext& context, const Order& order) {
     }
   result.validated = true;
 
-  SendSession session(context.messenger, context.header_opener, order);
+  SendSession session(context.messenger, context.header_opener, order, given.files);
   std::unique_ptr<DeliveryChannel> channel;
   if (order.customer.order.SendViaDiskette)
     channel = std::make_unique<DisketteChannel>(context, session);

@@ -73,6 +73,12 @@ struct DispatchContext {
   // What a program without windows does with the files that failed (their
   // lines): true sends the order anyway; unset, a dialog asks.
   std::function<bool(const std::vector<std::string>& lines)> preflight_failed;
+  // Told each document and the PostScript made of it (tozuk send
+  // --keep-converted keeps a copy), and the lines of the documents that
+  // could not be converted (unset: Slides That May Not Image lists them).
+  std::function<void(const std::string& document, const std::string& postscript)>
+      document_converted;
+  std::function<void(const std::vector<std::string>& lines)> conversion_failed;
   // Where every Send is recorded; none in some tests.
   history::OrderRecorder* recorder = nullptr;
   // Where the diskette channel's copies are written: into its batch, which

@@ -15,15 +15,9 @@ using platform::Window;
 
 constexpr int kStepMs = 100;  // the status window is answered at least this often
 
-void ShowProgress(DispatchContext& context, Window& status, const preview::Preflight& preflight) {
-  status.SetText(resources::kPreflightProgress,
-                 context.messenger.FillMessageFrom(resources::kTextCheckingSlides,
-                                                   std::to_string(preflight.checked()),
-                                                   std::to_string(preflight.total())));
-}
+}  // namespace
 
-// Runs the checks under the status window; false when Cancel ended them.
-bool RunChecks(DispatchContext& context, preview::Preflight& preflight) {
+bool RunUnderStatus(DispatchContext& context, const StatusWork& work) {
   bool cancelled = false;
   Window* status = nullptr;
   if (const platform::DialogTemplate* found = resources::FindDialog("DLG_PREFLIGHTSTAT"))
@@ -35,22 +29,27 @@ bool RunChecks(DispatchContext& context, preview::Preflight& preflight) {
           return 1;
         },
         context.desktop.main_window);
-  while (!cancelled && !preflight.Step(kStepMs)) {
-    if (status != nullptr) ShowProgress(context, *status, preflight);
+  while (!cancelled && !work.step(kStepMs)) {
+    if (status != nullptr)
+      status->SetText(
+          resources::kPreflightProgress,
+          context.messenger.FillMessageFrom(work.progress_text, std::to_string(work.done()),
+                                            std::to_string(work.total)));
     context.desktop.ui.PumpMessages();
   }
-  if (cancelled) preflight.Cancel();
+  if (cancelled) work.cancel();
   if (status != nullptr) context.desktop.ui.DestroyWindow(status);
   return !cancelled;
 }
 
-// DLG_PREFLIGHT over the lines of the files that failed: 1 for Send Anyway.
-intptr_t AskSendAnyway(DispatchContext& context, const std::vector<std::string>& lines) {
+intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<std::string>& lines,
+                                  bool may_send_anyway) {
   return shell::RunModalDialog(
       context.desktop, "DLG_PREFLIGHT", [&](Window& dialog, const Message& message) -> intptr_t {
         if (message.kind == MessageKind::kInitDialog) {
           shell::CentreDialog(context.desktop, dialog);
           for (const std::string& line : lines) dialog.ListAdd(resources::kPreflightList, line);
+          dialog.Enable(resources::kPreflightSendAnyway, may_send_anyway);
           dialog.SetFocus(platform::kIdCancel);
           return 0;
         }
@@ -63,15 +62,17 @@ intptr_t AskSendAnyway(DispatchContext& context, const std::vector<std::string>&
       });
 }
 
-}  // namespace
-
 bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files) {
   if (!context.preflight || files.empty()) return true;
   std::vector<std::string> paths;
   for (const filelist::OrderFile& file : files) paths.push_back(file.path);
   preview::Preflight preflight(paths, context.ghostscript, context.preflight_limits,
                                platform::UsableProcessors());
-  if (!RunChecks(context, preflight)) return false;
+  if (!RunUnderStatus(context, {[&preflight](int ms) { return preflight.Step(ms); },
+                                [&preflight] { preflight.Cancel(); },
+                                [&preflight] { return preflight.checked(); }, preflight.total(),
+                                resources::kTextCheckingSlides}))
+    return false;
   std::vector<std::string> failed;
   for (size_t k = 0; k < paths.size(); ++k) {
     std::string line =
@@ -82,7 +83,7 @@ bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderF
   }
   if (failed.empty()) return true;
   if (context.preflight_failed) return context.preflight_failed(failed);
-  return AskSendAnyway(context, failed) == 1;
+  return ListFilesThatMayNotImage(context, failed, true) == 1;
 }
 
 }  // namespace dispatch

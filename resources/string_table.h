@@ -55,6 +55,8 @@ enum TextId : unsigned {
   kTextCancelTooLate = 1829,
   kTextPlainReason = 1830,
   kTextEndNotAcknowledged = 1831,
+  kTextConvertingDocuments = 1832,
+  kTextDocumentsNotConverted = 1833,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -57,6 +57,12 @@ const char kSendUsage[] =
     "                             must start as PostScript and Ghostscript must render it\n"
     "                             whole, each page within 10 s of processor time, or the\n"
     "                             order is refused)\n"
+    "  --keep-converted DIR       keep in DIR the PostScript that was made of each document\n"
+    "                             and sent\n"
+    "A PDF file (.pdf) or a presentation (.odp, .pptx, .ppt, .key) is made into\n"
+    "PostScript before it is checked and sent, by Ghostscript (a presentation by\n"
+    "LibreOffice Impress first, Debian package libreoffice-impress-nogui); your file\n"
+    "is never changed, and --no-preflight still converts it.\n"
     "Exit status: 0 every file delivered, 1 the order refused or not completely\n"
     "delivered, 2 a usage error, 130 cancelled by Ctrl+C (143 by SIGTERM, 129 by\n"
     "SIGHUP, which cancel as Ctrl+C does).\n";
@@ -100,6 +106,7 @@ enum Option : int {
   kAgain,
   kChangedOk,
   kNoPreflight,
+  kKeepConverted,
   kHelp,
 };
 
@@ -126,6 +133,7 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"again", true, kAgain},
     {"changed-ok", false, kChangedOk},
     {"no-preflight", false, kNoPreflight},
+    {"keep-converted", true, kKeepConverted},
     {"help", false, kHelp, 'h'},
 };
 
@@ -324,6 +332,9 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
       case kNoPreflight:
         options.preflight = false;
         break;
+      case kKeepConverted:
+        options.keep_converted = value;
+        break;
       case kVerbose:
         options.verbose = true;
         break;
@@ -511,6 +522,23 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   app.dispatch.preflight_checked = [&options](const std::string& line) {
     if (options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
   };
+  app.dispatch.conversion_failed = [](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      platform::WriteStandardError("tozuk send: " + line + "\n");
+    platform::WriteStandardError(
+        "tozuk send: these documents could not be made into PostScript; nothing was sent\n");
+  };
+  if (options.keep_converted) {
+    if (!platform::IsDirectory(*options.keep_converted))
+      return UsageError("--keep-converted takes a directory that exists");
+    app.dispatch.document_converted = [&options](const std::string&,
+                                                 const std::string& postscript) {
+      std::string copy = platform::WithTrailingSlash(*options.keep_converted) +
+                         std::string(platform::FileNamePart(postscript));
+      if (!platform::LinkOrCopyFile(postscript, copy))
+        platform::WriteStandardError("tozuk send: " + copy + " cannot be written\n");
+    };
+  }
   app.dispatch.preflight_failed = [&options](const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
       if (!options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");

@@ -47,6 +47,7 @@ struct SendOptions {
   std::optional<int64_t> again;  // the order of the history sent again
   bool changed_ok = false;       // with again: files changed since are sent as they are
   bool preflight = true;         // the files checked before the order goes
+  std::optional<std::string> keep_converted;  // where the PostScript of documents is kept
 };
 
 // "slides=2,prints=1": the counts named, 0 to 999, the others 0; nullopt

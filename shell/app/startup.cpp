@@ -1,6 +1,7 @@
 #include "shell/app/startup.h"
 
 #include "dispatch/compression.h"
+#include "dispatch/conversion_stage.h"
 #include "platform/limited_program.h"
 
 #include <cstdio>
@@ -41,7 +42,7 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment, Profile
     // the archives and checks of killed runs.
     platform::RemoveStaleSecretFiles();
     platform::RemoveStalePrivateDirectories(
-        {dispatch::kStagingPrefix, platform::kLimitedRunPrefix});
+        {dispatch::kStagingPrefix, dispatch::kConvertPrefix, platform::kLimitedRunPrefix});
   }
   platform::FileStatus status = platform::StatFile(path);
   if (status.exists && !status.regular) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy|history
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy|history|documents
 set -euo pipefail
 tozuk=$1 zukhost=$2 scenario=$3
 home=$(mktemp -d)
@@ -270,6 +270,33 @@ CASES
            and (.[2:20] | all(.files[0].arrived | not))' \
       "$home/history.json" >/dev/null ||
       fail "the killed orders are $(jq -c 'map([.id, .outcome])' "$home/history.json")"
+    ;;
+  documents)  # a PDF file and a presentation made of it, over a network link
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o "$home/slides/talk.pdf" -c \
+      '<< /PageSize [720 480] >> setpagedevice 72 72 200 100 rectfill showpage
+       << /PageSize [612 792] >> setpagedevice 72 72 200 100 rectfill showpage'
+    soffice --headless "-env:UserInstallation=file://$home/office" --infilter=impress_pdf_import \
+      --convert-to odp --outdir "$home/slides" "$home/slides/talk.pdf" >/dev/null 2>&1
+    sha256sum "$home/slides/talk.pdf" "$home/slides/talk.odp" >"$home/before.txt"
+    "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
+      >"$home/zukhost.out" 2>&1 &
+    bureau=$!
+    for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
+    "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$(head -n 1 "$home/zukhost.out")" \
+      19200 "$password" "$user"
+    mkdir -p "$home/kept"
+    send_order 0 --no-compress --keep-converted "$home/kept" "$home/slides/talk.pdf" "$home/slides/talk.odp"
+    sha256sum --quiet -c "$home/before.txt" || fail "a customer's file changed"
+    for k in 1 2; do
+      sent="$order/1234500$k.SLI"
+      head -c 4 "$sent" | grep -q '%!PS' || fail "slide $k did not arrive as PostScript"
+      rendered=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox -f "$sent" 2>&1 | grep -c '^%%BoundingBox')
+      [ "$rendered" = 2 ] || fail "slide $k arrived with $rendered pages of 2"
+    done
+    cmp "$home/kept/talk.pdf.ps" "$order/12345001.SLI" || fail "the PDF's PostScript differs"
+    cmp "$home/kept/talk.odp.ps" "$order/12345002.SLI" || fail "the presentation's PostScript differs"
+    [ -e "$order/12345.END" ] || fail "no trailer"
+    contains "2 file(s) sent successfully as order number 12345"
     ;;
   tcp)  # the same order over a network link to the host instead of a serial device
     postscript "$home/slides/one.cps" 3000

@@ -1,0 +1,62 @@
+#include "dispatch/conversion_stage.h"
+
+#include "convert/conversion.h"
+#include "convert/document_kind.h"
+#include "dispatch/preflight_stage.h"
+#include "platform/path_parts.h"
+#include "preview/preflight.h"
+#include "resources/string_table.h"
+
+namespace dispatch {
+
+bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
+                      std::unique_ptr<platform::PrivateDirectory>& holder) {
+  sent = order;
+  std::vector<size_t> positions;
+  std::vector<std::string> documents;
+  for (size_t k = 0; k < order.files.size(); ++k)
+    if (convert::NeedsConversion(order.files[k].path)) {
+      positions.push_back(k);
+      documents.push_back(order.files[k].path);
+    }
+  if (documents.empty()) return true;
+  holder = platform::PrivateDirectory::Create(kConvertPrefix);
+  if (!holder) {
+    context.messenger.ShowWarning(context.desktop.main_window, resources::kTextCannotStage,
+                                  platform::EnvironmentValue("TMPDIR").value_or("/tmp"));
+    return false;
+  }
+  convert::ConversionTools tools = convert::FindConversionTools();
+  if (!context.ghostscript.empty()) tools.ghostscript = context.ghostscript;
+  convert::ConversionLimits limits;
+  limits.ghostscript = context.preflight_limits;
+  convert::Conversions conversions(documents, holder->path(), tools, limits,
+                                   std::min(platform::UsableProcessors(), preview::kMostAtOnce));
+  if (!RunUnderStatus(context, {[&conversions](int ms) { return conversions.Step(ms); },
+                                [&conversions] { conversions.Cancel(); },
+                                [&conversions] { return conversions.finished(); },
+                                conversions.total(), resources::kTextConvertingDocuments}))
+    return false;
+  std::vector<std::string> failed;
+  for (size_t k = 0; k < documents.size(); ++k) {
+    const convert::Converted& result = conversions.results()[k];
+    std::string name(platform::FileNamePart(documents[k]));
+    if (!result.done) {
+      failed.push_back(name + ": " + result.reason);
+      continue;
+    }
+    filelist::OrderFile& file = sent.files[positions[k]];
+    file.path = result.postscript;
+    file.size = platform::StatFile(result.postscript).size;
+    if (context.document_converted) context.document_converted(documents[k], result.postscript);
+  }
+  if (failed.empty()) return true;
+  if (context.conversion_failed) {
+    context.conversion_failed(failed);
+  } else {
+    ListFilesThatMayNotImage(context, failed, false);
+  }
+  return false;
+}
+
+}  // namespace dispatch

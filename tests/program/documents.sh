@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Today's documents sent by tozuk send into a directory: a PDF of pages of
+# several sizes made by Ghostscript, an .odp and a .pptx that LibreOffice
+# makes of it. Each arrives as PostScript of the document's pages, the
+# customer's file unchanged; what cannot be converted is refused before
+# anything is written, naming the file and what it needs.
+set -euo pipefail
+# shellcheck source=tests/program/checks.sh
+source "$(dirname "$0")/checks.sh"
+tozuk=$1
+fresh_home slides out kept empty
+export XDG_DATA_HOME="$home/data"
+direct_profile
+pages() {  # pages FILE: the pages Ghostscript renders of it
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox -f "$1" 2>&1 | grep -c '^%%BoundingBox'
+}
+
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o slides/talk.pdf -c \
+  '<< /PageSize [720 480] >> setpagedevice 72 72 200 100 rectfill showpage
+   << /PageSize [720 540] >> setpagedevice 72 72 200 100 rectfill showpage
+   << /PageSize [612 792] >> setpagedevice 72 72 200 100 rectfill showpage'
+office=(soffice --headless "-env:UserInstallation=file://$home/office")
+"${office[@]}" --infilter=impress_pdf_import --convert-to odp --outdir slides slides/talk.pdf >/dev/null 2>&1
+mv slides/talk.odp slides/deck.odp
+"${office[@]}" --convert-to pptx --outdir slides slides/deck.odp >/dev/null 2>&1
+[ -s slides/deck.pptx ] || failed "LibreOffice made no presentation (Debian package libreoffice-impress-nogui)"
+sha256sum slides/talk.pdf slides/deck.odp slides/deck.pptx >before.txt
+
+expect 0 "documents by directory" "$tozuk" send --no-compress --via diskette --to out \
+  --keep-converted kept slides/talk.pdf slides/deck.odp slides/deck.pptx
+sha256sum --quiet -c before.txt || failed "a customer's file changed"
+k=1
+for document in talk.pdf deck.odp deck.pptx; do
+  sent="out/TOZUK00$k.SLI"
+  head -c 4 "$sent" | grep -q '%!PS' || failed "$document did not arrive as PostScript"
+  [ "$(pages "$sent")" = 3 ] || failed "$document arrived with $(pages "$sent") pages of 3"
+  same "kept/$document.ps" "$sent" "the PostScript kept of $document"
+  k=$((k + 1))
+done
+contains out/CUSTOMER.HDR "talk.pdf.ps" "the header's name of the PDF's PostScript"
+"$tozuk" history show 1 >history.txt
+contains history.txt "$home/slides/talk.pdf" "the history's record of the customer's document"
+
+# The preflight off, a document is still converted.
+rm -f out/*
+expect 0 "--no-preflight" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/talk.pdf
+head -c 4 out/TOZUK001.SLI | grep -q '%!PS' || failed "--no-preflight sent the PDF unconverted"
+
+# Without LibreOffice on PATH a presentation is refused, named with the
+# package that converts it; nothing is written. A broken PDF names Ghostscript.
+rm -f out/*
+mkdir -p bin
+ln -sf "$(command -v gs)" bin/gs
+expect 1 "no LibreOffice" env PATH="$home/bin" "$tozuk" send --no-compress --via diskette --to out \
+  slides/deck.odp slides/talk.pdf
+contains err.txt "deck.odp: it is a presentation" "no LibreOffice"
+contains err.txt "libreoffice-impress-nogui" "no LibreOffice"
+[ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
+printf '%%PDF-1.4\nnothing\n' >slides/broken.pdf
+expect 1 "a broken PDF" "$tozuk" send --no-compress --via diskette --to out slides/broken.pdf
+contains err.txt "broken.pdf: Ghostscript could not convert it" "a broken PDF"
+[ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
+expect 2 "--keep-converted without a directory" "$tozuk" send --no-compress --via diskette --to out \
+  --keep-converted nowhere slides/talk.pdf
+finish "documents"
