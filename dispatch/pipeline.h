@@ -68,8 +68,13 @@ struct DispatchContext {
   bool preflight = true;
   std::string ghostscript = preview::FindGhostscript();
   platform::ProgramLimits preflight_limits;
-  // Told each file's check as a line (tozuk send --verbose prints them).
+  // Told each file's check as a line, and each page's shape (tozuk send
+  // --verbose prints them).
   std::function<void(const std::string& line)> preflight_checked;
+  // Told the pages whose shape is not the slide's 3:2 frame, of files whose
+  // mix orders slides, where preflight_failed is set: a warning, the order
+  // goes (the desktop lists them in Slides That May Not Image).
+  std::function<void(const std::vector<std::string>& lines)> preflight_warned;
   // What a program without windows does with the files that failed (their
   // lines): true sends the order anyway; unset, a dialog asks.
   std::function<bool(const std::vector<std::string>& lines)> preflight_failed;

@@ -2,6 +2,7 @@
 
 #include "platform/path_parts.h"
 #include "preview/preflight.h"
+#include "preview/slide_frame.h"
 #include "resources/control_ids.h"
 #include "resources/dialogs.h"
 #include "resources/string_table.h"
@@ -73,16 +74,30 @@ bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderF
                                 [&preflight] { return preflight.checked(); }, preflight.total(),
                                 resources::kTextCheckingSlides}))
     return false;
-  std::vector<std::string> failed;
+  std::vector<std::string> failed, warned;
   for (size_t k = 0; k < paths.size(); ++k) {
-    std::string line =
-        preview::CheckLine(std::string(platform::FileNamePart(paths[k])), preflight.results()[k]);
-    if (context.preflight_checked) context.preflight_checked(line);
-    if (preflight.results()[k].verdict != preview::FileCheck::Verdict::kGood)
+    const preview::FileCheck& check = preflight.results()[k];
+    std::string name(platform::FileNamePart(paths[k]));
+    std::string line = preview::CheckLine(name, check);
+    if (context.preflight_checked) {
+      context.preflight_checked(line);
+      for (const std::string& shape : preview::ShapeLines(name, check.page_shapes))
+        context.preflight_checked(shape);
+    }
+    if (check.verdict != preview::FileCheck::Verdict::kGood) {
       failed.push_back(line);
+    } else if (files[k].mix.counts[0] > 0) {  // slides ordered: the frame is 3:2
+      std::vector<std::string> borders = preview::FrameWarnings(name, check.page_shapes);
+      warned.insert(warned.end(), borders.begin(), borders.end());
+    }
   }
-  if (failed.empty()) return true;
-  if (context.preflight_failed) return context.preflight_failed(failed);
+  if (failed.empty() && warned.empty()) return true;
+  if (context.preflight_failed) {
+    // Without windows a shape is only told: the order goes.
+    if (context.preflight_warned && !warned.empty()) context.preflight_warned(warned);
+    return failed.empty() || context.preflight_failed(failed);
+  }
+  failed.insert(failed.end(), warned.begin(), warned.end());
   return ListFilesThatMayNotImage(context, failed, true) == 1;
 }
 

@@ -1,6 +1,7 @@
 #include "preview/ghostscript.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -31,7 +32,26 @@ std::string ErrorLine(std::string_view line) {
   return shown;
 }
 
+// Run before the file: at each page's end its size is told ("%%PageSize:
+// 720 480"), as the file's page device has it.
+constexpr const char* kTellPageSizes =
+    "<< /EndPage { exch pop dup 0 eq { (%%PageSize: ) print currentpagedevice /PageSize get "
+    "dup 0 get =only ( ) print 1 get = flush } if 2 ne } bind >> setpagedevice";
+// The bounding-box device's own page, for a file that sets no size.
+constexpr double kUnsetPageSize = 100000;
+
 bool WatchCheckLine(CheckProgress& seen, std::string_view line) {
+  constexpr std::string_view kSize = "%%PageSize: ";
+  if (line.starts_with(kSize)) {
+    PageShape shape;
+    shape.page = seen.pages + 1;  // its bounding box comes after
+    std::string sizes(line.substr(kSize.size()));
+    if (std::sscanf(sizes.c_str(), "%lf %lf", &shape.width, &shape.height) == 2 &&
+        shape.width > 0 && shape.height > 0 && shape.width < kUnsetPageSize &&
+        shape.height < kUnsetPageSize && seen.page_shapes.size() < kMostShapes)
+      seen.page_shapes.push_back(shape);
+    return false;
+  }
   constexpr std::string_view kBox = "%%BoundingBox: ";
   // The bounding-box device writes one such line per page.
   if (line.starts_with(kBox)) {
@@ -123,7 +143,7 @@ DocumentPromises ReadPromises(const std::string& path) {
 
 std::vector<std::string> CheckArguments(const std::string& gs, const std::string& path) {
   std::vector<std::string> argv = BaseArguments(gs);
-  argv.insert(argv.end(), {"-sDEVICE=bbox", "-f", path});
+  argv.insert(argv.end(), {"-sDEVICE=bbox", "-c", kTellPageSizes, "-f", path});
   return argv;
 }
 
@@ -155,6 +175,7 @@ FileCheck CheckResult(const RunningCheck& running, const platform::ProgramLimits
   const CheckProgress& seen = *running.seen;
   check.pages = seen.pages;
   check.bounding_box = seen.bounding_box;
+  check.page_shapes = seen.page_shapes;
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
     check.verdict = Verdict::kTimedOut;
     check.reason = "Ghostscript did not finish page " + std::to_string(seen.pages + 1) +

@@ -19,6 +19,13 @@ std::string FindGhostscript();
 // DOS binary header.
 bool StartsLikePostScript(const std::string& path);
 
+// A page's size in points, as its page device had it.
+struct PageShape {
+  int page = 0;  // from 1
+  double width = 0;
+  double height = 0;
+};
+
 struct FileCheck {
   enum class Verdict {
     kGood,
@@ -34,7 +41,10 @@ struct FileCheck {
   std::string reason;        // for the customer, empty when good
   int pages = 0;             // 0 when Ghostscript did not run
   std::string bounding_box;  // of the first page, "llx lly urx ury" in points
+  // Each page's size, where the file sets one (most pages up to kMostShapes).
+  std::vector<PageShape> page_shapes;
 };
+inline constexpr size_t kMostShapes = 10000;
 
 // The check of a file without Ghostscript: its start alone.
 FileCheck CheckStart(const std::string& path);
@@ -51,6 +61,7 @@ struct CheckProgress {
   int pages = 0;
   std::string bounding_box;
   std::string error;
+  std::vector<PageShape> page_shapes;
 };
 
 // Ghostscript rendering every page to the bounding-box device; the file is

@@ -522,6 +522,11 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   app.dispatch.preflight_checked = [&options](const std::string& line) {
     if (options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
   };
+  app.dispatch.preflight_warned = [&options](const std::vector<std::string>& lines) {
+    if (options.quiet) return;
+    for (const std::string& line : lines)
+      platform::WriteStandardError("tozuk send: warning: " + line + "\n");
+  };
   app.dispatch.conversion_failed = [](const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
       platform::WriteStandardError("tozuk send: " + line + "\n");

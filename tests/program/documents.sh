@@ -41,6 +41,17 @@ contains out/CUSTOMER.HDR "talk.pdf.ps" "the header's name of the PDF's PostScri
 "$tozuk" history show 1 >history.txt
 contains history.txt "$home/slides/talk.pdf" "the history's record of the customer's document"
 
+# Pages of another shape than the slide's 3:2 are told, and the order goes;
+# a mix without slides (prints) has no frame to warn of. --verbose tells
+# each page's shape.
+contains err.txt "warning: talk.pdf.ps: page 2 is 4:3: the slide will have borders" "the frame"
+contains err.txt "warning: talk.pdf.ps: page 3 is 1.29:1" "the frame"
+rm -f out/*
+expect 0 "prints of a PDF" "$tozuk" send --no-compress --verbose --via diskette --to out \
+  --mix prints=1 slides/talk.pdf
+! grep -q "warning" err.txt || failed "prints were warned of: $(cat err.txt)"
+contains err.txt "talk.pdf.ps: page 1 is 720 x 480 points, 3:2" "--verbose"
+
 # The preflight off, a document is still converted.
 rm -f out/*
 expect 0 "--no-preflight" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/talk.pdf
