@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "convert/document_kind.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/process.h"
 #include "preview/ghostscript.h"
+#include "shell/core/document_kind.h"
 
 namespace convert {
 namespace {
@@ -116,11 +116,11 @@ void Conversions::Start(size_t index) {
   running->directory = output_directory_ + std::to_string(index + 1) + "/";
   if (!platform::MakeDirectories(running->directory))
     return fail("there is no room to convert it in " + output_directory_);
-  if (KindOfDocument(document) == DocumentKind::kPresentation) {
+  if (shell::KindOfDocument(document) == shell::DocumentKind::kPresentation) {
     if (tools_.office.empty())
       return fail(std::string("it is a presentation, and LibreOffice Impress, which converts it, "
                               "is not installed (Debian package ") +
-                  kPresentationPackage + ")");
+                  shell::kPresentationPackage + ")");
     running->stage = Running::Stage::kOffice;
     running->run = platform::StartLimitedProgram(
         {tools_.office, "--headless", "--invisible", "--norestore", "--nologo", "--nolockcheck",

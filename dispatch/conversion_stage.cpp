@@ -1,11 +1,11 @@
 #include "dispatch/conversion_stage.h"
 
 #include "convert/conversion.h"
-#include "convert/document_kind.h"
 #include "dispatch/preflight_stage.h"
 #include "platform/path_parts.h"
 #include "preview/preflight.h"
 #include "resources/string_table.h"
+#include "shell/core/document_kind.h"
 
 namespace dispatch {
 
@@ -15,7 +15,7 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   std::vector<size_t> positions;
   std::vector<std::string> documents;
   for (size_t k = 0; k < order.files.size(); ++k)
-    if (convert::NeedsConversion(order.files[k].path)) {
+    if (shell::NeedsConversion(order.files[k].path)) {
       positions.push_back(k);
       documents.push_back(order.files[k].path);
     }

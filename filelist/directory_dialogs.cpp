@@ -43,10 +43,8 @@ bool ListInto(const shell::Settings& settings, SwitchDirectoryState& state, Wind
   if (directory != "/") add("[..]", Row{RowKind::kDirectory, ".."});
   for (const auto& entry : *entries)
     if (entry.is_directory) add("[" + entry.name + "]", Row{RowKind::kDirectory, entry.name});
-  std::string pattern =
-      "*." + (settings.show_all_files ? std::string("*") : settings.postscript_extension);
   for (const auto& entry : *entries)
-    if (entry.is_regular_file && platform::MatchesPattern(entry.name, pattern))
+    if (entry.is_regular_file && shell::ListsFile(settings, entry.name))
       add(entry.name, Row{RowKind::kFile, entry.name});
   return true;
 }
@@ -228,13 +226,15 @@ intptr_t DPROCSWITCHDIR(FileListContext& context, SwitchDirectoryState& state, W
 intptr_t DPROCSWITCHFILETYPE(FileListContext& context, Window& dialog, const Message& message) {
   shell::Settings& settings = context.settings;
   auto choose = [&dialog](int id) {
-    dialog.SetChecked(kPostScriptRadio, id == kPostScriptRadio);
-    dialog.SetChecked(kAllFilesRadio, id == kAllFilesRadio);
-    dialog.Enable(kExtensionField, id == kPostScriptRadio);
+    for (int radio : {kPostScriptRadio, kDocumentsRadio, kAllFilesRadio})
+      dialog.SetChecked(radio, id == radio);
+    dialog.Enable(kExtensionField, id != kAllFilesRadio);
   };
   if (message.kind == MessageKind::kInitDialog) {
     shell::CentreDialog(context.desktop, dialog);
-    int checked = settings.show_all_files ? kAllFilesRadio : kPostScriptRadio;
+    int checked = settings.show_all_files   ? kAllFilesRadio
+                  : settings.show_documents ? kDocumentsRadio
+                                            : kPostScriptRadio;
     dialog.SetTextLimit(kExtensionField, 3);
     dialog.SetText(kExtensionField, settings.postscript_extension);
     choose(checked);
@@ -244,16 +244,24 @@ intptr_t DPROCSWITCHFILETYPE(FileListContext& context, Window& dialog, const Mes
   if (message.kind != MessageKind::kCommand) return 0;
   switch (message.id) {
     case kPostScriptRadio:
+    case kDocumentsRadio:
     case kAllFilesRadio:
       choose(message.id);
       return 1;
     case platform::kIdOk: {
       bool all = dialog.IsChecked(kAllFilesRadio);
+      bool documents = dialog.IsChecked(kDocumentsRadio);
       std::string extension = dialog.GetText(kExtensionField, 4);
-      if (all != settings.show_all_files || extension != settings.postscript_extension) {
+      if (all != settings.show_all_files || documents != settings.show_documents ||
+          extension != settings.postscript_extension) {
         settings.show_all_files = all;
+        settings.show_documents = documents;
         settings.postscript_extension = extension;
-        std::string value = shell::StoredFieldList({all ? "1" : "0", extension}, 80);
+        std::string value = shell::StoredFieldList({all         ? "1"
+                                                    : documents ? "2"
+                                                                : "0",
+                                                    extension},
+                                                   80);
         settings.extension = value;
         settings.Write(shell::kKeyExtension, value);
         context.files.SaveSelection(false);

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "resources/string_table.h"
 #include "shell/core/date_time_format.h"
+#include "shell/core/document_kind.h"
 #include "shell/core/paths.h"
 #include "shell/core/text_helpers.h"
 
@@ -56,8 +57,6 @@ void FileList::ScanDirectory() {
   entries_.clear();
   std::string directory = settings_.current_directory;
   shell::EnsureTrailingBackslash(directory);
-  std::string pattern =
-      "*." + (settings_.show_all_files ? std::string("*") : settings_.postscript_extension);
   auto found = platform::ListDirectory(directory);
   if (!found) return;
   // Directory order is arbitrary; the first 150 taken are those of a name-sorted
@@ -65,7 +64,7 @@ void FileList::ScanDirectory() {
   std::sort(found->begin(), found->end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const platform::DirectoryEntry& file : *found) {
-    if (!file.is_regular_file || !platform::MatchesPattern(file.name, pattern)) continue;
+    if (!file.is_regular_file || !shell::ListsFile(settings_, file.name)) continue;
     if (entries_.size() == kMaxEntries) {
       messenger_.ShowWarning(desktop_.main_window, resources::kTextTooManyFiles);
       break;
@@ -93,8 +92,10 @@ void FileList::AddFileRow(const FileEntry& entry) {
   // that the mark, the date and the minutes stay in it.
   size_t room = kRowLength - std::min(kRowLength, shell::CharacterCount(FormatRow(
                                                       format, "", marker, date_text, minutes)));
-  std::string row =
-      FormatRow(format, shell::CutToCapacity(entry.name, room), marker, date_text, minutes);
+  // A document goes as the PostScript made of it.
+  std::string name =
+      shell::NeedsConversion(entry.name) ? entry.name + " (to PostScript)" : entry.name;
+  std::string row = FormatRow(format, shell::CutToCapacity(name, room), marker, date_text, minutes);
   dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
 }
 

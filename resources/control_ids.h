@@ -78,6 +78,7 @@ enum FileTypeControl : int {
   kPostScriptRadio = 930,
   kAllFilesRadio = 931,
   kExtensionField = 932,
+  kDocumentsRadio = 933,
 };
 
 // DLG_CONFIG

@@ -80,15 +80,17 @@ std::vector<DialogTemplate> MakeDialogs() {
       }));
 
   dialogs.push_back(Dialog(
-      "DLG_FILETYPE", "Switch File Type", 172, 58,
+      "DLG_FILETYPE", "Switch File Type", 172, 88,
       {
           {ControlKind::kRadioButton, kPostScriptRadio, "Display &PostScript files ( *.", 8, 8, 110,
            12, kStyleGroup | kStyleTabStop},
           {ControlKind::kEdit, kExtensionField, "", 118, 8, 22, 12, kStyleTabStop},
           {ControlKind::kLabel, -1, ")", 142, 10, 6, 8},
-          {ControlKind::kRadioButton, kAllFilesRadio, "Display &all files (*.*)", 8, 24, 110, 12},
-          {ControlKind::kDefaultPushButton, 1, "OK", 30, 40, 50, 14, kStyleGroup | kStyleTabStop},
-          {ControlKind::kPushButton, 2, "Cancel", 92, 40, 50, 14, kStyleTabStop},
+          {ControlKind::kRadioButton, kDocumentsRadio, "PostScript and &documents", 8, 24, 110, 12},
+          {ControlKind::kLabel, -1, "(also .ps .eps .pdf .odp .pptx .ppt .key)", 20, 36, 150, 8},
+          {ControlKind::kRadioButton, kAllFilesRadio, "Display &all files (*.*)", 8, 50, 110, 12},
+          {ControlKind::kDefaultPushButton, 1, "OK", 30, 68, 50, 14, kStyleGroup | kStyleTabStop},
+          {ControlKind::kPushButton, 2, "Cancel", 92, 68, 50, 14, kStyleTabStop},
       }));
 
   dialogs.push_back(Dialog("DLG_ABOUT", "About ToZUK-Windows", 200, 120,

@@ -37,6 +37,7 @@ void ForEachValue(Context& app, Visit&& visit) {
   visit(kKeyKermitBatch, settings.kermit_batch);
   // Derived from Compression and Extension, as they are now.
   visit("ShowAllFiles", settings.show_all_files);
+  visit("ShowDocuments", settings.show_documents);
   visit("PostScriptExtension", settings.postscript_extension);
   visit("UseCompression", settings.use_compression);
   visit("CompressionPath", settings.compression_path);

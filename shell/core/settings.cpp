@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/ini_document.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
+#include "shell/core/document_kind.h"
 #include "shell/core/field_list.h"
 
 namespace shell {
@@ -180,8 +182,18 @@ void DeriveFileSettings(Settings& settings) {
   settings.use_compression = platform::EqualsIgnoringCase(compression.Next(80), "1");
   settings.compression_path = compression.Next(kPathSize);
   FieldReader extension(settings.extension);
-  settings.show_all_files = platform::EqualsIgnoringCase(extension.Next(80), "1");
+  std::string shown = extension.Next(80);
+  settings.show_all_files = shown == "1";
+  settings.show_documents = shown == "2";
   settings.postscript_extension = extension.Next(4);
+}
+
+bool ListsFile(const Settings& settings, std::string_view name) {
+  if (settings.show_all_files) return true;
+  if (platform::MatchesPattern(name, "*." + settings.postscript_extension)) return true;
+  if (!settings.show_documents) return false;
+  return platform::MatchesPattern(name, "*.ps") || platform::MatchesPattern(name, "*.eps") ||
+         NeedsConversion(std::string(name));
 }
 
 }  // namespace shell

@@ -132,6 +132,8 @@ struct Settings {
   std::string id_chars_stored, seq_chars_stored;
   // Derived from the raw values.
   bool show_all_files = false;
+  // PostScript and the documents converted to it (Extension= "2/...").
+  bool show_documents = false;
   std::string postscript_extension;
   bool use_compression = false;
   std::string compression_path;
@@ -180,5 +182,7 @@ bool ReadProfileSettings(const Profile& profile, const platform::StringTable& st
 
 // Splits Compression and Extension into their flags and texts.
 void DeriveFileSettings(Settings& settings);
+// Whether the file list (and Switch Directories) shows a file of that name.
+bool ListsFile(const Settings& settings, std::string_view name);
 
 }  // namespace shell

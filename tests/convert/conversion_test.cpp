@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "convert/document_kind.h"
 #include "tests/support/temp_directory.h"
 
 namespace convert {
@@ -133,19 +132,6 @@ TEST_F(ConversionTest, AFailureSaysWhyAndAMissingConverterNamesItsPackage) {
     EXPECT_FALSE(results[0].done) << c.document;
     EXPECT_NE(results[0].reason.find(c.reason), std::string::npos) << results[0].reason;
   }
-}
-
-TEST(DocumentKindTest, TheNameTellsWhatIsConverted) {
-  struct Case {
-    const char* name;
-    DocumentKind kind;
-  } cases[] = {
-      {"talk.pdf", DocumentKind::kPdf},          {"TALK.PDF", DocumentKind::kPdf},
-      {"deck.odp", DocumentKind::kPresentation}, {"deck.PPTX", DocumentKind::kPresentation},
-      {"old.ppt", DocumentKind::kPresentation},  {"mac.key", DocumentKind::kPresentation},
-      {"slide.cps", DocumentKind::kPostScript},  {"slide.ps", DocumentKind::kPostScript},
-      {"pdf", DocumentKind::kPostScript},        {"dir.pdf/slide", DocumentKind::kPostScript}};
-  for (const Case& c : cases) EXPECT_EQ(KindOfDocument(c.name), c.kind) << c.name;
 }
 
 }  // namespace

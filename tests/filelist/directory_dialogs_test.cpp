@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "resources/control_ids.h"
 #include "tests/support/app_fixture.h"
 
 namespace filelist {
@@ -199,6 +200,31 @@ TEST_F(SwitchFileTypeTest, ChoosesTheTypeAndKeepsTheSelection) {
   });
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(Rows()[0].substr(0, 7), "README\t");
+}
+
+// PostScript and documents: the documents are listed beside PostScript,
+// each row saying it goes as PostScript; the choice is stored as "2".
+TEST_F(SwitchFileTypeTest, DocumentsAreListedBesidePostScriptAndSaySoInTheirRows) {
+  AddFile("a.cps", 1, 1991, 1, 1);
+  AddFile("b.pdf", 1, 1991, 1, 2);
+  AddFile("c.pptx", 1, 1991, 1, 3);
+  AddFile("d.txt", 1, 1991, 1, 4);
+  Start();
+  Run([](HeadlessWindow& dialog) {
+    dialog.Press(resources::kDocumentsRadio);
+    EXPECT_TRUE(dialog.IsEnabled(932));
+    EXPECT_FALSE(dialog.IsChecked(931));
+    dialog.Type(932, "CPS");
+    dialog.Press(1);
+  });
+  EXPECT_NE(root_.Read("config/tozuk/TOZUK.INI").find("Extension=2/CPS\n"), std::string::npos);
+  ASSERT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[0].substr(0, 6), "a.cps\t");
+  EXPECT_EQ(Rows()[1].substr(0, 22), "b.pdf (to PostScript)\t");
+  Run([](HeadlessWindow& dialog) {
+    EXPECT_TRUE(dialog.IsChecked(resources::kDocumentsRadio));
+    dialog.Press(1);
+  });
 }
 
 TEST_F(SwitchFileTypeTest, CancelAndUnchangedOkWriteNothing) {

@@ -1,9 +1,9 @@
-#include "convert/document_kind.h"
+#include "shell/core/document_kind.h"
 
 #include "platform/ini_document.h"
 #include "platform/path_parts.h"
 
-namespace convert {
+namespace shell {
 
 const std::vector<std::string>& DocumentExtensions() {
   static const std::vector<std::string> extensions = {"pdf", "odp", "pptx", "ppt", "key"};
@@ -21,4 +21,4 @@ DocumentKind KindOfDocument(const std::string& path) {
   return DocumentKind::kPostScript;
 }
 
-}  // namespace convert
+}  // namespace shell

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace convert {
+namespace shell {
 
 enum class DocumentKind { kPostScript, kPdf, kPresentation };
 
@@ -20,4 +20,4 @@ const std::vector<std::string>& DocumentExtensions();
 // The Debian package whose LibreOffice converts presentations.
 inline constexpr const char* kPresentationPackage = "libreoffice-impress-nogui";
 
-}  // namespace convert
+}  // namespace shell
