@@ -22,6 +22,10 @@ struct FileType {
   std::string glob;       // "*.cps"
   std::string comment;    // the type's name in the file manager
   std::string parent;     // the type it is a kind of, or empty
+  // Another program's type (PDF, presentations): listed in the entry, so
+  // that the file manager's Open With offers the program, but never defined
+  // here and never made the default.
+  bool offered_only = false;
 };
 
 struct ProgramEntry {

@@ -149,7 +149,8 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
   // A type the system already knows (.eps usually) keeps its definition.
   std::vector<FileType> unknown;
   for (const FileType& type : types)
-    if (!ExistsInAny(every_data_dir, "mime/" + type.mime_type + ".xml")) unknown.push_back(type);
+    if (!type.offered_only && !ExistsInAny(every_data_dir, "mime/" + type.mime_type + ".xml"))
+      unknown.push_back(type);
   const std::string package = places.data_home + "mime/packages/" + program.id + ".xml";
   if (!unknown.empty() && !FileExists(package) &&
       MakeDirectories(places.data_home + "mime/packages/") &&
@@ -166,7 +167,7 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
   if (installed) return;
   bool written = false;
   for (const FileType& type : types) {
-    if (HasDefault(places, type.mime_type) ||
+    if (type.offered_only || HasDefault(places, type.mime_type) ||
         HandledByAnotherApplication(every_data_dir, type.mime_type, program.id + ".desktop"))
       continue;
     MakeDirectories(places.config_home);

@@ -10,8 +10,15 @@ platform::ProgramEntry DesktopProgram(const std::string& program_path) {
 }
 
 std::vector<platform::FileType> PresentationFileTypes() {
+  // The documents it converts, for Open With alone.
   return {{"application/x-zukora-presentation", "*.cps", "PostScript presentation file",
-           "application/postscript"}};
+           "application/postscript"},
+          {"application/pdf", "*.pdf", "", "", true},
+          {"application/vnd.oasis.opendocument.presentation", "*.odp", "", "", true},
+          {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "*.pptx",
+           "", "", true},
+          {"application/vnd.ms-powerpoint", "*.ppt", "", "", true},
+          {"application/x-iwork-keynote-sffkey", "*.key", "", "", true}};
 }
 
 void InstallDesktopFiles(const std::string& program_path, const platform::DesktopPlaces& places) {

@@ -10,7 +10,8 @@
 namespace shell {
 
 platform::ProgramEntry DesktopProgram(const std::string& program_path);
-// Only the program's own type: other viewers' types are theirs.
+// The program's own type, and the documents it converts, offered in Open
+// With only: other viewers' types stay theirs to open by default.
 std::vector<platform::FileType> PresentationFileTypes();
 // The entry, the type and the icon in the user's places (for a program
 // started from a build tree or an unpacked copy), where none is installed.

@@ -38,6 +38,18 @@ class FileAssociationsTest : public ::testing::Test {
       {"image/x-eps", "*.eps", "Encapsulated PostScript", "application/postscript"}};
 };
 
+// A type only offered (a PDF viewer's) is in the entry's list for Open
+// With, and is neither defined nor made the default, even where nothing
+// else opens it.
+TEST_F(FileAssociationsTest, AnOfferedTypeIsListedButNeverDefinedNorMadeTheDefault) {
+  types_.push_back({"application/pdf", "*.pdf", "", "", true});
+  Associate();
+  EXPECT_NE(UserFile("applications/tozuk.desktop").find(";application/pdf;\n"), std::string::npos);
+  EXPECT_EQ(UserFile("mime/packages/tozuk.xml").find("application/pdf"), std::string::npos);
+  EXPECT_EQ(Default("application/pdf"), "");
+  EXPECT_EQ(Default("application/x-zukora-presentation"), "tozuk.desktop");
+}
+
 TEST_F(FileAssociationsTest, AFreshUserGetsTheEntryTheTypesAndTheDefaults) {
   Associate();
   std::string entry = UserFile("applications/tozuk.desktop");

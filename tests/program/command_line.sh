@@ -42,12 +42,13 @@ expect 2 "history show without an ID" "$tozuk" history show
 contains err.txt "show takes the number of one order" "history show"
 
 # The desktop's entry, type and icon are written when asked for, for this
-# copy; the default it sets is the program's own type alone.
+# copy; the default it sets is the program's own type alone (PDF and
+# presentations are offered in Open With, never made its defaults).
 expect 0 "--install-desktop-files" "$tozuk" --install-desktop-files
 entry="$XDG_DATA_HOME/applications/tozuk.desktop"
 [ -s "$entry" ] || failed "no desktop entry"
 contains "$entry" "Exec=$tozuk %f" "the entry's program"
-contains "$entry" "MimeType=application/x-zukora-presentation;" "the entry's type"
+contains "$entry" "MimeType=application/x-zukora-presentation;application/pdf;" "the entry's types"
 [ "$(grep -c = "$home/config/mimeapps.list")" = 1 ] || failed "defaults: $(cat "$home/config/mimeapps.list")"
 contains "$home/config/mimeapps.list" "application/x-zukora-presentation=tozuk.desktop" "default"
 

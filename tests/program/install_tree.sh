@@ -24,9 +24,14 @@ done
 grep -q '^\[Host\]' "$root/etc/tozuk/host.ini" || fail "host.ini has no [Host]"
 ! grep -q '^Password=.' "$root/etc/tozuk/host.ini" || fail "a built-in password"
 grep -q '^Exec=tozuk %f$' "$root/usr/share/applications/tozuk.desktop" || fail "Exec"
-# The entry claims the program's own type alone, none of other viewers'.
-grep -qx 'MimeType=application/x-zukora-presentation;' "$root/usr/share/applications/tozuk.desktop" ||
+# The entry claims the program's own type, and offers it for the documents
+# it converts; the package defines its own type alone.
+grep -q '^MimeType=application/x-zukora-presentation;application/pdf;.*presentation;' \
+  "$root/usr/share/applications/tozuk.desktop" ||
   fail "the entry's $(grep MimeType "$root/usr/share/applications/tozuk.desktop")"
+[ "$(grep -c '<mime-type ' "$root/usr/share/mime/packages/tozuk.xml")" = 1 ] ||
+  fail "the package defines $(grep '<mime-type ' "$root/usr/share/mime/packages/tozuk.xml")"
+! grep -q 'image/x-eps' "$root/usr/share/applications/tozuk.desktop" || fail "the entry claims EPS"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/tozuk.desktop"
 fi

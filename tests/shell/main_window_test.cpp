@@ -27,7 +27,8 @@ TEST_F(MainWindowTest, TheDesktopsFilesAreWrittenOnlyWhenAskedFor) {
   Menu(resources::kCommandAddToDesktop);
   std::string entry = root_.Read("data/applications/tozuk.desktop");
   EXPECT_NE(entry.find("Exec=" + root_.File("bin/tozuk") + " %f"), std::string::npos) << entry;
-  EXPECT_NE(entry.find("MimeType=application/x-zukora-presentation;\n"), std::string::npos);
+  EXPECT_NE(entry.find("MimeType=application/x-zukora-presentation;application/pdf;"),
+            std::string::npos);
   ASSERT_FALSE(ui_.shown.empty());
   EXPECT_NE(ui_.shown.back().text.find("desktop's menu"), std::string::npos);
 }

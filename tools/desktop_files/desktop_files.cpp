@@ -27,8 +27,11 @@ int main(int argc, char** argv) {
   // Installed on PATH, the program is started by its name.
   platform::ProgramEntry program = shell::DesktopProgram("tozuk");
   const std::vector<platform::FileType> types = shell::PresentationFileTypes();
+  std::vector<platform::FileType> ours;
+  for (const platform::FileType& type : types)
+    if (!type.offered_only) ours.push_back(type);
   std::ofstream(directory + "tozuk.desktop") << platform::DesktopEntryText(program, types);
-  std::ofstream(directory + "tozuk.xml") << platform::MimePackageText(types);
+  std::ofstream(directory + "tozuk.xml") << platform::MimePackageText(ours);
   std::ofstream(directory + "tozuk.svg") << program.icon_svg;
   return 0;
 }
