@@ -298,6 +298,37 @@ TEST_F(PipelineTest, FilesThatMayNotImageAreNamedAndGoOnlyOnSendAnyway) {
   EXPECT_EQ(record_.sent.size(), 3u);
 }
 
+// Documents in the list (PostScript and documents shown) go as PostScript;
+// one that cannot be converted is listed with its reason and nothing goes:
+// Send Anyway is not offered for it.
+TEST_F(PipelineTest, ADocumentGoesAsPostScriptAndOneNotConvertedStopsTheOrder) {
+  std::filesystem::create_directories(root_.File("config/tozuk"));
+  root_.Write("config/tozuk/TOZUK.INI", "[Zukora ToZUK-Windows]\nExtension=2/CPS\n");
+  StartWithOrder({"a.cps", "talk.pdf", "broken.pdf"});
+  app_->dispatch.preflight = false;  // a document is converted all the same
+  root_.Write("slides/a.cps", "%!PS\nshowpage\n");
+  root_.Write("slides/broken.pdf", "%PDF-1.4\nnot a PDF\n");
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o '" +
+                         root_.File("slides/talk.pdf") + "' -c showpage showpage")
+                            .c_str()),
+            0);
+  std::string document = root_.Read("slides/talk.pdf");
+  ui_.OnDialog("DLG_PREFLIGHT", [](HeadlessWindow& dialog) {
+    std::vector<std::string> rows = dialog.ListRows(resources::kPreflightList);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("broken.pdf: Ghostscript could not convert it", 0), 0u) << rows[0];
+    EXPECT_FALSE(dialog.IsEnabled(resources::kPreflightSendAnyway));
+    dialog.Press(platform::kIdCancel);
+  });
+  SendTo(Out());
+  EXPECT_FALSE(fs::exists(Out() + "TOZUK001.SLI"));
+
+  app_->files.SetMix("broken.pdf", filelist::ProductMix{});
+  SendTo(Out());
+  EXPECT_EQ(root_.Read("out/TOZUK002.SLI").substr(0, 4), "%!PS");
+  EXPECT_TRUE(root_.Read("slides/talk.pdf") == document);
+}
+
 // The output directory's Browse puts the chooser's directory into the field.
 TEST_F(PipelineTest, TheOutputDirectoryCanBeChosenWithTheDesktopsChooser) {
   StartWithOrder();
