@@ -57,6 +57,9 @@ constexpr const char* kMigrations[] = {
          arrived INTEGER NOT NULL DEFAULT 0,
          PRIMARY KEY (order_id, position));
        CREATE INDEX orders_by_start ON orders(started);)",
+    // What went for a document: the PostScript made of it (NULL: the file itself).
+    R"(ALTER TABLE files ADD COLUMN sent_size INTEGER;
+       ALTER TABLE files ADD COLUMN sent_sha256 TEXT;)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -101,6 +104,7 @@ class Statement {
     return Text(column);
   }
   int64_t Number(int column) const { return sqlite3_column_int64(statement_, column); }
+  bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
  private:
   sqlite3_stmt* statement_ = nullptr;
@@ -410,8 +414,10 @@ std::optional<int64_t> OrderHistory::Begin(const OrderRecord& order) {
     for (size_t k = 0; k < order.files.size(); ++k) {
       const FileRecord& file = order.files[k];
       Statement add(db_,
-                    "INSERT INTO files (order_id, position, name, path, size, sha256, mix) "
-                    "VALUES (?,?,?,?,?,?,?)");
+                    "INSERT INTO files (order_id, position, name, path, size, sha256, mix, "
+                    "sent_size, sent_sha256) VALUES (?,?,?,?,?,?,?,?,?)");
+      std::optional<std::string> sent_size;
+      if (file.sent_size) sent_size = std::to_string(*file.sent_size);
       if (!add.Bind(id)
                .Bind(static_cast<int64_t>(k))
                .Bind(file.name)
@@ -419,6 +425,9 @@ std::optional<int64_t> OrderHistory::Begin(const OrderRecord& order) {
                .Bind(static_cast<int64_t>(file.size))
                .Bind(file.sha256)
                .Bind(MixText(file.mix))
+               .BindOptional(sent_size)
+               .BindOptional(file.sent_size ? std::optional<std::string>(file.sent_sha256)
+                                            : std::nullopt)
                .Run())
         return Failed();
     }
@@ -489,14 +498,25 @@ OrderRecord OrderHistory::Completed(OrderRecord order) const {
   if (order.outcome == Outcome::kRunning && !running_.count(order.id) &&
       !platform::IsByteLocked(running_path_, static_cast<uint64_t>(order.id)))
     order.outcome = Outcome::kInterrupted;
-  Statement files(db_,
-                  "SELECT name, path, size, sha256, mix, arrived FROM files WHERE order_id = ? "
-                  "ORDER BY position");
+  // A history read as it is may be of the schema before the sent columns.
+  const bool sent_kept = SchemaVersion(db_) >= 2;
+  Statement files(db_, sent_kept ? "SELECT name, path, size, sha256, mix, arrived, sent_size, "
+                                   "sent_sha256 FROM files WHERE order_id = ? ORDER BY position"
+                                 : "SELECT name, path, size, sha256, mix, arrived, NULL, NULL "
+                                   "FROM files WHERE order_id = ? ORDER BY position");
   files.Bind(order.id);
   while (files.Step()) {
-    order.files.push_back(FileRecord{files.Text(0), files.Text(1),
-                                     static_cast<uint64_t>(files.Number(2)), files.Text(3),
-                                     MixFromText(files.Text(4)), files.Number(5) != 0});
+    FileRecord file{files.Text(0),
+                    files.Text(1),
+                    static_cast<uint64_t>(files.Number(2)),
+                    files.Text(3),
+                    MixFromText(files.Text(4)),
+                    files.Number(5) != 0};
+    if (!files.IsNull(6)) {
+      file.sent_size = static_cast<uint64_t>(files.Number(6));
+      file.sent_sha256 = files.Text(7);
+    }
+    order.files.push_back(std::move(file));
   }
   return order;
 }

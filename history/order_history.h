@@ -39,6 +39,10 @@ struct FileRecord {
   std::string sha256;  // empty when the file could not be read
   std::array<uint16_t, kMixCounts> mix{};
   bool arrived = false;
+  // For a document, the PostScript made of it as it went; none when the
+  // file itself went.
+  std::optional<uint64_t> sent_size;
+  std::string sent_sha256;
 };
 
 // How a recorded file stands now beside its SHA-256 at the order.

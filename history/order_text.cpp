@@ -54,10 +54,14 @@ std::string OrderDetailsText(const OrderRecord& order) {
        given.courier + (given.courier_account.empty() ? "" : ", " + given.courier_account));
   line("Services:     ", given.services, true);
   text += "Files:\n";
-  for (const FileRecord& file : order.files)
+  for (const FileRecord& file : order.files) {
     text += "  " + Shown(file.path) + "  " + std::to_string(file.size) + " bytes  " +
             MixText(file.mix) + (file.arrived ? "  arrived" : "  not arrived") + "\n    sha256 " +
             file.sha256 + "\n";
+    if (file.sent_size)
+      text += "    sent as PostScript: " + std::to_string(*file.sent_size) + " bytes, sha256 " +
+              file.sent_sha256 + "\n";
+  }
   if (!order.summary.empty()) {
     text += "Summary:\n  " + shell::ContinuedLines(Shown(order.summary, true), "  ");
     if (text.back() != '\n') text += '\n';

@@ -60,6 +60,8 @@ nlohmann::json OrderJson(const history::OrderRecord& order) {
         {"size", file.size}, {"sha256", file.sha256}, {"mix", file.mix}, {"arrived", file.arrived}};
     PutText(kept, "name", file.name);
     PutText(kept, "path", file.path);
+    // A document: the PostScript that went.
+    if (file.sent_size) kept["sent"] = {{"size", *file.sent_size}, {"sha256", file.sent_sha256}};
     files.push_back(std::move(kept));
   }
   nlohmann::json json = {

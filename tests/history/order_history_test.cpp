@@ -195,6 +195,59 @@ TEST_F(OrderHistoryTest, TheSchemaVersionIsCheckedAndKept) {
   EXPECT_EQ(opened.problem, "it was written by a newer version of ToZUK");
 }
 
+// A history of the version before documents: read as it is (no sent
+// PostScript), then brought up to date by a sender, which keeps what went
+// for a document.
+TEST_F(OrderHistoryTest, AnEarlierSchemaIsReadAsItIsAndMigratedByASender) {
+  fs::create_directories(dir_.File("data/tozuk"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "CREATE TABLE orders (id INTEGER PRIMARY KEY, started TEXT NOT NULL "
+                   "DEFAULT '2026-01-01T00:00:00Z', ended TEXT, way TEXT NOT NULL, "
+                   "destination TEXT NOT NULL DEFAULT '', order_number TEXT, billing TEXT "
+                   "NOT NULL DEFAULT '', return_via TEXT NOT NULL DEFAULT '', priority TEXT "
+                   "NOT NULL DEFAULT '', mounts TEXT NOT NULL DEFAULT '', rush_code TEXT NOT "
+                   "NULL DEFAULT '', services TEXT NOT NULL DEFAULT '', courier TEXT NOT "
+                   "NULL DEFAULT '', courier_account TEXT NOT NULL DEFAULT '', "
+                   "purchase_order TEXT NOT NULL DEFAULT '', compressed INTEGER NOT NULL "
+                   "DEFAULT 0, outcome TEXT NOT NULL DEFAULT 'interrupted', summary TEXT NOT "
+                   "NULL DEFAULT '');"
+                   "CREATE TABLE files (order_id INTEGER NOT NULL, position INTEGER NOT NULL, "
+                   "name TEXT NOT NULL, path TEXT NOT NULL, size INTEGER NOT NULL, sha256 "
+                   "TEXT NOT NULL, mix TEXT NOT NULL, arrived INTEGER NOT NULL DEFAULT 0, "
+                   "PRIMARY KEY (order_id, position));"
+                   "CREATE INDEX orders_by_start ON orders(started);"
+                   "INSERT INTO orders (id, way, outcome) VALUES (1, 'local', 'delivered');"
+                   "INSERT INTO files VALUES (1, 0, 'A.CPS', '/slides/A.CPS', 10, 'aa', "
+                   "'1,0,0,0,0,0,0', 1);"
+                   "PRAGMA user_version = 1;",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  {
+    OrderHistory::Opened reading = OrderHistory::OpenForReading(Path());
+    ASSERT_TRUE(reading.history) << reading.problem;
+    std::vector<OrderRecord> orders = reading.history->List({});
+    ASSERT_EQ(orders.size(), 1u);
+    ASSERT_EQ(orders[0].files.size(), 1u);
+    EXPECT_FALSE(orders[0].files[0].sent_size);
+  }
+  auto history = Open();
+  OrderRecord order = TwoFileOrder(Way::kLocal);
+  order.files[1].sent_size = 4321;
+  order.files[1].sent_sha256 = std::string(64, 'c');
+  std::optional<int64_t> id = history->Begin(order);
+  ASSERT_TRUE(id);
+  std::optional<OrderRecord> found = history->Find(*id);
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->files[0].sent_size);
+  EXPECT_EQ(found->files[1].sent_size, 4321u);
+  EXPECT_EQ(found->files[1].sent_sha256, std::string(64, 'c'));
+  EXPECT_EQ(history->List({}).size(), 2u);
+}
+
 // A file that became a FIFO or a link to a device is told as such at once:
 // opening a FIFO would wait for a writer, and /dev/zero never ends.
 TEST_F(OrderHistoryTest, AFileThatIsNoLongerRegularIsNeverRead) {

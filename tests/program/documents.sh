@@ -38,8 +38,14 @@ for document in talk.pdf deck.odp deck.pptx; do
   k=$((k + 1))
 done
 contains out/CUSTOMER.HDR "talk.pdf.ps" "the header's name of the PDF's PostScript"
+# The history keeps the customer's document and what went for it.
 "$tozuk" history show 1 >history.txt
 contains history.txt "$home/slides/talk.pdf" "the history's record of the customer's document"
+contains history.txt "sent as PostScript: $(stat -c %s kept/talk.pdf.ps) bytes" "what went"
+"$tozuk" history show 1 --json >history.json
+jq -e --arg size "$(stat -c %s kept/deck.pptx.ps)" --arg sha "$(sha256sum kept/deck.pptx.ps | cut -c1-64)" \
+  '.files[2].sent.size == ($size | tonumber) and .files[2].sent.sha256 == $sha
+   and .files[2].sha256 != $sha' history.json >/dev/null || failed "the history's JSON: $(cat history.json)"
 
 # Pages of another shape than the slide's 3:2 are told, and the order goes;
 # a mix without slides (prints) has no frame to warn of. --verbose tells
