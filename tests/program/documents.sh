@@ -58,6 +58,19 @@ expect 0 "prints of a PDF" "$tozuk" send --no-compress --verbose --via diskette 
 ! grep -q "warning" err.txt || failed "prints were warned of: $(cat err.txt)"
 contains err.txt "talk.pdf.ps: page 1 is 720 x 480 points, 3:2" "--verbose"
 
+# Sent again, an unchanged document is converted again; a changed one is refused.
+mkdir -p again
+expect 0 "send --again" "$tozuk" send --no-compress --again 1 --to again
+# ps2write dates what it writes: the rest is the same.
+same <(grep -av '^%%CreationDate' out/TOZUK001.SLI) <(grep -av '^%%CreationDate' again/TOZUK001.SLI) \
+  "the PDF sent again"
+cp slides/talk.pdf talk.pdf.kept
+printf '%%comment\n' >>slides/talk.pdf
+rm -rf again/*
+expect 1 "send --again of a changed document" "$tozuk" send --no-compress --again 1 --to again
+[ -z "$(ls again)" ] || failed "a changed document went: $(ls again)"
+mv talk.pdf.kept slides/talk.pdf
+
 # The preflight off, a document is still converted.
 rm -f out/*
 expect 0 "--no-preflight" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/talk.pdf
