@@ -7,27 +7,11 @@
 #include "platform/path_parts.h"
 #include "platform/process.h"
 #include "preview/ghostscript.h"
+#include "preview/office.h"
 #include "shell/core/document_kind.h"
 
 namespace convert {
 namespace {
-
-// A path as a file: URL, as LibreOffice takes its profile's place.
-std::string FileUrl(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        std::strchr("/-._~", c) != nullptr) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
 
 // What a converter said last, as plain text: its last line that speaks of an
 // error, or else its last line.
@@ -76,7 +60,7 @@ bool Publish(const std::string& from, const std::string& to) {
 }  // namespace
 
 ConversionTools FindConversionTools() {
-  return {preview::FindGhostscript(), platform::FindOnPath("soffice", true)};
+  return {preview::FindGhostscript(), preview::FindOffice()};
 }
 
 std::string ConvertedName(const std::string& document) {
@@ -122,16 +106,12 @@ void Conversions::Start(size_t index) {
                               "is not installed (Debian package ") +
                   shell::kPresentationPackage + ")");
     running->stage = Running::Stage::kOffice;
-    running->run = platform::StartLimitedProgram(
-        {tools_.office, "--headless", "--invisible", "--norestore", "--nologo", "--nolockcheck",
-         "-env:UserInstallation=" + FileUrl(running->directory + "profile"), "--convert-to", "pdf",
-         "--outdir", ".", platform::kLimitedInputName},
-        limits_.office,
-        [said = running->said](std::string_view line) {
-          said->Take(line);
-          return false;
-        },
-        document);
+    running->run =
+        preview::StartOfficeToPdf(tools_.office, document, running->directory + "profile",
+                                  limits_.office, [said = running->said](std::string_view line) {
+                                    said->Take(line);
+                                    return false;
+                                  });
   } else {
     if (tools_.ghostscript.empty()) return fail(kNoGhostscript);
     running->stage = Running::Stage::kPostScript;

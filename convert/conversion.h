@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/limited_program.h"
+#include "preview/office.h"
 
 namespace convert {
 
@@ -23,8 +24,7 @@ ConversionTools FindConversionTools();
 
 struct ConversionLimits {
   platform::ProgramLimits ghostscript;  // as the preflight's, its seconds a page
-  // LibreOffice tells no progress: its seconds are the whole conversion's.
-  platform::ProgramLimits office{120, 3, uint64_t{8} << 30, uint64_t{512} << 20};
+  platform::ProgramLimits office = preview::kOfficeLimits;
 };
 
 struct Converted {

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "preview/ghostscript.h"
+#include "shell/core/document_kind.h"
 
 namespace preview {
 
@@ -15,6 +16,7 @@ std::optional<PreviewRenderer::Key> PreviewRenderer::KeyOf(const std::string& pa
 
 void PreviewRenderer::Request(const std::string& path) {
   run_.reset();  // an older render ends here
+  office_run_.reset();
   running_.reset();
   ready_.reset();
   if (path.empty()) return;
@@ -31,7 +33,28 @@ void PreviewRenderer::Request(const std::string& path) {
     ready_ = Shown{path, "", "No preview: Ghostscript is not installed."};
     return;
   }
-  if (!StartsLikePostScript(path)) {
+  const shell::DocumentKind kind = shell::KindOfDocument(path);
+  if (kind == shell::DocumentKind::kPresentation) {
+    if (office_.empty()) {
+      ready_ = Shown{path, "",
+                     std::string("No preview: LibreOffice Impress, which converts presentations, "
+                                 "is not installed (Debian package ") +
+                         shell::kPresentationPackage + ")."};
+      return;
+    }
+    if (!office_profile_) office_profile_ = platform::PrivateDirectory::Create(kPreviewPrefix);
+    if (office_profile_)
+      office_run_ =
+          StartOfficeToPdf(office_, path, office_profile_->path() + "profile", kOfficeLimits);
+    ++renders_;
+    if (office_run_ == nullptr) {
+      ready_ = Shown{path, "", "No preview: LibreOffice cannot be started."};
+      return;
+    }
+    running_ = key;
+    return;
+  }
+  if (kind == shell::DocumentKind::kPostScript && !StartsLikePostScript(path)) {
     ready_ = Shown{path, "", "No preview: the file is not PostScript."};
     return;
   }
@@ -44,7 +67,29 @@ void PreviewRenderer::Request(const std::string& path) {
   running_ = key;
 }
 
+void PreviewRenderer::Show(std::string picture, std::string reason) {
+  cache_[*running_] = picture;
+  ready_ = Shown{std::get<0>(*running_), std::move(picture), std::move(reason)};
+  run_.reset();
+  office_run_.reset();
+  running_.reset();
+}
+
+void PreviewRenderer::RenderOfficePdf() {
+  std::string pdf = OfficePdf(*office_run_);
+  if (pdf.empty()) {
+    Show("", office_run_->end() == platform::LimitedEnd::kKilledAtLimit
+                 ? "No preview: LibreOffice did not convert it within " +
+                       std::to_string(kOfficeLimits.seconds) + " s."
+                 : "No preview: LibreOffice cannot convert the file.");
+    return;
+  }
+  run_ = StartRender(gs_, pdf, dpi_, limits_);
+  if (run_ == nullptr) Show("", "No preview: Ghostscript cannot be started.");
+}
+
 std::optional<PreviewRenderer::Shown> PreviewRenderer::Poll() {
+  if (office_run_ != nullptr && run_ == nullptr && office_run_->Poll()) RenderOfficePdf();
   if (run_ != nullptr && run_->Poll()) {
     std::string picture = RenderedPicture(*run_);
     std::string reason;
@@ -53,10 +98,7 @@ std::optional<PreviewRenderer::Shown> PreviewRenderer::Poll() {
                    ? "No preview: Ghostscript did not finish within " +
                          std::to_string(limits_.seconds) + " s of processor time."
                    : "No preview: Ghostscript cannot render the file.";
-    cache_[*running_] = picture;
-    ready_ = Shown{std::get<0>(*running_), std::move(picture), std::move(reason)};
-    run_.reset();
-    running_.reset();
+    Show(std::move(picture), std::move(reason));
   }
   return std::exchange(ready_, std::nullopt);
 }

@@ -1,7 +1,9 @@
 // The first page of the file the customer looks at, drawn by Ghostscript
 // beside the window: a newer request ends an older render, a render that
 // passes its limits is given up, and what was drawn is kept for the running
-// session by path, size and time of the last write.
+// session by path, size and time of the last write. A PDF file is drawn as
+// it is; a presentation is made into PDF by LibreOffice first, as an order
+// makes it (with a profile of the renderer's own).
 #pragma once
 
 #include <map>
@@ -10,16 +12,22 @@
 #include <string>
 #include <tuple>
 
+#include "platform/file_system.h"
 #include "platform/limited_program.h"
+#include "preview/office.h"
 
 namespace preview {
+
+// The private directory of the preview's LibreOffice profile.
+inline constexpr const char* kPreviewPrefix = "tozuk-preview-";
 
 class PreviewRenderer {
  public:
   // gs: Ghostscript, empty when it is not installed; dpi: the picture's
   // resolution.
-  PreviewRenderer(std::string gs, int dpi, platform::ProgramLimits limits)
-      : gs_(std::move(gs)), dpi_(dpi), limits_(limits) {}
+  PreviewRenderer(std::string gs, int dpi, platform::ProgramLimits limits,
+                  std::string office = FindOffice())
+      : gs_(std::move(gs)), office_(std::move(office)), dpi_(dpi), limits_(limits) {}
 
   struct Shown {
     std::string path;
@@ -32,7 +40,7 @@ class PreviewRenderer {
   void Request(const std::string& path);
   // Never blocks: what is to be shown now, once per request.
   std::optional<Shown> Poll();
-  bool busy() const { return run_ != nullptr; }
+  bool busy() const { return run_ != nullptr || office_run_ != nullptr; }
   bool available() const { return !gs_.empty(); }
   // How many renders were started (each request that the cache did not serve).
   int renders() const { return renders_; }
@@ -41,9 +49,16 @@ class PreviewRenderer {
   using Key = std::tuple<std::string, uint64_t, int64_t>;
   std::optional<Key> KeyOf(const std::string& path) const;
 
+  // The render of the PDF the office run made, which stays while it draws.
+  void RenderOfficePdf();
+  void Show(std::string picture, std::string reason);
+
   std::string gs_;
+  std::string office_;
   int dpi_;
   platform::ProgramLimits limits_;
+  std::unique_ptr<platform::PrivateDirectory> office_profile_;
+  std::unique_ptr<platform::LimitedProgram> office_run_;
   std::unique_ptr<platform::LimitedProgram> run_;
   std::optional<Key> running_;
   std::optional<Shown> ready_;

@@ -3,6 +3,7 @@
 #include "dispatch/compression.h"
 #include "dispatch/conversion_stage.h"
 #include "platform/limited_program.h"
+#include "preview/preview_renderer.h"
 
 #include <cstdio>
 
@@ -41,8 +42,8 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment, Profile
     // Order headers of killed runs, where no unnamed file could be made, and
     // the archives and checks of killed runs.
     platform::RemoveStaleSecretFiles();
-    platform::RemoveStalePrivateDirectories(
-        {dispatch::kStagingPrefix, dispatch::kConvertPrefix, platform::kLimitedRunPrefix});
+    platform::RemoveStalePrivateDirectories({dispatch::kStagingPrefix, dispatch::kConvertPrefix,
+                                             preview::kPreviewPrefix, platform::kLimitedRunPrefix});
   }
   platform::FileStatus status = platform::StatFile(path);
   if (status.exists && !status.regular) {

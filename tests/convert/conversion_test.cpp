@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "preview/ghostscript.h"
+#include "preview/preview_renderer.h"
 #include "tests/support/temp_directory.h"
 
 namespace convert {
@@ -132,6 +134,25 @@ TEST_F(ConversionTest, AFailureSaysWhyAndAMissingConverterNamesItsPackage) {
     EXPECT_FALSE(results[0].done) << c.document;
     EXPECT_NE(results[0].reason.find(c.reason), std::string::npos) << results[0].reason;
   }
+}
+
+// The preview draws a document's first page as an order would send it: a
+// PDF file by Ghostscript, a presentation through LibreOffice first.
+TEST_F(ConversionTest, ThePreviewDrawsADocumentsFirstPage) {
+  auto draw = [](preview::PreviewRenderer& renderer, const std::string& path) {
+    renderer.Request(path);
+    for (;;)
+      if (auto shown = renderer.Poll()) return *shown;
+  };
+  preview::PreviewRenderer renderer(preview::FindGhostscript(), 36, {});
+  for (const char* name : {"deck.pdf", "deck.odp"}) {
+    preview::PreviewRenderer::Shown shown = draw(renderer, Document(name));
+    EXPECT_EQ(shown.picture.substr(0, 4), "\x89PNG") << name << ": " << shown.reason;
+  }
+  preview::PreviewRenderer without_office(preview::FindGhostscript(), 36, {}, "");
+  preview::PreviewRenderer::Shown shown = draw(without_office, Document("deck.pptx"));
+  EXPECT_TRUE(shown.picture.empty());
+  EXPECT_NE(shown.reason.find("libreoffice-impress-nogui"), std::string::npos) << shown.reason;
 }
 
 }  // namespace
