@@ -1,7 +1,6 @@
 #include "convert/conversion.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
