@@ -443,7 +443,7 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   own.first_copy_block.reset();
   const std::string& command = args.front();
   const bool reads_only =
-      command == "show" || (command == "destinations" && (args.size() <= 2 || args[1] == "list"));
+      command == "show" || (command == "destinations" && (args.size() == 1 || args[1] == "list"));
   if (!LoadSettingsAndRecords(app, own, "",
                               reads_only ? ProfileUse::kReadOnly : ProfileUse::kReadWrite))
     return kRefused;
