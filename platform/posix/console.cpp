@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
@@ -58,24 +60,11 @@ void Write(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
-size_t Columns(std::string_view text) {
-  size_t columns = 0;
-  for (char c : text) columns += IsContinuationByte(c) ? 0 : 1;
-  return columns;
-}
-
-// The first columns characters of text, or its last ones (from_end).
-std::string_view TakeColumns(std::string_view text, size_t columns, bool from_end = false) {
-  size_t total = Columns(text);
-  if (columns >= total) return text;
-  size_t skip = from_end ? total - columns : columns;
-  size_t at = 0;
-  for (size_t seen = 0; at < text.size(); ++at) {
-    if (!IsContinuationByte(text[at]) && seen++ == skip) break;
-  }
-  return from_end ? text.substr(at) : text.substr(0, at);
+// The last characters of the text, never starting inside one.
+std::string_view Utf8Suffix(std::string_view text, size_t characters) {
+  size_t total = Utf8Length(text);
+  if (characters >= total) return text;
+  return text.substr(Utf8Prefix(text, total - characters).size());
 }
 
 // The terminal's width now; 0 when it does not say. Asked at each line, so
@@ -89,22 +78,22 @@ size_t TerminalColumns() {
 
 std::string FitToColumns(std::string_view text, size_t columns, std::string_view shrinkable) {
   std::string fitted(text);
-  if (columns == 0 || Columns(text) <= columns) return fitted;
+  if (columns == 0 || Utf8Length(text) <= columns) return fitted;
   size_t at = shrinkable.empty() ? std::string_view::npos : text.find(shrinkable);
   if (at != std::string_view::npos) {
     constexpr size_t kShortestName = 9;  // four characters, the ellipsis, four
-    size_t excess = Columns(text) - columns;
-    size_t name = Columns(shrinkable);
+    size_t excess = Utf8Length(text) - columns;
+    size_t name = Utf8Length(shrinkable);
     size_t keep = name > excess + kShortestName ? name - excess : kShortestName;
     if (keep < name) {
       size_t head = (keep - 1) / 2 + (keep - 1) % 2;
-      std::string shortened = std::string(TakeColumns(shrinkable, head)) + "\u2026" +
-                              std::string(TakeColumns(shrinkable, keep - 1 - head, true));
+      std::string shortened = std::string(Utf8Prefix(shrinkable, head)) + "\u2026" +
+                              std::string(Utf8Suffix(shrinkable, keep - 1 - head));
       fitted = std::string(text.substr(0, at)) + shortened +
                std::string(text.substr(at + shrinkable.size()));
     }
   }
-  return std::string(TakeColumns(fitted, columns));
+  return std::string(Utf8Prefix(fitted, columns));
 }
 
 void ShowStatusLine(std::string_view text, std::string_view shrinkable) {
