@@ -442,10 +442,11 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   StartupEnvironment own = environment;
   own.first_copy_block.reset();
   const std::string& command = args.front();
-  const bool reads_only =
-      command == "show" || (command == "destinations" && (args.size() == 1 || args[1] == "list"));
-  if (!LoadSettingsAndRecords(app, own, "",
-                              reads_only ? ProfileUse::kReadOnly : ProfileUse::kReadWrite))
+  const bool lists_destinations =
+      command == "destinations" && (args.size() == 1 || args[1] == "list");
+  if (!LoadSettingsAndRecords(
+          app, own, "",
+          command == "show" || lists_destinations ? ProfileUse::kReadOnly : ProfileUse::kReadWrite))
     return kRefused;
   ConfigRun run(app);
 
@@ -459,7 +460,7 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   bool done = true;
   if (command == "set") {
     done = run.Set(*FindKey(args[1]), args[2]);
-  } else if (args.size() <= 2 || args[1] == "list") {
+  } else if (lists_destinations) {
     run.ListDestinations();
   } else if (args[1] == "add") {
     done = run.AddDestination(args[2], args[3]);
