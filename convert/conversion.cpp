@@ -17,17 +17,15 @@ namespace {
 struct LastWords {
   std::string error, line;
   int pages = 0;  // Ghostscript's "Page N" lines
-  void Take(std::string_view text) {
-    if (text.starts_with("Page ")) ++pages;
-    std::string shown;
-    for (size_t k = 0; k < text.size() && shown.size() < 160; ++k) {
-      unsigned char c = static_cast<unsigned char>(text[k]);
-      shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
+  // True for a page's line: a mark of progress.
+  bool Take(std::string_view text) {
+    std::string shown = preview::PlainLine(text, 160);
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    if (shown.empty()) return;
-    line = shown;
+    if (!shown.empty()) line = shown;
     if (shown.find("rror") != std::string::npos) error = shown;
+    if (!text.starts_with("Page ")) return false;
+    ++pages;
+    return true;
   }
   std::string Best() const { return error.empty() ? line : error; }
 };
@@ -44,12 +42,17 @@ std::unique_ptr<platform::LimitedProgram> StartPostScript(const std::string& gs,
   return platform::StartLimitedProgram(
       {gs, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ps2write", "-sOutputFile=output.ps", "-f",
        platform::kLimitedInputName},
-      limits,
-      [said](std::string_view line) {
-        said->Take(line);
-        return line.starts_with("Page ");
-      },
-      input);
+      limits, [said](std::string_view line) { return said->Take(line); }, input);
+}
+
+// The PostScript an ended ps2write run made; empty when it made none (a
+// PDF file whose pages Ghostscript cannot find is made into none).
+std::string PostScriptMade(const platform::LimitedProgram& run, const LastWords& said) {
+  std::string output = run.scratch_directory() + "output.ps";
+  if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 || said.pages == 0 ||
+      platform::StatFile(output).size == 0)
+    return {};
+  return output;
 }
 
 bool Publish(const std::string& from, const std::string& to) {
@@ -86,13 +89,14 @@ Conversions::Conversions(std::vector<std::string> documents, std::string output_
 
 Conversions::~Conversions() = default;
 
+void Conversions::Fail(size_t index, std::string reason) {
+  results_[index].reason = std::move(reason);
+  ++finished_;
+}
+
 void Conversions::Start(size_t index) {
   const std::string& document = documents_[index];
-  Converted& result = results_[index];
-  auto fail = [&](std::string reason) {
-    result.reason = std::move(reason);
-    ++finished_;
-  };
+  auto fail = [&](std::string reason) { Fail(index, std::move(reason)); };
   if (!platform::StatFile(document).readable) return fail("it cannot be read");
   auto running = std::make_unique<Running>();
   running->index = index;
@@ -100,11 +104,9 @@ void Conversions::Start(size_t index) {
   if (!platform::MakeDirectories(running->directory))
     return fail("there is no room to convert it in " + output_directory_);
   if (shell::KindOfDocument(document) == shell::DocumentKind::kPresentation) {
-    if (tools_.office.empty())
-      return fail(std::string("it is a presentation, and LibreOffice Impress, which converts it, "
-                              "is not installed (Debian package ") +
-                  shell::kPresentationPackage + ")");
+    if (tools_.office.empty()) return fail("it is a presentation, and " + preview::OfficeMissing());
     running->stage = Running::Stage::kOffice;
+    // LibreOffice tells no progress: no line of its is a mark.
     running->run =
         preview::StartOfficeToPdf(tools_.office, document, running->directory + "profile",
                                   limits_.office, [said = running->said](std::string_view line) {
@@ -123,54 +125,43 @@ void Conversions::Start(size_t index) {
 
 void Conversions::Advance(Running& running) {
   const std::string& document = documents_[running.index];
-  Converted& result = results_[running.index];
   const platform::LimitedProgram& run = *running.run;
   const bool office = running.stage == Running::Stage::kOffice;
   const std::string converter = office ? "LibreOffice" : "Ghostscript";
   const platform::ProgramLimits& limits = office ? limits_.office : limits_.ghostscript;
-  const std::string output = run.scratch_directory() + (office ? "input.pdf" : "output.ps");
+  const std::string output = office ? preview::OfficePdf(run) : PostScriptMade(run, *running.said);
   std::string reason;
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
     reason = converter + " did not convert it within " + std::to_string(limits.seconds) +
              " s of processor time" + (office ? "" : " a page");
-  } else if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 ||
-             platform::StatFile(output).size == 0 || (!office && running.said->pages == 0)) {
-    // A PDF file whose pages Ghostscript cannot find is converted into none.
+  } else if (output.empty()) {
     std::string said = running.said->Best();
     reason = converter + " could not convert it" + (said.empty() ? "" : ": " + said);
-  }
-  if (!reason.empty()) {
-    result.reason = reason;
-    ++finished_;
-    running.run.reset();
-    return;
-  }
-  if (office) {
+  } else if (office) {
     // The PDF it made goes on to Ghostscript, as a PDF file of the customer's would.
     std::string pdf = running.directory + "document.pdf";
-    if (!Publish(output, pdf) || tools_.ghostscript.empty()) {
-      result.reason = tools_.ghostscript.empty() ? kNoGhostscript : "its PDF could not be kept";
+    if (tools_.ghostscript.empty()) {
+      reason = kNoGhostscript;
+    } else if (!Publish(output, pdf)) {
+      reason = "its PDF could not be kept";
+    } else {
+      running.stage = Running::Stage::kPostScript;
+      running.said = std::make_shared<LastWords>();
+      running.run = StartPostScript(tools_.ghostscript, limits_.ghostscript, running.said, pdf);
+      if (running.run != nullptr) return;
+      reason = "its converter cannot be started";
+    }
+  } else {
+    std::string postscript = running.directory + ConvertedName(document);
+    if (Publish(output, postscript)) {
+      results_[running.index] = {true, postscript, ""};
       ++finished_;
       running.run.reset();
       return;
     }
-    running.stage = Running::Stage::kPostScript;
-    running.said = std::make_shared<LastWords>();
-    running.run = StartPostScript(tools_.ghostscript, limits_.ghostscript, running.said, pdf);
-    if (running.run == nullptr) {
-      result.reason = "its converter cannot be started";
-      ++finished_;
-    }
-    return;
+    reason = "its PostScript could not be kept";
   }
-  std::string postscript = running.directory + ConvertedName(document);
-  if (Publish(output, postscript)) {
-    result.done = true;
-    result.postscript = postscript;
-  } else {
-    result.reason = "its PostScript could not be kept";
-  }
-  ++finished_;
+  Fail(running.index, std::move(reason));
   running.run.reset();
 }
 

@@ -53,6 +53,8 @@ class Conversions {
  private:
   struct Running;
   void Start(size_t index);
+  // The document failed for the reason: it is finished.
+  void Fail(size_t index, std::string reason);
   // The run's next stage, or its result once it has none.
   void Advance(Running& running);
 

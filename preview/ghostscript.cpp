@@ -24,12 +24,7 @@ std::string ErrorLine(std::string_view line) {
   size_t at = line.find("Error:");
   if (at == std::string_view::npos && line.starts_with("%%[ Error")) at = 4;
   if (at == std::string_view::npos) return {};
-  std::string shown;
-  for (size_t k = at; k < line.size() && shown.size() < 120; ++k) {
-    unsigned char c = static_cast<unsigned char>(line[k]);
-    shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-  }
-  return shown;
+  return PlainLine(line.substr(at), 120);
 }
 
 // Run before the file: at each page's end its size is told ("%%PageSize:
@@ -88,6 +83,15 @@ void ForEachLine(std::string_view text, Visit visit) {
 }
 
 }  // namespace
+
+std::string PlainLine(std::string_view line, size_t most) {
+  std::string shown;
+  for (size_t k = 0; k < line.size() && shown.size() < most; ++k) {
+    unsigned char c = static_cast<unsigned char>(line[k]);
+    shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+  }
+  return shown;
+}
 
 std::string FindGhostscript() { return platform::FindOnPath("gs", true); }
 

@@ -6,11 +6,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/limited_program.h"
 
 namespace preview {
+
+// A line a program printed, as plain text for the customer: at most most
+// characters, each byte outside printable ASCII shown as '?'.
+std::string PlainLine(std::string_view line, size_t most);
 
 // The gs program along PATH; empty when Ghostscript is not installed.
 std::string FindGhostscript();

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "shell/core/document_kind.h"
 
 namespace preview {
 namespace {
@@ -28,6 +29,13 @@ std::string FileUrl(const std::string& path) {
 }  // namespace
 
 std::string FindOffice() { return platform::FindOnPath("soffice", true); }
+
+std::string OfficeMissing() {
+  return std::string(
+             "LibreOffice Impress, which converts presentations, is not installed "
+             "(Debian package ") +
+         shell::kPresentationPackage + ")";
+}
 
 std::unique_ptr<platform::LimitedProgram> StartOfficeToPdf(const std::string& office,
                                                            const std::string& presentation,

@@ -13,6 +13,9 @@ namespace preview {
 
 // soffice along PATH; empty when LibreOffice is not installed.
 std::string FindOffice();
+// What is missing where it is not: "LibreOffice Impress, which converts
+// presentations, is not installed (Debian package ...)".
+std::string OfficeMissing();
 
 // LibreOffice tells no progress: its seconds are the whole conversion's.
 inline constexpr platform::ProgramLimits kOfficeLimits{120, 3, uint64_t{8} << 30,

@@ -36,10 +36,7 @@ void PreviewRenderer::Request(const std::string& path) {
   const shell::DocumentKind kind = shell::KindOfDocument(path);
   if (kind == shell::DocumentKind::kPresentation) {
     if (office_.empty()) {
-      ready_ = Shown{path, "",
-                     std::string("No preview: LibreOffice Impress, which converts presentations, "
-                                 "is not installed (Debian package ") +
-                         shell::kPresentationPackage + ")."};
+      ready_ = Shown{path, "", "No preview: " + OfficeMissing() + "."};
       return;
     }
     if (!office_profile_) office_profile_ = platform::PrivateDirectory::Create(kPreviewPrefix);
