@@ -161,6 +161,11 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
   return std::nullopt;
 }
 
+// Each line on standard error after the prefix.
+void TellEach(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& line : lines) platform::WriteStandardError(prefix + line + "\n");
+}
+
 // The reason on standard error, with where help is; the usage error's status.
 int UsageError(const std::string& reason) { return ReportUsageError("tozuk send", reason); }
 
@@ -524,12 +529,10 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   };
   app.dispatch.preflight_warned = [&options](const std::vector<std::string>& lines) {
     if (options.quiet) return;
-    for (const std::string& line : lines)
-      platform::WriteStandardError("tozuk send: warning: " + line + "\n");
+    TellEach(lines, "tozuk send: warning: ");
   };
   app.dispatch.conversion_failed = [](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-      platform::WriteStandardError("tozuk send: " + line + "\n");
+    TellEach(lines, "tozuk send: ");
     platform::WriteStandardError(
         "tozuk send: these documents could not be made into PostScript; nothing was sent\n");
   };
@@ -545,8 +548,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     };
   }
   app.dispatch.preflight_failed = [&options](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-      if (!options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
+    if (!options.verbose) TellEach(lines, "tozuk send: ");
     platform::WriteStandardError(
         "tozuk send: the order was not sent; --no-preflight sends it without the check\n");
     return false;
