@@ -365,6 +365,9 @@ OrderHistory::Opened OrderHistory::OpenForReading(const std::string& path) {
   return opened;
 }
 
+OrderHistory::OrderHistory(sqlite3* db, std::string running_path)
+    : db_(db), sent_kept_(SchemaVersion(db) >= 2), running_path_(std::move(running_path)) {}
+
 OrderHistory::~OrderHistory() {
   running_.clear();
   sqlite3_close(db_);
@@ -498,12 +501,10 @@ OrderRecord OrderHistory::Completed(OrderRecord order) const {
   if (order.outcome == Outcome::kRunning && !running_.count(order.id) &&
       !platform::IsByteLocked(running_path_, static_cast<uint64_t>(order.id)))
     order.outcome = Outcome::kInterrupted;
-  // A history read as it is may be of the schema before the sent columns.
-  const bool sent_kept = SchemaVersion(db_) >= 2;
-  Statement files(db_, sent_kept ? "SELECT name, path, size, sha256, mix, arrived, sent_size, "
-                                   "sent_sha256 FROM files WHERE order_id = ? ORDER BY position"
-                                 : "SELECT name, path, size, sha256, mix, arrived, NULL, NULL "
-                                   "FROM files WHERE order_id = ? ORDER BY position");
+  Statement files(db_, sent_kept_ ? "SELECT name, path, size, sha256, mix, arrived, sent_size, "
+                                    "sent_sha256 FROM files WHERE order_id = ? ORDER BY position"
+                                  : "SELECT name, path, size, sha256, mix, arrived, NULL, NULL "
+                                    "FROM files WHERE order_id = ? ORDER BY position");
   files.Bind(order.id);
   while (files.Step()) {
     FileRecord file{files.Text(0),

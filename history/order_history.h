@@ -127,8 +127,7 @@ class OrderHistory {
   std::string LastError() const { return last_error_; }
 
  private:
-  OrderHistory(sqlite3* db, std::string running_path)
-      : db_(db), running_path_(std::move(running_path)) {}
+  OrderHistory(sqlite3* db, std::string running_path);
   bool Execute(const char* sql) const;
   // Runs steps in one write transaction; false (nothing written) when one fails.
   bool Write(const std::function<bool()>& steps);
@@ -136,6 +135,9 @@ class OrderHistory {
   OrderRecord Completed(OrderRecord order) const;
 
   sqlite3* db_;
+  // Whether its files keep what went for a document: a history read as it
+  // is may be of the schema before them.
+  bool sent_kept_;
   // Where senders hold their orders' locks, a byte at each order's id.
   std::string running_path_;
   std::map<int64_t, std::unique_ptr<platform::ByteLock>> running_;
