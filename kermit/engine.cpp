@@ -186,17 +186,24 @@ bool Engine::Run(Action action) {
       FitWindowToLine();
       link.check_in_use = link.check_requested;
       return SendHeaderOrRefuse();
-    case kFileHeaderAcknowledged: {  // the peer's name for the file goes nowhere
-      packets_.DecodeData(packets_.received_data(), [](uint8_t) { return 0; });
+    case kFileHeaderAcknowledged: {
+      // A receiver that stores the file under another name says so here.
+      std::string stored_as = ReceivedText();
+      if (!stored_as.empty() && stored_as != sent_name_) report_.stored_as = stored_as;
       SendDataOrEnd();
       return true;
     }
-    case kDataAcknowledged: {
-      packets_.TakeReceiversStop();
+    case kDataAcknowledged:
       SendDataOrEnd();
       return true;
-    }
     case kEndOfFileAcknowledged:
+      // A stop read only after the end of file went: whatever the receiver
+      // keeps, the file it asked to stop has not arrived.
+      if (abort_.CancelFile || abort_.CancelBatch) {
+        report_.outcome = FileOutcome::kDiscarded;
+        report_.failed_alone = !abort_.CancelBatch;
+        abort_.CancelFile = false;
+      }
       // In a batch the transaction stays open for the caller's next file,
       // unless the receiver asked to end the batch.
       if (keep_batch_open_ && !abort_.CancelBatch) {
@@ -222,6 +229,7 @@ bool Engine::Run(Action action) {
       }
       // The receiver's own error packet, not the retries spent on silence.
       report_.failed_alone = packets_.received_type() == 'E';
+      if (report_.failed_alone && report_.reason.empty()) report_.reason = ReceivedText();
       CloseInput();
       CloseOutput();
       Resume();
@@ -263,6 +271,7 @@ std::string Engine::SendFileHeader() {
   std::string name =
       file_.name_as_sent.empty() ? FileAccess::NameForSending(current_file_) : file_.name_as_sent;
   if (!files_.OpenInput(current_file_)) return "Can't open file";
+  sent_name_ = name;
   // A name cut to fit would land the file under another name, over another
   // file of the order: it fails instead.
   if (!packets_.EncodeString(name, DataLimit()))
@@ -272,6 +281,7 @@ std::string Engine::SendFileHeader() {
   packets_.NextSequence();
   packets_.SendPacket('F', packets_.link().sequence, header);
   packets_.StartFile();
+  packets_.NoteFileHeaderSent();
   return {};
 }
 
@@ -304,7 +314,7 @@ void Engine::EndFile() {
 }
 
 void Engine::SendWindowedData() {
-  WindowSender sender(packets_, line_, abort_, DataLimit(), WindowTimeout());
+  WindowSender sender(packets_, line_, abort_, DataLimit(), WindowTimeout(), ReplyGapSeconds());
   WindowSender::End end = sender.Run();
   most_in_flight_ = std::max(most_in_flight_, sender.most_in_flight());
   // Stopped or failed in the middle of the data: the transaction's loop
@@ -349,6 +359,15 @@ int Engine::WindowTimeout() const {
   return std::max(link.read_timeout, window_seconds + round_trip_seconds + 1);
 }
 
+int Engine::ReplyGapSeconds() const {
+  // One packet's time on the line and a round trip: the longest a window's
+  // replies come apart while they come.
+  const LinkParameters& link = packets_.link();
+  const int round_trip_seconds = std::max(0, packets_.shortest_round_trip_ms()) / 1000;
+  if (link.network || line_speed_ <= 0) return 1 + round_trip_seconds;
+  return static_cast<int>(10L * link.max_send_length / line_speed_) + round_trip_seconds + 1;
+}
+
 void Engine::SendEof(std::string_view text) {
   packets_.NextSequence();
   packets_.SendPacket('Z', packets_.link().sequence, text.substr(0, text.empty() ? 0 : 1));
@@ -365,8 +384,8 @@ void Engine::DiscardCancelledFile() {
   bool acknowledged = false;
   for (int tries = 0; tries < kDiscardTries && !acknowledged; ++tries) {
     if (packets_.SendPacket('Z', sequence, "D") < 0) break;
-    // The reply to the data packet in flight may come first.
-    for (int replies = 0; replies < 4; ++replies) {
+    // The replies to the data packets in flight (a whole window) may come first.
+    for (int replies = 0; replies < kMaxWindow + 4; ++replies) {
       char type = packets_.ReceivePacket();
       if (type == 'T' || type == 'E' || abort_.ReadAbort) break;
       if (type == 'Y' && packets_.received_sequence() == sequence) acknowledged = true;
@@ -395,6 +414,18 @@ void Engine::SendError(std::string_view text) {
     CloseInput();
     CloseOutput();
   }
+}
+
+std::string Engine::ReceivedText() {
+  // Not the file's bytes: the progress does not count them.
+  const uint32_t counted = progress_.CurrentFileBytes;
+  std::string text;
+  packets_.DecodeData(packets_.received_data(), [&text](uint8_t byte) {
+    text += static_cast<char>(byte);
+    return 0;
+  });
+  progress_.CurrentFileBytes = counted;
+  return text;
 }
 
 void Engine::CloseInput() {

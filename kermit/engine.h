@@ -47,6 +47,9 @@ struct FileReport {
   // The file failed alone: the receiver refused it, or it could not be
   // read or found. The line still serves the next file.
   bool failed_alone = false;
+  // The name the receiver stored the file under, where it said it is not
+  // the name sent (a receiver that keeps an earlier file of that name).
+  std::string stored_as;
 };
 
 struct FileToSend {
@@ -131,6 +134,9 @@ class Engine {
   void SendWindowedData();
   // The wait for a reply while a window is in flight.
   int WindowTimeout() const;
+  // The wait for the next reply while a window is held by packets whose
+  // acknowledgements later ones overtook.
+  int ReplyGapSeconds() const;
   // The receiver's window cut to what the line needs.
   void FitWindowToLine();
   // The window a serial line's Send-Init asks for (0: none), by the round
@@ -148,6 +154,8 @@ class Engine {
   bool FileArrived() const { return state_ == kEotWait; }
   void CloseInput();
   void CloseOutput();
+  // The data of the packet just received, decoded (a name, an error's text).
+  std::string ReceivedText();
   size_t DataLimit() const;
 
   ByteLink& line_;
@@ -162,6 +170,7 @@ class Engine {
   char pending_command_ = 0;
   int files_left_ = 0;
   std::string current_file_;
+  std::string sent_name_;
   FileToSend file_;
   std::string command_text_ = "F";
   FileReport report_;

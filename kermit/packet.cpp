@@ -71,7 +71,10 @@ int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
   if (written < 0) return -1;
   last_packet_ = std::move(packet);
   last_sent_ms_ = line_.NowMs();
-  if (type == 'D' && observer_ != nullptr) observer_->DataPacketSent();
+  if (type == 'D') {
+    ++data_packets_sent_;
+    if (observer_ != nullptr) observer_->DataPacketSent();
+  }
   return written;
 }
 
@@ -127,6 +130,9 @@ char PacketLayer::ParsePacket(std::string_view bytes) {
 char PacketLayer::ReceiveSkippingEcho() {
   char type = ReceivePacket();
   if (type == last_type_sent_) type = ReceivePacket();
+  // A stop in the acknowledgement of an earlier data packet (streamed, or
+  // sent in a window) may come while the end of file waits.
+  TakeReceiversStop();
   return type;
 }
 
@@ -161,8 +167,14 @@ char PacketLayer::NextInput() {
     }
     // A negative acknowledgement for the next packet acknowledges this one.
     if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
-    // Long packets on a noisy line fail try after try: a shorter one gets through.
-    ShrinkLastDataPacket(type == 'N' && received_sequence_ == link_.sequence);
+    // The receiver's time-out crossed the packet on the line: it may hold
+    // the packet by now, and its answer follows.
+    if (type == 'N' && received_sequence_ == link_.sequence && RefusalCrossedThePacket()) {
+      type = ReceiveSkippingEcho();
+      continue;
+    }
+    // Long packets on a noisy line fail try after try: shorter ones get through.
+    NoteFailedTry();
     resent = true;
     ResendLast();
     if (char command = TakeStop()) {
@@ -181,9 +193,15 @@ char PacketLayer::NextInput() {
   return type;
 }
 
+bool PacketLayer::RefusalCrossedThePacket() const {
+  return shortest_round_trip_ms_ > 0 &&
+         static_cast<int>(line_.NowMs() - last_sent_ms_) < shortest_round_trip_ms_;
+}
+
 void PacketLayer::ResendLast() {
   if (!last_packet_.empty()) {
     line_.WriteBytes(last_packet_);
+    last_sent_ms_ = line_.NowMs();
   } else {
     NegativeAcknowledge();
   }
@@ -307,7 +325,6 @@ void PacketLayer::StartFile() {
   file_started_ = false;
   file_ended_ = false;
   item_too_long_ = false;
-  item_ends_.clear();
   current_ = -1;
   carry_.clear();
   repeat_count_ = 0;
@@ -317,36 +334,12 @@ size_t PacketLayer::DataFieldLimit(size_t limit) const {
   return data_cap_ != 0 && data_cap_ < limit ? data_cap_ : limit;
 }
 
-void PacketLayer::ShrinkLastDataPacket(bool refused) {
+void PacketLayer::NoteFailedTry() {
   clean_run_ = 0;
-  if (last_type_sent_ != 'D') return;
-  size_t length = data_field_.size();
-  NoteFailedDataField(length);
-  size_t half = std::max(kShortDataField, length / 2);
-  // Only a packet the peer refused by its number can go again with other
-  // content: after a time-out or a damaged reply the peer may hold it
-  // already, and would take the moved part twice.
-  if (half >= length || !refused) return;
-  // Cut after the last item that fits; what follows leads the next field.
-  size_t cut = 0;
-  for (size_t end : item_ends_)
-    if (end <= half) cut = end;
-  if (cut == 0) return;
-  std::vector<size_t> kept;
-  size_t start = cut;
-  std::deque<std::string> moved;
-  for (size_t end : item_ends_) {
-    if (end <= cut) {
-      kept.push_back(end);
-    } else {
-      moved.push_back(data_field_.substr(start, end - start));
-      start = end;
-    }
-  }
-  carry_.insert(carry_.begin(), moved.begin(), moved.end());
-  data_field_.resize(cut);
-  item_ends_ = std::move(kept);
-  last_packet_ = BuildPacket('D', link_.sequence, data_field_);
+  // The packet itself goes again as it was: the receiver may hold it (its
+  // time-out NAK can cross the packet on the line) and would take any part
+  // moved into the next packet twice. Only the fields to come are shorter.
+  if (last_type_sent_ == 'D') NoteFailedDataField(data_field_.size());
 }
 
 void PacketLayer::NoteCleanDataPacket() {
@@ -369,18 +362,15 @@ size_t PacketLayer::FillDataField(size_t limit) {
     }
     current_ = first;
   }
-  item_ends_.clear();
   // A field carries at least one whole item; one that no field can hold
   // fails the file rather than passing for its end.
   auto too_long = [this] {
     item_too_long_ = true;
     data_field_.clear();
-    item_ends_.clear();
     return size_t{0};
   };
   while (!carry_.empty() && data_field_.size() + carry_.front().size() <= limit) {
     data_field_ += carry_.front();
-    item_ends_.push_back(data_field_.size());
     carry_.pop_front();
   }
   if (!carry_.empty()) return data_field_.empty() ? too_long() : data_field_.size();
@@ -397,7 +387,6 @@ size_t PacketLayer::FillDataField(size_t limit) {
       data_field_.resize(noted);
       break;
     }
-    if (data_field_.size() > noted) item_ends_.push_back(data_field_.size());
   }
   return data_field_.size();
 }

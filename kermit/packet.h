@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kermit/byte_link.h"
 #include "kermit/file_access.h"
@@ -136,25 +135,41 @@ class PacketLayer {
   // the field grows back towards the agreed length.
   void NoteCleanDataPacket();
   // An acknowledgement of a data packet with X or Z in it: the receiver
-  // asks to stop the file or the whole batch.
+  // asks to stop the file or the whole batch. Read in every acknowledgement
+  // of the file's data, whichever way its packet went.
   void TakeReceiversStop() {
+    if (received_type_ != 'Y' || !AcknowledgesData(received_sequence_)) return;
     if (received_data_.starts_with('X')) abort_.CancelFile = true;
     if (received_data_.starts_with('Z')) abort_.CancelBatch = true;
+  }
+  // The file's header went: the data packets that follow are counted, so
+  // that an acknowledgement can be told to be of one of them.
+  void NoteFileHeaderSent() {
+    first_data_sequence_ = (link_.sequence + 1) % 64;
+    data_packets_sent_ = 0;
+  }
+  // Whether the number is of a data packet of the file (not the header,
+  // whose acknowledgement holds a name, which may start with X or Z).
+  bool AcknowledgesData(int sequence) const {
+    return sequence >= 0 &&
+           (data_packets_sent_ >= 64 || (sequence - first_data_sequence_ + 64) % 64 < data_packets_sent_);
   }
 
  private:
   char ReceiveSkippingEcho();
   char ReadPacket();
+  // A refusal of the packet in flight read sooner than the shortest round
+  // trip after the packet went was sent before the packet could arrive.
+  bool RefusalCrossedThePacket() const;
   // 'a' when the caller asked the transfer to stop (the request is taken),
   // else 0.
   char TakeStop();
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
-  // After a failed try of a data packet the fields are halved (not below
-  // kShortDataField); a packet the peer refused (a NAK of its number) goes
-  // again with half its field, the rest leading the next field.
-  void ShrinkLastDataPacket(bool refused);
+  // After a failed try of a data packet the fields to come are halved (not
+  // below kShortDataField).
+  void NoteFailedTry();
 
   ByteLink& line_;
   FileAccess& files_;
@@ -178,9 +193,9 @@ class PacketLayer {
   int current_ = -1;
   // Encoded items that did not fit the last field, in order.
   std::deque<std::string> carry_;
-  // Where each item of data_field_ ends, so that a field can be cut between two.
-  std::vector<size_t> item_ends_;
   int repeat_count_ = 0;
+  int first_data_sequence_ = 0;
+  int data_packets_sent_ = 0;
   bool item_too_long_ = false;
   size_t data_cap_ = 0;  // 0: the agreed length
   int clean_run_ = 0;

@@ -5,12 +5,13 @@
 namespace kermit {
 
 WindowSender::WindowSender(PacketLayer& packets, ByteLink& line, AbortState& abort,
-                           size_t data_limit, int timeout_seconds)
+                           size_t data_limit, int timeout_seconds, int overtaken_wait_seconds)
     : packets_(packets),
       line_(line),
       abort_(abort),
       data_limit_(data_limit),
       timeout_seconds_(timeout_seconds),
+      overtaken_wait_seconds_(std::clamp(overtaken_wait_seconds, 1, timeout_seconds)),
       window_(static_cast<size_t>(std::clamp(packets.link().window, 1, kMaxWindow))),
       streaming_(packets.link().streaming) {}
 
@@ -19,7 +20,9 @@ WindowSender::End WindowSender::Run() {
   packets_.link().read_timeout = timeout_seconds_;
   End end = Exchange();
   packets_.link().read_timeout = agreed_timeout;
-  return end;
+  // A Cancel makes the line's reads and writes fail: that failure is the
+  // stop, which the engine ends by telling the receiver to discard.
+  return abort_.StopTransfer ? End::kStopped : end;
 }
 
 WindowSender::End WindowSender::Exchange() {
@@ -28,8 +31,29 @@ WindowSender::End WindowSender::Exchange() {
     if (std::optional<End> end = FillWindow()) return *end;
     if (abort_.StopTransfer) return End::kStopped;
     if (in_flight_.empty() && (data_ended_ || Stopping())) return End::kDataSent;
-    if (std::optional<End> end = TakeReply(packets_.ReceivePacket())) return *end;
+    if (!ResendOvertaken()) return End::kFailed;
+    if (std::optional<End> end = TakeReply(AwaitReply())) return *end;
   }
+}
+
+char WindowSender::AwaitReply() {
+  // Packets later ones overtook (or sent again) hold the window, or the
+  // data have ended: the replies still due come one after the other. Where
+  // none follows soon, those packets go again rather than after a whole
+  // time-out.
+  auto overtaken = [this](const InFlight& entry) {
+    return !entry.acknowledged && (entry.overtaken > 0 || entry.tries > 1 || data_ended_);
+  };
+  if (streaming_ || !WindowClosed() ||
+      std::none_of(in_flight_.begin(), in_flight_.end(), overtaken))
+    return packets_.ReceivePacket();
+  packets_.link().read_timeout = overtaken_wait_seconds_;
+  char type = packets_.ReceivePacket();
+  packets_.link().read_timeout = timeout_seconds_;
+  if (type != 'T') return type;
+  for (InFlight& entry : in_flight_)
+    if (overtaken(entry) && !SendAgain(entry)) return 'E';
+  return 0;  // nothing to take: the wait goes on
 }
 
 std::optional<WindowSender::End> WindowSender::FillWindow() {
@@ -54,6 +78,8 @@ bool WindowSender::SendNext() {
   if (packets_.SendPacket('D', sequence, packets_.data_field()) < 0) return false;
   if (!streaming_) {
     in_flight_.push_back({sequence, packets_.last_packet(), length});
+    in_flight_.back().sent_order = ++sendings_;
+    in_flight_.back().sent_ms = line_.NowMs();
     most_in_flight_ = std::max(most_in_flight_, in_flight_.size());
   }
   return true;
@@ -65,52 +91,83 @@ WindowSender::InFlight* WindowSender::Find(int sequence) {
   return nullptr;
 }
 
+bool WindowSender::CrossedThePacket(const InFlight& entry) const {
+  const int round_trip = packets_.shortest_round_trip_ms();
+  return round_trip > 0 && static_cast<int>(line_.NowMs() - entry.sent_ms) < round_trip;
+}
+
+int WindowSender::TriesAllowed(const InFlight& entry) const {
+  const size_t now_carried = packets_.DataFieldLimit(data_limit_);
+  const size_t times_longer = (entry.data_length + now_carried - 1) / std::max<size_t>(1, now_carried);
+  constexpr size_t kMostTimes = 4;
+  return kMaxTries * static_cast<int>(std::clamp<size_t>(times_longer, 1, kMostTimes));
+}
+
 bool WindowSender::Resend(InFlight& entry) {
   packets_.NoteFailedDataField(entry.data_length);
   return SendAgain(entry);
 }
 
 bool WindowSender::SendAgain(InFlight& entry) {
-  return ++entry.tries <= kMaxTries && line_.WriteBytes(entry.packet) >= 0;
+  if (++entry.tries > TriesAllowed(entry) || line_.WriteBytes(entry.packet) < 0) return false;
+  entry.sent_order = ++sendings_;
+  entry.sent_ms = line_.NowMs();
+  entry.overtaken = 0;
+  return true;
+}
+
+bool WindowSender::ResendOvertaken() {
+  // Nothing new can go: a packet that later ones overtook holds the window
+  // (or the file's end) until its acknowledgement, lost or never given.
+  if (streaming_ || !WindowClosed()) return true;
+  const int needed = std::clamp(static_cast<int>(window_) - 1, 1, kOvertakesToResend);
+  for (InFlight& entry : in_flight_)
+    if (!entry.acknowledged && entry.overtaken >= needed && !SendAgain(entry)) return false;
+  return true;
+}
+
+std::optional<WindowSender::End> WindowSender::TakeAcknowledgement(InFlight& entry) {
+  silences_ = 0;
+  if (!entry.acknowledged) {
+    if (entry.tries == 1) packets_.NoteCleanDataPacket();
+    entry.acknowledged = true;
+    // The link keeps the order of what goes over it: an acknowledgement of a
+    // later sending tells that an earlier one (or its reply) was lost.
+    for (InFlight& earlier : in_flight_)
+      if (!earlier.acknowledged && earlier.sent_order < entry.sent_order)
+        earlier.overtaken =
+            std::max(earlier.overtaken, static_cast<int>(entry.sent_order - earlier.sent_order));
+  }
+  while (!in_flight_.empty() && in_flight_.front().acknowledged) in_flight_.pop_front();
+  return std::nullopt;
 }
 
 std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
+  if (abort_.StopTransfer) return End::kStopped;
+  if (type == 0) return std::nullopt;
   if (type == 'E') return End::kFailed;
+  const int sequence = packets_.received_sequence();
+  packets_.TakeReceiversStop();
   if (streaming_) {
     // Nothing but the end of file is acknowledged; a refusal is a failure.
     if (type == 'N') return End::kFailed;
     return std::nullopt;
   }
-  InFlight* entry = Find(packets_.received_sequence());
-  if (type == 'Y' && entry != nullptr) {
-    silences_ = 0;
-    if (!entry->acknowledged && entry->tries == 1) packets_.NoteCleanDataPacket();
-    entry->acknowledged = true;
-    // A full window held by its earliest packet alone, every later one
-    // acknowledged: that packet's acknowledgement was lost, or the packet.
-    // It goes again once, rather than after a whole time-out.
-    bool held_by_earliest = in_flight_.size() >= window_ && !in_flight_.front().acknowledged &&
-                            std::all_of(in_flight_.begin() + 1, in_flight_.end(),
-                                        [](const InFlight& later) { return later.acknowledged; });
-    // Not a failure of the line: the fields to come keep their length.
-    if (held_by_earliest && in_flight_.front().sequence != unblocked_sequence_) {
-      unblocked_sequence_ = in_flight_.front().sequence;
-      if (!SendAgain(in_flight_.front())) return End::kFailed;
-    }
-    packets_.TakeReceiversStop();
-    while (!in_flight_.empty() && in_flight_.front().acknowledged) in_flight_.pop_front();
-    return std::nullopt;
-  }
+  InFlight* entry = Find(sequence);
+  if (type == 'Y' && entry != nullptr) return TakeAcknowledgement(*entry);
   if (type == 'N' && entry != nullptr && !entry->acknowledged) {
-    if (!Resend(*entry)) return End::kFailed;
+    if (!CrossedThePacket(*entry) && !Resend(*entry)) return End::kFailed;
     return std::nullopt;
   }
   if (type == 'T' || type == 'Q') {
-    // Nothing (or nothing readable) came: the earliest packet goes again.
     if (++silences_ >= kMaxTries) return End::kFailed;
-    auto earliest = std::find_if(in_flight_.begin(), in_flight_.end(),
-                                 [](const InFlight& e) { return !e.acknowledged; });
-    if (earliest != in_flight_.end() && !Resend(*earliest)) return End::kFailed;
+    // A damaged reply is as a lost one: later acknowledgements tell which.
+    if (type == 'Q') return std::nullopt;
+    // Nothing came at all: every packet not acknowledged goes again, the
+    // earliest first. Not a failure of the packets (their acknowledgements
+    // are as likely lost): the fields to come keep their length.
+    for (InFlight& unanswered : in_flight_)
+      if (!unanswered.acknowledged && !SendAgain(unanswered)) return End::kFailed;
   }
   // An acknowledgement or refusal outside the window, or an echo: passed over.
   return std::nullopt;

@@ -2,10 +2,12 @@
 // receiver's window allows, each acknowledged in any order; a packet the
 // receiver refused, or the earliest one after a time-out, goes again alone.
 // When both sides stream, no acknowledgement is awaited at all and any
-// refusal fails the file (the transport loses nothing).
+// refusal fails the file (the transport loses nothing). Every
+// acknowledgement is read for the receiver's stop (X or Z).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -15,6 +17,11 @@
 #include "kermit/transfer_state.h"
 
 namespace kermit {
+
+// How many sendings after an unacknowledged packet one must go whose
+// acknowledgement tells that the packet (or its acknowledgement) was lost:
+// a far end that answers a handful at a time out of order is no loss.
+inline constexpr int kOvertakesToResend = 4;
 
 class WindowSender {
  public:
@@ -27,9 +34,11 @@ class WindowSender {
   };
 
   // data_limit: the agreed data field; timeout_seconds: the wait for a
-  // reply while packets are in flight.
+  // reply while packets are in flight; overtaken_wait_seconds: the shorter
+  // wait, while the window is held by packets later ones overtook, after
+  // which those go again (the time the next reply takes on the line).
   WindowSender(PacketLayer& packets, ByteLink& line, AbortState& abort, size_t data_limit,
-               int timeout_seconds);
+               int timeout_seconds, int overtaken_wait_seconds);
 
   End Run();
   // The largest number of data packets that were in flight at once.
@@ -42,6 +51,9 @@ class WindowSender {
     size_t data_length;
     bool acknowledged = false;
     int tries = 1;
+    uint64_t sent_order = 0;  // its last sending, counted among all
+    uint32_t sent_ms = 0;     // when it last went
+    int overtaken = 0;        // how many sendings later one acknowledged went
   };
 
   // Until the data end, packets are sent, data ended or a reply ends them.
@@ -53,26 +65,42 @@ class WindowSender {
   bool SendNext();
   // What one reply does; an end when it ends the data.
   std::optional<End> TakeReply(char type);
-  // The packet again after a failure, the fields to come shortened; false
-  // when its tries are spent or the line failed.
+  // The next reply's type; 0 when there was none to take but the wait
+  // sent the overtaken packets again ('E' when that failed).
+  char AwaitReply();
+  std::optional<End> TakeAcknowledgement(InFlight& entry);
+  // Packets whose acknowledgement later ones have overtaken go again once
+  // the window can take no new one; false when the line failed.
+  bool ResendOvertaken();
+  // The packet again after the receiver refused it, the fields to come
+  // shortened; false when its tries are spent or the line failed.
   bool Resend(InFlight& entry);
   // The packet again as it was; false likewise.
   bool SendAgain(InFlight& entry);
+  // A packet sent before the shortening of the fields may need more tries
+  // than one as short as the line now carries.
+  int TriesAllowed(const InFlight& entry) const;
+  // A refusal read sooner than a round trip after the packet went was sent
+  // before the packet could have arrived: the receiver's time-out crossed it.
+  bool CrossedThePacket(const InFlight& entry) const;
   InFlight* Find(int sequence);
   bool Stopping() const { return abort_.CancelFile || abort_.CancelBatch; }
+  bool WindowClosed() const {
+    return data_ended_ || Stopping() || in_flight_.size() >= window_;
+  }
 
   PacketLayer& packets_;
   ByteLink& line_;
   AbortState& abort_;
   size_t data_limit_;
   int timeout_seconds_;
+  int overtaken_wait_seconds_;
   size_t window_;
   bool streaming_;
   std::deque<InFlight> in_flight_;
   bool data_ended_ = false;
   int silences_ = 0;
-  // The earliest packet last sent again because it held a full window.
-  int unblocked_sequence_ = -1;
+  uint64_t sendings_ = 0;
   size_t most_in_flight_ = 0;
 };
 

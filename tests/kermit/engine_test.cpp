@@ -444,7 +444,7 @@ TEST_F(EngineTest, DataFieldsFillToTheAgreedLengthAndNoFurther) {
   check_in_use_ = 1;
 }
 
-TEST_F(EngineTest, AFailedDataPacketGoesAgainShorterAndTheLengthComesBack) {
+TEST_F(EngineTest, AfterARefusedDataPacketTheNextGoShorterAndTheLengthComesBack) {
   std::string peer_long =
       std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(10) + tochar(50);  // 1000
   int d_packets = 0;
@@ -465,8 +465,10 @@ TEST_F(EngineTest, AFailedDataPacketGoesAgainShorterAndTheLengthComesBack) {
   ASSERT_GT(lengths.size(), 12u);
   const size_t agreed = 1000 - 3 - 3;
   EXPECT_EQ(lengths[0], agreed);
-  EXPECT_EQ(lengths[1], agreed / 2);  // the same packet again, its first half
+  // The refused packet again as it was (the receiver may hold it after all),
+  // the packets after it shorter.
   EXPECT_EQ(seen_[2].sequence, seen_[3].sequence);
+  EXPECT_EQ(seen_[2].data, seen_[3].data);
   for (size_t i = 2; i < 10; ++i) EXPECT_EQ(lengths[i], agreed / 2) << i;
   EXPECT_EQ(lengths[10], agreed);  // after eight clean packets: as agreed again
   EXPECT_EQ(received_, content);

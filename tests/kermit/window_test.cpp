@@ -3,12 +3,8 @@
 // alone, refusals outside the window passed over, and streaming.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-
 #include "kermit/engine.h"
-#include "tests/kermit/peer_line.h"
-#include "tests/support/temp_directory.h"
+#include "tests/kermit/receiver_model.h"
 
 namespace kermit {
 namespace {
@@ -16,102 +12,7 @@ namespace {
 using kermit_testing::PeerPacket;
 using kermit_testing::SeenPacket;
 
-class WindowTest : public kermit_testing::PeerFixture {
- protected:
-  WindowTest() {
-    engine_.packets().link().network = true;  // a network link
-    peer_ = [this](const SeenPacket& packet) { return Answer(packet); };
-  }
-
-  // The receiver's Send-Init reply: check 1, long packets of 1000, its
-  // window, and whether it streams.
-  std::string PeerInit() const {
-    return std::string("~/ @-#Y1~") + tochar(kCapabilityLongPackets | kCapabilityWindows) +
-           tochar(window_) + tochar(1000 / 95) + tochar(1000 % 95) + "0___" +
-           tochar(kWhatAmIValid | (streams_ ? kWhatAmIStreams : 0));
-  }
-  std::string Answer(const SeenPacket& packet) {
-    switch (packet.type) {
-      case 'S':
-        return PeerPacket('Y', packet.sequence, PeerInit());
-      case 'D': {
-        int index = Absolute(packet.sequence);
-        ++data_sent_[index];
-        if (drop_once_.erase(index) > 0) return "";
-        if (!received_.count(index)) received_[index] = Decode(packet.data);
-        return on_data_ ? on_data_(packet) : (streams_ ? "" : Ack(packet.sequence));
-      }
-      case 'E':
-      case 'Y':
-        return "";
-      default:
-        return Ack(packet.sequence);
-    }
-  }
-  static std::string Ack(int sequence) { return PeerPacket('Y', sequence, ""); }
-  // The packet's number counted on past 63, as near the highest yet as the
-  // window allows.
-  int Absolute(int sequence) {
-    int index = highest_ - highest_ % 64 + sequence;
-    if (index > highest_ + 32) index -= 64;
-    if (index < highest_ - 32) index += 64;
-    highest_ = std::max(highest_, index);
-    return index;
-  }
-  std::string Decode(const std::string& data) {
-    std::string out;
-    sender_->packets().DecodeData(data, [&out](uint8_t b) {
-      out += static_cast<char>(b);
-      return 0;
-    });
-    return out;
-  }
-  std::string Received() const {
-    std::string whole;
-    for (const auto& [sequence, data] : received_) whole += data;
-    return whole;
-  }
-  // A file of about twenty data packets (sequence numbers never wrap).
-  FileOutcome SendFile() {
-    for (int i = 0; i < 20000; ++i) content_ += static_cast<char>((i * 37) & 0xff);
-    dir_.Write("f", content_);
-    FileOutcome outcome = sender_->SendFile({dir_.File("f"), "W.SLI"}, 19200).outcome;
-    AnswerWrittenPackets();
-    return outcome;
-  }
-  // For another file, as if none had gone.
-  void StartOver() {
-    seen_.clear();
-    received_.clear();
-    data_sent_.clear();
-    content_.clear();
-    highest_ = 0;
-  }
-  // The window our Send-Init asked for (0: none).
-  int WindowAskedFor() const {
-    for (const SeenPacket& packet : seen_)
-      if (packet.type == 'S')
-        return (unchar(packet.data[9]) & kCapabilityWindows) ? unchar(packet.data[10]) : 0;
-    return -1;
-  }
-  size_t Resent() const {
-    size_t count = 0;
-    for (const auto& [sequence, times] : data_sent_) count += static_cast<size_t>(times - 1);
-    return count;
-  }
-
-  Engine engine_{line_, abort_, progress_};
-  Engine* sender_ = &engine_;
-  int window_ = 8;
-  bool streams_ = false;
-  std::set<int> drop_once_;
-  std::function<std::string(const SeenPacket&)> on_data_;
-  std::map<int, std::string> received_;
-  std::map<int, int> data_sent_;  // by the packet's number counted on
-  int highest_ = 0;
-  std::string content_;
-  testing_support::TempDirectory dir_;
-};
+using WindowTest = kermit_testing::ReceiverFixture;
 
 TEST_F(WindowTest, TheReceiversWindowIsFilledAndKeptTo) {
   for (int granted : {8, 1}) {
