@@ -81,17 +81,21 @@ int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
     // A Cancel is seen before what arrived while the wait slept.
     if (abort_.ReadAbort || abort_.StopTransfer) return -1;
     platform::CommStatus status;
-    if (CheckLineError(&status)) return -1;
+    bool failed = CheckLineError(&status);
     if (status.in_queue > 0) {
       timeout_seconds_ = 0;
       std::memset(read_ahead_, 0, sizeof read_ahead_);
       read_index_ = 0;
       int got = driver_.Read(read_ahead_, kReadAheadSize);
       fill_count_ = static_cast<uint16_t>(got > 0 ? got : 0);
-      if (CheckLineError()) return -1;
+      failed = CheckLineError() || failed;
+      // What came before a close is the far end's last word (the
+      // acknowledgement of a file before it hangs up): it is handed out
+      // first, the failure (latched, the abort raised) after it.
       if (fill_count_ > 0) return read_ahead_[read_index_++];
       // Counted but not readable yet: wait like an empty poll.
     }
+    if (failed) return -1;
     Pump(true);
     if (abort_.ReadAbort || abort_.StopTransfer) return -1;
     // A byte due at the very end of the wait still counts: one last look.

@@ -70,6 +70,7 @@ constexpr platform::StringEntry kEntries[] = {
     {1831, "%1\t    The host did not acknowledge the end after \"%2\"; the file had arrived"},
     {1832, "Making the documents into PostScript: %1 of %2.  Press Cancel to stop."},
     {1833, "These documents could not be made into PostScript.  Nothing was sent."},
+    {1834, "        The host stored \"%1\" as \"%2\": a file of that name was there"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -57,6 +57,7 @@ enum TextId : unsigned {
   kTextEndNotAcknowledged = 1831,
   kTextConvertingDocuments = 1832,
   kTextDocumentsNotConverted = 1833,
+  kTextStoredUnderAnotherName = 1834,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -170,11 +170,14 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
   // Only noted: the end of transmission's fate does not undo the file.
   if (arrived && report.end_unacknowledged)
     log_.AddSummaryLine(resources::kTextEndNotAcknowledged, log_.NowText(0), host_name);
-  if (!is_slide_file && arrived) return true;
-  log_.AddSummaryLine(SummaryLineOf(report.outcome), log_.NowText(0), progress_.current_name);
+  if (is_slide_file || !arrived)
+    log_.AddSummaryLine(SummaryLineOf(report.outcome), log_.NowText(0), progress_.current_name);
   // Why the engine gave the file up, where it knows.
   if (!arrived && !report.reason.empty())
     log_.AddSummaryLine(resources::kTextReasonLine, host_name, report.reason);
+  if (arrived && !report.stored_as.empty())
+    log_.AddSummaryLine(resources::kTextStoredUnderAnotherName, host_name, report.stored_as);
+  if (!is_slide_file && arrived) return true;
   if (arrived) ++totals_.FilesDelivered;
   return arrived;
 }

@@ -46,8 +46,8 @@ uint16_t ScriptedCommDriver::GetError(CommStatus* report) {
 }
 
 int ScriptedCommDriver::Read(uint8_t* buffer, size_t max) {
-  if (hung_up_) return 0;
-  Deliver();
+  // What had arrived before the hang-up is still read, as from a socket.
+  if (!hung_up_) Deliver();
   size_t count = std::min(max, in_queue_.size());
   std::memcpy(buffer, in_queue_.data(), count);
   received_so_far += in_queue_.substr(0, count);

@@ -43,8 +43,8 @@ class ScriptedCommDriver final : public CommDriver {
   // Ports open on the same "machine": drivers that share it cannot open the
   // same name twice.
   std::shared_ptr<std::set<std::string>> ports_in_use = std::make_shared<std::set<std::string>>();
-  // The far end went away: reported once, then reads find nothing and
-  // writes fail.
+  // The far end went away: reported once, then reads find nothing more
+  // than what had arrived, and writes fail.
   void HangUp() {
     hung_up_ = true;
     hang_up_pending_ = true;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kermit/engine.h"
 #include "kermit/packet.h"
 #include "tests/support/line_fixture.h"
+#include "tests/support/temp_directory.h"
 
 namespace line {
 namespace {
@@ -84,6 +86,33 @@ TEST_F(SerialLineTest, ReadAheadIsHandedOutEvenAfterAnAbort) {
   EXPECT_EQ(buffer, "OK\r\n");
   EXPECT_EQ(line_.ReadUntil(buffer, 3, 5, '\n'), 3);
   EXPECT_EQ(buffer, "mor");
+}
+
+// The host acknowledges a file's end and closes the connection at once: the
+// acknowledgement read with the close counts, the file has arrived.
+TEST_F(SerialLineTest, AnAcknowledgementReadTogetherWithTheCloseCounts) {
+  for (size_t size : {size_t{0}, size_t{3000}}) {  // the trailer, a slide
+    SCOPED_TRACE(size);
+    testing_support::TempDirectory dir;
+    dir.Write("f", std::string(size, 's'));
+    platform::ScriptedCommDriver driver(clock_);
+    SerialLine line(driver, clock_, abort_, log_, nullptr);
+    ASSERT_TRUE(line.OpenPort(comm_));
+    size_t scanned = 0;
+    driver.on_idle = [&] {
+      while (auto seen = kermit_testing::NextWrittenPacket(driver.written, scanned, 1)) {
+        driver.Arrive(kermit_testing::PeerPacket('Y', seen->sequence,
+                                                 seen->type == 'S' ? "~/ @-#Y1~" : ""),
+                      clock_.NowMs());
+        if (seen->type == 'Z') driver.HangUp();
+      }
+    };
+    kermit::Engine engine(line, abort_, progress_);
+    kermit::FileReport report = engine.SendFile({dir.File("f"), "54321099.SLI"}, 19200);
+    EXPECT_EQ(report.outcome, kermit::FileOutcome::kArrived);
+    EXPECT_TRUE(report.end_unacknowledged);  // nothing after it is acknowledged
+    abort_ = kermit::AbortState{};
+  }
 }
 
 TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
