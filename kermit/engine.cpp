@@ -187,8 +187,10 @@ bool Engine::Run(Action action) {
       link.check_in_use = link.check_requested;
       return SendHeaderOrRefuse();
     case kFileHeaderAcknowledged: {
-      // A receiver that stores the file under another name says so here.
+      // A receiver that stores the file under another name says so here (as
+      // its own path, or as the name alone).
       std::string stored_as = ReceivedText();
+      stored_as.erase(0, stored_as.find_last_of("/\\") + 1);
       if (!stored_as.empty() && stored_as != sent_name_) report_.stored_as = stored_as;
       SendDataOrEnd();
       return true;

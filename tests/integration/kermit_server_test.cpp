@@ -218,23 +218,65 @@ TEST_F(KermitServerTest, ABatchOfFilesArrivesEachUnderItsName) {
 }
 
 // A file the server refuses in the middle of a batch (one of that name is
-// there and it discards newcomers) is reported as not arrived, and the
-// batch goes on with the next.
+// there and it discards newcomers, in the acknowledgement of the file's
+// first data packet) is reported as not arrived, and the batch goes on with
+// the next: with windows and with streaming, where the refusal may come
+// only after the whole file went.
 TEST_F(KermitServerTest, AFileRefusedInTheMiddleOfABatchIsReportedAndTheRestArrive) {
-  StartLine({}, "set file collision discard");
-  engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
-  dir_.Write("host/B.SLI", "kept");
-  std::vector<kermit::FileOutcome> outcomes;
-  for (const char* name : {"A.SLI", "B.SLI", "C.SLI"}) {
-    dir_.Write(name, std::string(20000, name[0]));
-    outcomes.push_back(engine_.SendFileInBatch({dir_.File(name), name}, 19200).outcome);
+  for (const char* link : {"", "set reliable on, set streaming on, "}) {
+    SCOPED_TRACE(link);
+    StartLine({}, std::string(link) + "set file collision discard");
+    engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+    dir_.Write("host/B.SLI", "kept");
+    std::vector<kermit::FileOutcome> outcomes;
+    for (const char* name : {"A.SLI", "B.SLI", "C.SLI"}) {
+      dir_.Write(name, std::string(20000, name[0]));
+      outcomes.push_back(engine_.SendFileInBatch({dir_.File(name), name}, 19200).outcome);
+    }
+    EXPECT_TRUE(engine_.EndBatch());
+    EXPECT_EQ(outcomes, (std::vector<kermit::FileOutcome>{kermit::FileOutcome::kArrived,
+                                                          kermit::FileOutcome::kDiscarded,
+                                                          kermit::FileOutcome::kArrived}));
+    EXPECT_EQ(Arrived("B.SLI"), "kept");
+    EXPECT_TRUE(ArrivedIdentical("C.SLI", std::string(20000, 'C')));
+    TearDown();
+    fs::remove_all(dir_.File("host"));
   }
-  EXPECT_TRUE(engine_.EndBatch());
-  EXPECT_EQ(outcomes, (std::vector<kermit::FileOutcome>{kermit::FileOutcome::kArrived,
-                                                        kermit::FileOutcome::kDiscarded,
-                                                        kermit::FileOutcome::kArrived}));
-  EXPECT_EQ(Arrived("B.SLI"), "kept");
-  EXPECT_TRUE(ArrivedIdentical("C.SLI", std::string(20000, 'C')));
+}
+
+// The server's acknowledgement of a file's header names the path it
+// stores the file under: that is the name sent, not another.
+TEST_F(KermitServerTest, TheServersPathForAFileIsNoOtherName) {
+  StartLine();
+  dir_.Write("f", "%!PS\n");
+  kermit::FileReport report = engine_.SendFile({dir_.File("f"), "54321003.SLI"}, 19200);
+  EXPECT_EQ(report.outcome, kermit::FileOutcome::kArrived);
+  EXPECT_EQ(report.stored_as, "");
+}
+
+// A server whose time-out is shorter than the line's round trip refuses
+// each packet while it is on its way (700 ms each way, a one-second
+// time-out, one packet at a time): every file arrives byte for byte, never
+// with a part twice.
+TEST_F(KermitServerTest, RefusalsThatCrossTheirPacketsNeverDuplicateBytes) {
+  linemodel::LineOptions options;
+  options.bits_per_second = 19200;
+  options.delay_ms = 700;
+  StartLine(options, "set window 1, set send timeout 1 fixed");
+  std::string header;
+  for (int record = 0; record < 5; ++record)
+    header += "RECORD " + std::to_string(record) + std::string(110, 'h') + "\r\n";
+  dir_.Write("header", header);
+  std::string slide = RandomBytes(20000, 9);
+  dir_.Write("slide", slide);
+  EXPECT_EQ(Send(dir_.File("header"), "54321000.HDR"), kermit::FileOutcome::kArrived);
+  EXPECT_TRUE(ArrivedIdentical("54321000.HDR", header));
+  kermit::FileOutcome result = Send(dir_.File("slide"), "54321001.SLI");
+  if (result == kermit::FileOutcome::kArrived) {
+    EXPECT_TRUE(ArrivedIdentical("54321001.SLI", slide));
+  } else {
+    EXPECT_FALSE(fs::exists(dir_.File("host/54321001.SLI")));
+  }
 }
 
 // Damaged packets in the middle of a window go again alone: the file

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy|history|documents
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy|history|documents|farend [FAR_KERMIT]
+# (farend: the bureau's Kermit is FAR_KERMIT, a receiver of its own.)
 set -euo pipefail
-tozuk=$1 zukhost=$2 scenario=$3
+tozuk=$1 zukhost=$2 scenario=$3 far_kermit=${4:-}
 home=$(mktemp -d)
 bureau=
 stop_bureau() { [ -z "$bureau" ] || { kill "$bureau" 2>/dev/null && wait "$bureau" 2>/dev/null; } || true; }
@@ -444,6 +445,38 @@ CASES
     if [ "$sent" = 3 ]; then [ "$status" = 0 ] || fail "all sent, exit status $status"; fi
     if [ "$sent" != 3 ]; then [ "$status" = 1 ] || fail "$sent sent, exit status $status"; fi
     echo "$sent of 3 files arrived on the noisy line"
+    ;;
+  farend)  # over tcp to a receiver that is not the system's Kermit, which stops slide two
+    postscript "$home/slides/one.cps" 3000
+    head -c 30000 /dev/urandom >"$home/slides/two.cps"
+    postscript "$home/slides/three.cps" 5000
+    # The header is the batch's first file, slide two its third.
+    for receiver in "--stream --stop 3:X" "--window 8 --stop 3:X" "--stream --stop 3:Z"; do
+      stop_bureau
+      rm -rf "$home/orders" "$home/config/tozuk/history.sqlite"*
+      "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
+        --kermit "$far_kermit $receiver" >"$home/zukhost.out" 2>&1 &
+      bureau=$!
+      for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
+      "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" \
+        "$(head -n 1 "$home/zukhost.out")" 19200 "$password" "$user"
+      send_order 1 --no-compress "$home"/slides/{one,two,three}.cps
+      cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "$receiver: one differs"
+      [ ! -e "$order/12345002.SLI" ] || fail "$receiver: the stopped slide was kept"
+      [ ! -e "$order/12345.END" ] || fail "$receiver: a trailer after a stopped slide"
+      contains '"two.cps" not sent'
+      ! grep -qF '"two.cps" sent successfully' "$home/out.txt" || fail "$receiver: two reported sent"
+      "$tozuk" history --json >"$home/history.json" || fail "no history"
+      jq -e '.[0] | .files[0].arrived and (.files[1].arrived | not)' "$home/history.json" \
+        >/dev/null || fail "$receiver: the history has $(jq -c '.[0].files | map(.arrived)' "$home/history.json")"
+      # X stops the slide alone: the next arrives; Z stops the rest of the order.
+      if [ "${receiver##*:}" = X ]; then
+        cmp "$home/slides/three.cps" "$order/12345003.SLI" || fail "$receiver: three differs"
+        contains "2 file(s) sent successfully as order number 12345"
+      else
+        [ ! -e "$order/12345003.SLI" ] || fail "$receiver: a slide after the batch was stopped"
+      fi
+    done
     ;;
   *)
     fail "no scenario $scenario"

@@ -143,21 +143,34 @@ TEST_F(FarEndTest, AcknowledgementsLostEveryKthStillEndWholeInBoundedTime) {
   }
 }
 
-// Cancel while a window's packets wait for their acknowledgements: the
-// receiver is told to discard the file (the end of file with D, then the
-// error), as when one packet at a time goes.
+// Cancel while a window's packets wait for their acknowledgements, or
+// between the packets of a stream: the receiver is told to discard the file
+// (the end of file with D, then the error), as when one packet at a time
+// goes.
 TEST_F(FarEndTest, ACancelWhileAWindowWaitsDiscardsTheFile) {
   for (bool streams : {false, true}) {
     SCOPED_TRACE(streams);
     StartOver();
     streams_ = streams;
     int data_seen = 0;
+    uint32_t cancel_at = 0;
+    auto cancel = [this] {  // as the status window's Cancel
+      abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
+      abort_.CancelFile = abort_.CancelBatch = abort_.StopTransfer = true;
+    };
+    // The window's three first packets are acknowledged, then none: the
+    // Cancel comes while the full window waits. A stream is cancelled
+    // after its fifth packet.
     on_data_ = [&](const SeenPacket& packet) {
-      if (++data_seen == 5) {  // as the status window's Cancel
-        abort_.Cancelled = abort_.ReadAbort = abort_.WriteAbort = true;
-        abort_.CancelFile = abort_.CancelBatch = abort_.StopTransfer = true;
+      if (++data_seen == 5) streams ? cancel() : void(cancel_at = line_.NowMs() + 500);
+      return data_seen <= 3 && !streams ? Ack(packet.sequence) : std::string();
+    };
+    line_.on_idle = [&] {
+      AnswerWrittenPackets();
+      if (cancel_at != 0 && line_.NowMs() >= cancel_at) {
+        cancel_at = 0;
+        cancel();
       }
-      return data_seen < 4 && !streams ? Ack(packet.sequence) : std::string();
     };
     EXPECT_EQ(SendFile(), FileOutcome::kDiscarded);
     ASSERT_EQ(files_.size(), 1u);
@@ -166,6 +179,7 @@ TEST_F(FarEndTest, ACancelWhileAWindowWaitsDiscardsTheFile) {
     EXPECT_EQ(errors_.size(), 1u) << SeenTypes();
     abort_ = {};
   }
+  line_.on_idle = [this] { AnswerWrittenPackets(); };
 }
 
 // The receiver's words reach the report: its error's text, and the name it

@@ -267,8 +267,14 @@ void Bureau::StartServer() {
   server_directory_ = options_.orders / order_;
   fs::create_directories(server_directory_);
   const char* settings = options_.reliable_link ? "set reliable on, set streaming on" : "";
-  if (!kermit_.Start(linemodel::KermitServerCommand(device, options_.speed, settings),
-                     server_directory_.string(), (server_directory_ / ".kermit.log").string())) {
+  std::vector<std::string> command = options_.kermit_program;
+  if (command.empty()) {
+    command = linemodel::KermitServerCommand(device, options_.speed, settings);
+  } else {
+    command.insert(command.end(), {"-l", device});
+  }
+  if (!kermit_.Start(command, server_directory_.string(),
+                     (server_directory_ / ".kermit.log").string())) {
     Event("server: kermit cannot be started");
     StopServer();
     return Say("\r\n> ");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tools/linemodel/far_program.h"
 
@@ -40,6 +41,9 @@ struct BureauOptions {
   // and streams to a sender that offers it.
   bool reliable_link = false;
   uint64_t reset_after = 0;
+  // Another Kermit receiver in place of the system's server: its program
+  // and arguments, run with "-l DEVICE" added (empty: the system's).
+  std::vector<std::string> kermit_program;
   bool trace = false;  // each printed event after its time in seconds since 1970
 };
 

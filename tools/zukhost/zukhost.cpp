@@ -1,7 +1,8 @@
 // zukhost: the bureau simulator, for tests, trials and the demo. It plays a
 // Hayes-style modem and the service's host, and behind the host's GTKER and
-// SERVER commands it runs the real Kermit server (Debian's kermit), which
-// stores each order's files in a directory of its own.
+// SERVER commands it runs the real Kermit server (Debian's kermit), or the
+// receiver --kermit names, which stores each order's files in a directory of
+// its own.
 //
 // On a pseudo-terminal (the default) it prints the device that tozuk opens as
 // its port, and links PATH to it on request; the line between can be held to
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "               [--cut-after BYTES] [--reset-after BYTES] [--tcp PORT] [--tls CERT KEY]\n"
     "               [--user NAME] [--password WORD]\n"
     "               [--accounts A,B,...] [--first-order N] [--trace]\n"
+    "               [--kermit 'PROGRAM [ARG...]']\n"
     "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit]\n";
 
 struct Options {
@@ -90,6 +92,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  {"first-order", required_argument, nullptr, 'n'},
                                  {"trace", no_argument, nullptr, 'T'},
                                  {"fault", required_argument, nullptr, 'f'},
+                                 {"kermit", required_argument, nullptr, 'k'},
                                  {nullptr, 0, nullptr, 0}};
   zukhost::BureauOptions& bureau = options.bureau;
   for (int code; (code = ::getopt_long(argc, argv, "", long_options, nullptr)) != -1;) {
@@ -148,6 +151,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case 'f':
         if (!ParseFaults(optarg, bureau.faults)) return false;
         break;
+      case 'k': {  // words apart by spaces: no shell between
+        std::stringstream words(optarg);
+        bureau.kermit_program.clear();
+        for (std::string word; words >> word;) bureau.kermit_program.push_back(word);
+        if (bureau.kermit_program.empty()) return false;
+        break;
+      }
       default:
         return false;
     }
