@@ -293,7 +293,7 @@ void Engine::SendDataOrEnd() {
     return;
   }
   if (!abort_.CancelFile && !abort_.CancelBatch) {
-    if (packets_.FillDataField(packets_.DataFieldLimit(DataLimit())) > 0) {
+    if (packets_.FillDataField(packets_.DataFieldLimit(FieldLimit())) > 0) {
       packets_.NextSequence();
       packets_.SendPacket('D', packets_.link().sequence, packets_.data_field());
       state_ = kDataWait;
@@ -316,7 +316,7 @@ void Engine::EndFile() {
 }
 
 void Engine::SendWindowedData() {
-  WindowSender sender(packets_, line_, abort_, DataLimit(), WindowTimeout(), ReplyGapSeconds());
+  WindowSender sender(packets_, line_, abort_, FieldLimit(), WindowTimeout(), ReplyGapSeconds());
   WindowSender::End end = sender.Run();
   most_in_flight_ = std::max(most_in_flight_, sender.most_in_flight());
   // Stopped or failed in the middle of the data: the transaction's loop
@@ -336,6 +336,27 @@ void Engine::FitWindowToLine() {
   if (!link.network) link.window = std::min(link.window, std::max(1, link.window_offered));
 }
 
+long Engine::LineMs(long bytes) const {
+  // At the line's setting (ten bits a byte), or slower where measured so.
+  const long at_setting = line_speed_ > 0 ? bytes * 10'000L / line_speed_ : 0;
+  const int measured = packets_.line_ms_per_kilobyte();
+  return std::max(at_setting, measured > 0 ? bytes * measured / 1000 : 0L);
+}
+
+size_t Engine::FieldLimit() const {
+  // A packet must reach the receiver well within its wait for it (the
+  // time-out our parameters ask of it), on a slow line or one slower than
+  // its setting.
+  const long per_kilobyte = LineMs(1000);
+  if (per_kilobyte <= 0) return DataLimit();
+  const long fits = kPacketShareOfTheWaitMs * 1000L / per_kilobyte;
+  return std::clamp(static_cast<size_t>(fits), std::min(kShortDataField, DataLimit()), DataLimit());
+}
+
+long Engine::PacketMs() const {
+  return LineMs(static_cast<long>(packets_.DataFieldLimit(FieldLimit())) + 10);
+}
+
 int Engine::WindowForRoundTrip() const {
   // On a serial line a window is asked for only where the round trip would
   // idle the line (a modem that buffers, a long hop): with one, a noisy
@@ -344,7 +365,7 @@ int Engine::WindowForRoundTrip() const {
   const int round_trip = packets_.shortest_round_trip_ms();
   constexpr int kRoundTripWorthAWindowMs = 100;
   if (round_trip < kRoundTripWorthAWindowMs || line_speed_ <= 0) return 0;
-  const long packet_ms = 10'000L * packets_.link().max_send_length / line_speed_;
+  const long packet_ms = PacketMs();
   if (round_trip * 20L < packet_ms) return 0;  // the wait costs less than a twentieth
   // Enough packets to keep the line busy through a round trip, and one more.
   return static_cast<int>(std::min<long>(kMaxWindow, round_trip / std::max(1L, packet_ms) + 2));
@@ -353,21 +374,19 @@ int Engine::WindowForRoundTrip() const {
 int Engine::WindowTimeout() const {
   const LinkParameters& link = packets_.link();
   if (link.network || line_speed_ <= 0) return link.read_timeout;
-  // A whole window at the line's speed, with room for the round trip: a
-  // full window never times out on a slow line with latency.
-  long window_bytes = static_cast<long>(link.window) * link.max_send_length;
-  int window_seconds = static_cast<int>(window_bytes * 10 / line_speed_) + 1;
-  int round_trip_seconds = std::max(0, packets_.shortest_round_trip_ms()) / 1000 + 1;
+  // A whole window on the line, with room for the round trip: a full window
+  // never times out on a slow line with latency.
+  const int window_seconds = static_cast<int>(link.window * PacketMs() / 1000) + 1;
+  const int round_trip_seconds = std::max(0, packets_.shortest_round_trip_ms()) / 1000 + 1;
   return std::max(link.read_timeout, window_seconds + round_trip_seconds + 1);
 }
 
 int Engine::ReplyGapSeconds() const {
   // One packet's time on the line and a round trip: the longest a window's
   // replies come apart while they come.
-  const LinkParameters& link = packets_.link();
   const int round_trip_seconds = std::max(0, packets_.shortest_round_trip_ms()) / 1000;
-  if (link.network || line_speed_ <= 0) return 1 + round_trip_seconds;
-  return static_cast<int>(10L * link.max_send_length / line_speed_) + round_trip_seconds + 1;
+  if (packets_.link().network || line_speed_ <= 0) return 1 + round_trip_seconds;
+  return static_cast<int>(PacketMs() / 1000) + round_trip_seconds + 1;
 }
 
 void Engine::SendEof(std::string_view text) {

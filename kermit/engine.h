@@ -132,6 +132,9 @@ class Engine {
   // The data with several packets in flight (or streamed), then the end of
   // file; a stop or a failure is left to the transaction's loop.
   void SendWindowedData();
+  // Milliseconds the line takes for so many bytes, and for a data packet.
+  long LineMs(long bytes) const;
+  long PacketMs() const;
   // The wait for a reply while a window is in flight.
   int WindowTimeout() const;
   // The wait for the next reply while a window is held by packets whose
@@ -157,6 +160,9 @@ class Engine {
   // The data of the packet just received, decoded (a name, an error's text).
   std::string ReceivedText();
   size_t DataLimit() const;
+  // The agreed field, or less where the line would take longer for it than
+  // the receiver waits.
+  size_t FieldLimit() const;
 
   ByteLink& line_;
   AbortState& abort_;

@@ -67,6 +67,7 @@ int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
   last_packet_.clear();
   last_type_sent_ = type;
   std::string packet = BuildPacket(type, sequence, data);
+  last_write_started_ms_ = line_.NowMs();
   int written = line_.WriteBytes(packet);
   if (written < 0) return -1;
   last_packet_ = std::move(packet);
@@ -188,6 +189,7 @@ char PacketLayer::NextInput() {
     int round_trip = static_cast<int>(line_.NowMs() - last_sent_ms_);
     if (shortest_round_trip_ms_ < 0 || round_trip < shortest_round_trip_ms_)
       shortest_round_trip_ms_ = round_trip;
+    MeasureLineTime();
   }
   line_.FlushInput();
   return type;
@@ -218,7 +220,8 @@ std::string PacketLayer::OurParameters() const {
   // treats its damaged packets otherwise.
   const bool network = link_.network;
   const int window = network ? kMaxWindow : std::clamp(link_.window_offered, 0, kMaxWindow);
-  return {tochar(90), tochar(10), tochar(0), ctl(0), tochar(13), kOwnControlPrefix, 'Y',
+  return {tochar(90), tochar(kReceiversWaitSeconds), tochar(0), ctl(0), tochar(13),
+          kOwnControlPrefix, 'Y',
           static_cast<char>('0' + link_.check_requested), kOwnRepeatPrefix,
           tochar(kCapabilityLongPackets | (window > 1 ? kCapabilityWindows : 0)),
           tochar(window > 1 ? window : 0), tochar(0), tochar(90),
@@ -340,6 +343,19 @@ void PacketLayer::NoteFailedTry() {
   // time-out NAK can cross the packet on the line) and would take any part
   // moved into the next packet twice. Only the fields to come are shorter.
   if (last_type_sent_ == 'D') NoteFailedDataField(data_field_.size());
+}
+
+void PacketLayer::MeasureLineTime() {
+  // A data packet answered at its first try, one at a time: from its first
+  // byte written to its answer it took its own time on the line and a round
+  // trip. The fastest of them is the line's own pace.
+  constexpr size_t kBytesWorthMeasuring = 200;
+  if (last_type_sent_ != 'D' || last_packet_.size() < kBytesWorthMeasuring) return;
+  const long taken = static_cast<long>(line_.NowMs() - last_write_started_ms_) -
+                     std::max(0, shortest_round_trip_ms_);
+  const long per_kilobyte = std::max(0L, taken) * 1000 / static_cast<long>(last_packet_.size());
+  if (line_ms_per_kilobyte_ < 0 || per_kilobyte < line_ms_per_kilobyte_)
+    line_ms_per_kilobyte_ = static_cast<int>(per_kilobyte);
 }
 
 void PacketLayer::NoteCleanDataPacket() {

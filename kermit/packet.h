@@ -34,6 +34,10 @@ inline constexpr int kWhatAmIStreams = 8;
 inline constexpr size_t kShortDataField = 94;
 // Data packets acknowledged at the first try before a field grows again.
 inline constexpr int kCleanRunToGrow = 8;
+// The time-out our parameters ask the receiver to use while it waits for
+// our packets, and the part of it one packet's time on the line may take.
+inline constexpr int kReceiversWaitSeconds = 10;
+inline constexpr int kPacketShareOfTheWaitMs = kReceiversWaitSeconds * 1000 / 2;
 
 // The three block checks over bytes as sent.
 std::string BlockCheck(int type, std::string_view bytes);
@@ -128,6 +132,10 @@ class PacketLayer {
   // The shortest time yet from a packet's end on the line to its answer's
   // end, of the packets answered at their first try; -1 before any.
   int shortest_round_trip_ms() const { return shortest_round_trip_ms_; }
+  // The line's own time for a kilobyte, as measured on data packets (it may
+  // be slower than its setting: a modem that connected at less); -1 before
+  // any was measured.
+  int line_ms_per_kilobyte() const { return line_ms_per_kilobyte_; }
   // A data packet of length bytes failed once: the fields to come are
   // halved (not below kShortDataField) until the line has been clean again.
   void NoteFailedDataField(size_t length);
@@ -161,6 +169,7 @@ class PacketLayer {
   // A refusal of the packet in flight read sooner than the shortest round
   // trip after the packet went was sent before the packet could arrive.
   bool RefusalCrossedThePacket() const;
+  void MeasureLineTime();
   // 'a' when the caller asked the transfer to stop (the request is taken),
   // else 0.
   char TakeStop();
@@ -180,7 +189,9 @@ class PacketLayer {
 
   std::string last_packet_;
   uint32_t last_sent_ms_ = 0;
+  uint32_t last_write_started_ms_ = 0;
   int shortest_round_trip_ms_ = -1;
+  int line_ms_per_kilobyte_ = -1;
   char last_type_sent_ = 0;
   char received_type_ = 0;
   int received_sequence_ = -1;

@@ -80,7 +80,18 @@ class MemoryLine final : public kermit::ByteLink {
   }
   int WriteBytes(std::string_view bytes) override {
     if (abort_.WriteAbort) return -1;
-    written += bytes;
+    if (ms_per_kilobyte == 0) {
+      written += bytes;
+      return static_cast<int>(bytes.size());
+    }
+    // As a serial line: a write waits for the bytes before it to leave,
+    // then its own go out at the line's pace and reach the far end.
+    while (line_free_at_ms_ > now_ms_) {
+      if (abort_.WriteAbort) return -1;
+      Idle(kStepMs);
+    }
+    line_free_at_ms_ = now_ms_ + static_cast<uint32_t>(bytes.size() * ms_per_kilobyte / 1000);
+    outgoing_.push_back({line_free_at_ms_, std::string(bytes)});
     return static_cast<int>(bytes.size());
   }
   void FlushInput() override {
@@ -97,9 +108,12 @@ class MemoryLine final : public kermit::ByteLink {
     for (int ms = 0; ms < seconds * 1000 && !abort_.StopTransfer; ms += kStepMs) Idle(kStepMs);
   }
 
+  // What reached the far end.
   std::string written;
   // Told whenever a read finds nothing: the peer answers what was written.
   std::function<void()> on_idle;
+  // The line's pace for what is written (0: at once).
+  uint32_t ms_per_kilobyte = 0;
 
  private:
   static constexpr uint32_t kStepMs = 10;
@@ -111,6 +125,10 @@ class MemoryLine final : public kermit::ByteLink {
     while (!arrivals_.empty() && arrivals_.front().at_ms <= now_ms_) {
       received_ += arrivals_.front().bytes;
       arrivals_.pop_front();
+    }
+    while (!outgoing_.empty() && outgoing_.front().at_ms <= now_ms_) {
+      written += outgoing_.front().bytes;
+      outgoing_.pop_front();
     }
   }
   void Idle(uint32_t ms) {
@@ -133,6 +151,8 @@ class MemoryLine final : public kermit::ByteLink {
   kermit::AbortState& abort_;
   uint32_t now_ms_ = 1000;
   std::deque<Arrival> arrivals_;
+  std::deque<Arrival> outgoing_;
+  uint32_t line_free_at_ms_ = 0;
   std::string received_;
 };
 

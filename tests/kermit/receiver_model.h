@@ -39,7 +39,7 @@ class ReceiverFixture : public PeerFixture {
   // The receiver's Send-Init reply: check 1, long packets of 1000, its
   // window, and whether it streams.
   std::string PeerInit() const {
-    return std::string("~/ @-#Y1~") +
+    return std::string("~") + kermit::tochar(peer_timeout_seconds_) + " @-#Y1~" +
            kermit::tochar(kermit::kCapabilityLongPackets | kermit::kCapabilityWindows) +
            kermit::tochar(window_) + kermit::tochar(1000 / 95) + kermit::tochar(1000 % 95) +
            "0___" +
@@ -136,10 +136,11 @@ class ReceiverFixture : public PeerFixture {
     return content;
   }
   // A file of about twenty data packets (sequence numbers never wrap).
-  kermit::FileOutcome SendFile() {
+  kermit::FileOutcome SendFile(int line_speed = 19200) {
     content_ = Content(20000);
     dir_.Write("f", content_);
-    kermit::FileOutcome outcome = sender_->SendFile({dir_.File("f"), "W.SLI"}, 19200).outcome;
+    kermit::FileOutcome outcome =
+        sender_->SendFile({dir_.File("f"), "W.SLI"}, line_speed).outcome;
     AnswerWrittenPackets();
     return outcome;
   }
@@ -171,6 +172,7 @@ class ReceiverFixture : public PeerFixture {
   kermit::Engine engine_{line_, abort_, progress_};
   kermit::Engine* sender_ = &engine_;
   int window_ = 8;
+  int peer_timeout_seconds_ = 15;  // the wait the receiver asks of us
   bool streams_ = false;
   std::set<int> drop_once_;
   std::function<std::string(const SeenPacket&)> on_data_;

@@ -58,6 +58,55 @@ TEST_F(WindowTest, ASerialLineAsksForAWindowWhereItsRoundTripWouldIdleTheLine) {
   sender_ = &engine_;
 }
 
+// A serial line slower than its setting (a modem that connected at 1200
+// bit/s, set for 19200), or slow as set, with a round trip that calls for a
+// window: the first transaction measures the line, and the next send
+// packets that fit the receiver's wait for them and wait for a whole window
+// as long as the line takes for it (the last packet's answer comes a
+// packet's time after it was handed to the line). Nothing goes twice.
+TEST_F(WindowTest, ASlowLinesPacketsFitTheReceiversWaitAndItsWindowsWaitLongEnough) {
+  struct Case {
+    const char* label;
+    int set_speed;
+    uint32_t round_trip_ms;
+    int receivers_wait_seconds;
+    bool windowed;
+  } cases[] = {
+      {"1200 bit/s set as 19200", 19200, 10, 15, false},
+      {"1200 bit/s as set, a modem that buffers", 1200, 500, 2, true},
+  };
+  line_.ms_per_kilobyte = 8333;  // 1200 bit/s, ten bits a byte
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Engine engine{line_, abort_, progress_};  // a serial line's
+    sender_ = &engine;
+    reply_delay_ms_ = c.round_trip_ms;
+    peer_timeout_seconds_ = c.receivers_wait_seconds;
+    dir_.Write("header", Content(600, 1));
+    ASSERT_EQ(engine.SendFile({dir_.File("header"), "H.HDR"}, c.set_speed).outcome,
+              FileOutcome::kArrived);
+    // A slide shows the field the line now gets; the next fills its last
+    // packet as well (letters, none repeated, none prefixed).
+    StartOver();
+    ASSERT_EQ(SendFile(c.set_speed), FileOutcome::kArrived);
+    size_t field = 0;
+    for (const SeenPacket& packet : seen_)
+      if (packet.type == 'D') field = std::max(field, packet.data.size());
+    EXPECT_LE(field * 8333 / 1000, 6000u);  // well within the ten seconds asked
+    StartOver();
+    for (size_t i = 0; i < 10 * field; ++i) content_ += static_cast<char>('a' + i % 26);
+    dir_.Write("letters", content_);
+    EXPECT_EQ(engine.SendFile({dir_.File("letters"), "L.SLI"}, c.set_speed).outcome,
+              FileOutcome::kArrived);
+    AnswerWrittenPackets();
+    EXPECT_TRUE(Received() == content_);
+    EXPECT_EQ(Resent(), 0u);
+    EXPECT_EQ(engine.most_in_flight() > 1, c.windowed);
+  }
+  line_.ms_per_kilobyte = 0;
+  sender_ = &engine_;
+}
+
 TEST_F(WindowTest, AcknowledgementsInAnyOrderMoveTheWindow) {
   std::vector<int> held;
   on_data_ = [&held](const SeenPacket& packet) {
