@@ -25,12 +25,14 @@ class FarEndTest : public kermit_testing::ReceiverFixture {
       FileToSend file{dir_.File(name), "5432100" + std::to_string(k + 1) + ".SLI"};
       reports.push_back(batch ? engine_.SendFileInBatch(file, 19200)
                               : engine_.SendFile(file, 19200));
+      batch_open_after_.push_back(engine_.batch_open());
     }
     if (batch) engine_.EndBatch();
     AnswerWrittenPackets();
     return reports;
   }
   std::vector<std::string> contents_;
+  std::vector<bool> batch_open_after_;
 };
 
 // X stops the file, Z the batch, in the acknowledgement of a packet of a
@@ -61,6 +63,7 @@ TEST_F(FarEndTest, TheReceiversStopIsReadWhicheverWayThePacketWent) {
     SCOPED_TRACE(c.label);
     StartOver();
     contents_.clear();
+    batch_open_after_.clear();
     window_ = c.window;
     streams_ = c.streams;
     stop_letter_ = c.letter;
@@ -86,6 +89,10 @@ TEST_F(FarEndTest, TheReceiversStopIsReadWhicheverWayThePacketWent) {
       // X stops the file alone: the next of the batch may go.
       if (c.kept[k] == 'd') {
         EXPECT_EQ(reports[k].failed_alone, c.letter == 'X');
+      }
+      // Z ends the batch's transaction; after X the next file may follow.
+      if (c.batch) {
+        EXPECT_EQ(batch_open_after_[k], !(c.kept[k] == 'd' && c.letter == 'Z'));
       }
     }
     EXPECT_EQ(offered, files_.size());

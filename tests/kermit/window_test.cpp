@@ -131,18 +131,33 @@ TEST_F(WindowTest, AcknowledgementsInAnyOrderMoveTheWindow) {
   EXPECT_EQ(Resent(), 0u);
 }
 
+// A packet lost on its way goes again alone when the receiver asks for it,
+// whether the packets before it were acknowledged or still wait.
 TEST_F(WindowTest, ALostPacketGoesAgainAloneAndNothingElseDoes) {
-  drop_once_ = {7};
-  on_data_ = [](const SeenPacket& packet) {
-    // The receiver asks for the missing one when it sees the next.
-    std::string reply = Ack(packet.sequence);
-    if (packet.sequence == 8) reply += PeerPacket('N', 7, "");
-    return reply;
-  };
-  EXPECT_EQ(SendFile(), FileOutcome::kArrived);
-  EXPECT_TRUE(Received() == content_);
-  EXPECT_EQ(data_sent_[7], 2);
-  EXPECT_EQ(Resent(), 1u);
+  struct Case {
+    const char* label;
+    int lost;
+    bool earlier_waits;  // the window's first packet is not acknowledged yet
+  } cases[] = {{"the earlier acknowledged", 7, false}, {"the first still waiting", 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StartOver();
+    drop_once_ = {c.lost};
+    on_data_ = [&c](const SeenPacket& packet) {
+      // The receiver asks for the missing one when it sees the next; the
+      // first data packet's acknowledgement comes only after that.
+      std::string reply = packet.sequence == 2 && c.earlier_waits ? "" : Ack(packet.sequence);
+      if (packet.sequence == c.lost + 1) {
+        reply += PeerPacket('N', c.lost, "");
+        if (c.earlier_waits) reply += Ack(2);
+      }
+      return reply;
+    };
+    EXPECT_EQ(SendFile(), FileOutcome::kArrived);
+    EXPECT_TRUE(Received() == content_);
+    EXPECT_EQ(data_sent_[c.lost], 2);
+    EXPECT_EQ(Resent(), 1u);
+  }
 }
 
 TEST_F(WindowTest, RefusalsAndAcknowledgementsOutsideTheWindowArePassedOver) {

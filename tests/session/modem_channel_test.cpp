@@ -285,6 +285,29 @@ TEST_F(ModemChannelTest, WithTheBatchOnASlideRefusedAloneLetsTheNextGo) {
             2);
 }
 
+// The prefixing setting reaches a serial line: minimal prefixing sends the
+// control characters the framing does not need as they are, safe prefixes
+// every one. The slide arrives intact either way.
+TEST_F(ModemChannelTest, ThePrefixingSettingReachesASerialLine) {
+  StartWithOrder();
+  const std::string controls = std::string("%!PS\x02\x03\x04\x7f") + "\n";
+  root_.Write("slides/b.cps", controls);
+  for (const char* prefixing : {"minimal", "safe"}) {
+    SCOPED_TRACE(prefixing);
+    app_->settings.prefixing = prefixing;
+    app_->files.RefreshFileList(true, true);
+    filelist::ProductMix mix;
+    mix.counts[0] = 1;
+    for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
+    bureau_.files.clear();
+    const size_t before = driver_.written.size();
+    ASSERT_TRUE(dispatch::Send(app_->dispatch).delivered);
+    EXPECT_EQ(bureau_.files["X1234002.SLI"], controls);
+    const bool raw = driver_.written.find("\x02\x03\x04\x7f", before) != std::string::npos;
+    EXPECT_EQ(raw, std::string(prefixing) == "minimal");
+  }
+}
+
 // A compressed order: the archive's line, then the presentations in it.
 TEST_F(ModemChannelTest, ACompressedOrderNamesItsPresentations) {
   StartWithOrder();
