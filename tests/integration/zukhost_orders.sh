@@ -91,6 +91,20 @@ case $scenario in
     contains "1 file(s) not sent"
     grep -q "modem: ATH0" "$home/zukhost.out" || fail "no hang-up"
     [ ! -e "$order" ] || fail "an order was made"
+    # Ctrl+C once the trailer has arrived, while the host keeps the logout
+    # unanswered: the order was delivered, and the exit status says so.
+    start_bureau --fault holdlogout
+    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" \
+      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+    sender=$!
+    for _ in $(seq 600); do grep -q "logout held" "$home/zukhost.out" && break; sleep 0.1; done
+    grep -q "logout held" "$home/zukhost.out" || fail "no logout"
+    kill -INT "$sender"
+    status=0
+    wait "$sender" || status=$?
+    [ "$status" = 0 ] || fail "exit status $status after a Ctrl+C that came after the order"
+    contains "1 file(s) sent successfully as order number 12345"
+    [ -e "$order/12345.END" ] || fail "no trailer"
     ;;
   cancelfile)  # Ctrl+C in the middle of a file: the bureau keeps nothing of it
     head -c 400000 /dev/urandom >"$home/slides/big.cps"

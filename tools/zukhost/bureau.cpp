@@ -249,6 +249,7 @@ void Bureau::ShellCommand(const std::string& command) {
     return Say("\r\n> ");
   }
   if (command.rfind("LOGOUT", 0) == 0) {
+    if (options_.faults.hold_logout) return Event("host: logout held");  // never answered
     Say("\r\n  " + user_ + " logged out\r\n");
     EndCall("logged out");
     hung_up_ = options_.hang_up_on_logout;

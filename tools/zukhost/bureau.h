@@ -23,6 +23,7 @@ struct Faults {
   bool authorization = false;  // every password is refused
   bool bad_account = false;    // every account is refused
   bool no_kermit = false;      // GTKER finds no server free and answers "$"
+  bool hold_logout = false;    // LOGOUT is never answered (the order is complete by then)
 };
 
 struct BureauOptions {

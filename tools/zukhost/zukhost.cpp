@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "               [--user NAME] [--password WORD]\n"
     "               [--accounts A,B,...] [--first-order N] [--trace]\n"
     "               [--kermit 'PROGRAM [ARG...]']\n"
-    "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit]\n";
+    "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit,holdlogout]\n";
 
 struct Options {
   zukhost::BureauOptions bureau;
@@ -68,6 +68,7 @@ bool ParseFaults(const std::string& list, zukhost::Faults& faults) {
                  : fault == "authorization" ? &faults.authorization
                  : fault == "badacc"        ? &faults.bad_account
                  : fault == "nokermit"      ? &faults.no_kermit
+                 : fault == "holdlogout"    ? &faults.hold_logout
                                             : nullptr;
     if (flag == nullptr) return false;
     *flag = true;
