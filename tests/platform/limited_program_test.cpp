@@ -1,0 +1,69 @@
+// Programs run under limits: the wall clock allows the processor time many
+// times over (a machine too busy to run the program, or a program that waits
+// on it, still has its time), a program that only waits ends at that
+// ceiling, and what a program started ends with it.
+#include "platform/limited_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<LimitedProgram> RunShell(const std::string& script, int seconds, int wall_factor) {
+  ProgramLimits limits;
+  limits.seconds = seconds;
+  limits.wall_factor = wall_factor;
+  return StartLimitedProgram({"/bin/sh", "-c", script}, limits);
+}
+
+TEST(LimitedProgramTest, TheWallClockAllowsTheProcessorTimeManyTimesOver) {
+  struct Case {
+    const char* script;
+    int wall_factor;
+    LimitedEnd end;
+  } cases[] = {
+      // Two seconds off the processor, beside a second of processor time:
+      // within six times that on the wall clock.
+      {"sleep 2; echo done", 6, LimitedEnd::kExited},
+      // Waiting without end: ended at the ceiling, twice the second.
+      {"sleep 60", 2, LimitedEnd::kKilledAtLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<LimitedProgram> run = RunShell(c.script, 1, c.wall_factor);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->Wait(30000));
+    EXPECT_EQ(run->end(), c.end);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+}
+
+// True once the process has ended (a zombie has), at most after 10 s.
+bool Ends(const std::string& pid) {
+  for (int k = 0; k < 200; ++k) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string skipped, state;
+    if (!(stat >> skipped >> skipped >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(LimitedProgramTest, WhatTheProgramStartedEndsWithIt) {
+  std::unique_ptr<LimitedProgram> run = RunShell("sleep 60 & echo $!", 10, 6);
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->Wait(20000));
+  EXPECT_EQ(run->end(), LimitedEnd::kExited);
+  std::string child = run->output().substr(0, run->output().find('\n'));
+  ASSERT_FALSE(child.empty());
+  EXPECT_TRUE(Ends(child)) << "its child " << child << " runs on";
+}
+
+}  // namespace
+}  // namespace platform
