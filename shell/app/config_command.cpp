@@ -247,15 +247,10 @@ bool ConfigRun::SetLine(const ConfigKey& key, const std::string& value) {
   return true;
 }
 
-// A line end would end the profile's line, and no field of a dialog holds a
-// control character.
-bool HasControlCharacter(std::string_view value) {
-  return std::any_of(value.begin(), value.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
 bool ConfigRun::Set(const ConfigKey& key, std::string value) {
   TrimBlanks(value);  // as the dialogs take their fields
+  // A line end would end the profile's line, and no field of a dialog holds
+  // a control character.
   if (HasControlCharacter(value))
     return Refuse(std::string(key.name) +
                   " cannot hold a line end, a tab or another control character");
@@ -344,8 +339,8 @@ void ConfigRun::ListDestinations() const {
   std::string listing;
   auto add = [&](const comms::Destination& destination, bool preset) {
     bool current = destination.name == destinations.SelectedDestination;
-    listing += std::string(current ? "* " : "  ") + destination.name + "\t" + destination.phone +
-               (preset ? "\t(preset)" : "") + "\n";
+    listing += std::string(current ? "* " : "  ") + EscapedForTerminal(destination.name) + "\t" +
+               EscapedForTerminal(destination.phone) + (preset ? "\t(preset)" : "") + "\n";
   };
   for (int preset = 0; auto destination = destinations.GetPresetDestination(preset); ++preset)
     add(*destination, true);
@@ -453,7 +448,9 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   if (command == "show") {
     std::string listing;
     for (const ConfigKey& key : kKeys)
-      listing += std::string(key.name) + "=" + run.ValueOf(key) + "\n";
+      // As history show prints what the profile holds: what a terminal
+      // would take as a command shows as its escape.
+      listing += std::string(key.name) + "=" + EscapedForTerminal(run.ValueOf(key)) + "\n";
     platform::WriteStandardOutput(listing);
     return 0;
   }

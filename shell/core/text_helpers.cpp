@@ -72,6 +72,13 @@ std::string WithReplacementCharacters(std::string_view text) {
   return valid;
 }
 
+bool HasControlCharacter(std::string_view text) {
+  for (size_t at = 0; at < text.size();)
+    if (std::optional<char32_t> code = NextCodePoint(text, at); code && IsControlCode(*code))
+      return true;
+  return false;
+}
+
 std::string EscapedForTerminal(std::string_view text, bool keep_line_ends) {
   // The controls with a letter of their own, from BEL (7) to CR (13).
   constexpr std::string_view kLetters = "abtnvfr";
@@ -80,7 +87,7 @@ std::string EscapedForTerminal(std::string_view text, bool keep_line_ends) {
   for (size_t at = 0; at < text.size();) {
     size_t from = at;
     std::optional<char32_t> code = NextCodePoint(text, at);
-    bool control = !code || *code < 0x20 || *code == 0x7F || (*code >= 0x80 && *code < 0xA0);
+    bool control = !code || IsControlCode(*code);
     if (code == U'\\') {
       shown += "\\\\";
     } else if (!control || (code == U'\n' && keep_line_ends)) {

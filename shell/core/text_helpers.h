@@ -21,6 +21,15 @@ bool IsUtf8(std::string_view text);
 // The text with each byte that is not UTF-8 replaced by U+FFFD.
 std::string WithReplacementCharacters(std::string_view text);
 
+// A control character: C0, DEL or C1 (which a terminal may take as the
+// start of a command, as it does ESC).
+constexpr bool IsControlCode(char32_t code) {
+  return code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
+}
+// Whether the text holds one (as a character; a byte that is not UTF-8 is
+// no character).
+bool HasControlCharacter(std::string_view text);
+
 // The text as a terminal may show it, as ls does: each control character
 // (C0, DEL, C1) and each byte that is not UTF-8 as a backslash escape (\n,
 // \033, \351), a backslash doubled; line ends kept when asked.

@@ -109,16 +109,27 @@ expect 1 "remove one that is not there" "$tozuk" config destinations remove "Nig
 cp "$profile" before.ini
 for key in contact mail-stop company street1 street2 city state zip phone account po courier \
   courier-account id-chars port destination; do
-  for value in $'Evil\nCorp' $'Evil\rCorp' $'Evil\tCorp' $'Evil\033Corp'; do
+  for value in $'Evil\nCorp' $'Evil\rCorp' $'Evil\tCorp' $'Evil\033Corp' $'Evil\xc2\x9b31mCorp'; do
     expect 1 "set $key with a control character" "$tozuk" config set "$key" "$value"
     contains err.txt "$key" "the refusal of $key names it"
   done
 done
 expect 1 "a destination with a line end" "$tozuk" config destinations add $'Night\nDesk' 5550100
 same before.ini "$profile" "refused values leave the profile"
+# A profile edited by hand shows what a terminal would take as a command
+# as its escapes, as history show does.
+cp "$profile" edited.ini
+sed -i "s|^SD=.*|SD=Night$(printf '\033')]0;owned$(printf '\a')Desk|" "$profile"
+expect 0 "show an edited profile" "$tozuk" config show
+if grep -q $'[\e\a]' out.txt; then
+  echo "FAIL: config show prints control characters raw"
+  failures=$((failures + 1))
+fi
+contains out.txt 'destination=Night\033]0;owned\aDesk' "config show escapes them"
+cp edited.ini "$profile"
 for value in "Zukora/Graphics" "A = B; C" "Ünïcödé Ltd" "\\server\share"; do
   expect 0 "set company $value" "$tozuk" config set company "$value"
-  shown company "$value"
+  shown company "${value//\\/\\\\}"  # a backslash shown doubled, as history show does
 done
 
 # A send that runs while the customer's letters are set writes back none of
