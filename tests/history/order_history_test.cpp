@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include <filesystem>
 
@@ -298,19 +299,121 @@ TEST_F(OrderHistoryTest, AnOrderReadsAsRunningOnlyWhileItsSenderLives) {
   for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) ::close(fd);
 }
 
-// Copies of the program that start on a history that is not there yet all
-// make it at once: each order is recorded, none waits in vain or fails.
+// The children's way to tell that a connection waits for the write lock: a
+// file system of SQLite's over the system's one, that writes a byte to a
+// pipe the first time a connection finds the write lock taken (its busy
+// handler waits from then on).
+namespace write_lock_watch {
+
+sqlite3_vfs* system_vfs = nullptr;
+int told_fd = -1;
+bool told = false;
+
+struct WatchedFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // right behind it, in the room the system's file takes
+};
+sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<WatchedFile*>(file)->real; }
+const sqlite3_io_methods* Methods(sqlite3_file* file) { return Real(file)->pMethods; }
+
+const sqlite3_io_methods kMethods = {
+    3,
+    [](sqlite3_file* f) { return Methods(f)->xClose(Real(f)); },
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Methods(f)->xRead(Real(f), b, n, o); },
+    [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+      return Methods(f)->xWrite(Real(f), b, n, o);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return Methods(f)->xTruncate(Real(f), size); },
+    [](sqlite3_file* f, int flags) { return Methods(f)->xSync(Real(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return Methods(f)->xFileSize(Real(f), size); },
+    [](sqlite3_file* f, int level) { return Methods(f)->xLock(Real(f), level); },
+    [](sqlite3_file* f, int level) { return Methods(f)->xUnlock(Real(f), level); },
+    [](sqlite3_file* f, int* out) { return Methods(f)->xCheckReservedLock(Real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return Methods(f)->xFileControl(Real(f), op, arg); },
+    [](sqlite3_file* f) { return Methods(f)->xSectorSize(Real(f)); },
+    [](sqlite3_file* f) { return Methods(f)->xDeviceCharacteristics(Real(f)); },
+    [](sqlite3_file* f, int region, int size, int extend, void volatile** at) {
+      return Methods(f)->xShmMap(Real(f), region, size, extend, at);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+      int result = Methods(f)->xShmLock(Real(f), offset, n, flags);
+      // The write lock is the first of the shared memory's locks.
+      const int write_lock = SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE;
+      if (result == SQLITE_BUSY && offset == 0 && (flags & write_lock) == write_lock && !told) {
+        told = true;
+        (void)!::write(told_fd, "w", 1);
+      }
+      return result;
+    },
+    [](sqlite3_file* f) { Methods(f)->xShmBarrier(Real(f)); },
+    [](sqlite3_file* f, int remove) { return Methods(f)->xShmUnmap(Real(f), remove); },
+    [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Methods(f)->xFetch(Real(f), o, n, p); },
+    [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Methods(f)->xUnfetch(Real(f), o, p); },
+};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+  auto* watched = reinterpret_cast<WatchedFile*>(file);
+  watched->real = reinterpret_cast<sqlite3_file*>(watched + 1);
+  int result = system_vfs->xOpen(system_vfs, name, watched->real, flags, out_flags);
+  watched->base.pMethods = result == SQLITE_OK && watched->real->pMethods ? &kMethods : nullptr;
+  return result;
+}
+
+// Made the default file system of this process (a child's).
+void Install(int fd) {
+  static sqlite3_vfs vfs;
+  system_vfs = sqlite3_vfs_find(nullptr);
+  vfs = *system_vfs;
+  vfs.szOsFile = static_cast<int>(sizeof(WatchedFile)) + system_vfs->szOsFile;
+  vfs.zName = "write-lock-watch";
+  vfs.xOpen = Open;
+  told_fd = fd;
+  sqlite3_vfs_register(&vfs, 1);
+}
+
+}  // namespace write_lock_watch
+
+// Copies of the program that start on a history with no orders yet all
+// make its tables at once: each order is recorded, none waits in vain or
+// fails. The race is made to happen: the test holds the write lock until
+// every copy is inside its opening and waits for the lock, then writes, so
+// that a copy that read before it asked to write finds what it read gone.
 TEST_F(OrderHistoryTest, ManyFirstUsersAtOnceRecordEveryOrder) {
   constexpr int kSenders = 20;
-  int gate[2];  // each sender waits for it to close, so that all start at once
-  ASSERT_EQ(::pipe(gate), 0);
+  fs::create_directories(dir_.File("data/tozuk"));
+  // The lock is held by a process of its own: a connection open across a
+  // fork would leave its locks in the children's SQLite.
+  int held[2], release[2], waiting[2];  // waiting: a byte from each sender
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  ASSERT_EQ(::pipe(waiting), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    // A history as the first copy's switch to its journal leaves it, no
+    // tables yet; then the write lock held with a write in the making.
+    sqlite3* db = nullptr;
+    bool holding = sqlite3_open(Path().c_str(), &db) == SQLITE_OK &&
+                   ::chmod(Path().c_str(), 0600) == 0 &&
+                   sqlite3_exec(db,
+                                "PRAGMA journal_mode=WAL; CREATE TABLE held (x); "
+                                "PRAGMA wal_checkpoint(TRUNCATE); BEGIN IMMEDIATE; "
+                                "INSERT INTO held VALUES (1)",
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+    (void)!::write(held[1], holding ? "h" : "-", 1);
+    char go;
+    (void)!::read(release[0], &go, 1);
+    bool committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    ::_exit(holding && committed ? 0 : 1);
+  }
+  char holding = 0;
+  ASSERT_EQ(::read(held[0], &holding, 1), 1);
+  ASSERT_EQ(holding, 'h');
   std::vector<pid_t> senders;
   for (int k = 0; k < kSenders; ++k) {
     pid_t sender = ::fork();
     if (sender == 0) {
-      ::close(gate[1]);
-      char none;
-      (void)!::read(gate[0], &none, 1);
+      write_lock_watch::Install(waiting[1]);
       OrderHistory::Opened opened = OrderHistory::Open(Path());
       auto& history = opened.history;
       auto id = history ? history->Begin(TwoFileOrder(Way::kLocal)) : std::nullopt;
@@ -322,14 +425,20 @@ TEST_F(OrderHistoryTest, ManyFirstUsersAtOnceRecordEveryOrder) {
     }
     senders.push_back(sender);
   }
-  ::close(gate[0]);
-  ::close(gate[1]);
+  ::close(waiting[1]);
+  int came = 0;
+  for (char byte; came < kSenders && ::read(waiting[0], &byte, 1) == 1;) ++came;
+  EXPECT_EQ(came, kSenders) << "senders that came to wait for the lock";
+  (void)!::write(release[1], "c", 1);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder's commit";
   int failed = 0;
   for (pid_t sender : senders) {
-    int status = 0;
     ::waitpid(sender, &status, 0);
     failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
   }
+  for (int fd : {held[0], held[1], release[0], release[1], waiting[0]}) ::close(fd);
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(Open()->List({}).size(), static_cast<size_t>(kSenders));
 }
