@@ -93,6 +93,12 @@ TEST_F(GhostscriptTest, EachKindOfFileGetsItsVerdictAndReason) {
                 kDsc + "%%Pages: (atend)\n%%EndComments\n" + kTwoPages +
                     "%%Trailer\n%%Pages: 2\n%%EOF\n",
                 Verdict::kGood, "", 2},
+           // A figure placed in a page keeps its own trailer: the file's is its last.
+           Case{"placed.cps",
+                kDsc + "%%Pages: (atend)\n%%EndComments\n" + kTwoPages +
+                    "%%BeginDocument: figure.eps\n%%Trailer\n%%Pages: 3\n%%EndDocument\n"
+                    "%%Trailer\n%%EOF\n",
+                Verdict::kGood, "", 2},
            Case{"R\xe9sum\xe9 \x1b.cps", kTwoPages, Verdict::kGood, "", 2},
        }) {
     FileCheck check = Check(c.name, c.content);
