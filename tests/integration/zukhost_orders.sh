@@ -9,9 +9,11 @@ home=$(mktemp -d)
 bureau=
 stop_bureau() { [ -z "$bureau" ] || { kill "$bureau" 2>/dev/null && wait "$bureau" 2>/dev/null; } || true; }
 trap 'stop_bureau; rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp"
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp" \
+  XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" TOZUK_LOCK_DIR="$home/locks"
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp" "$home/cache" "$home/locks"
+mkdir -m 700 "$home/run"
 # Credentials that occur nowhere else, so that a leak is found by grep.
 user=jdoe42 password=S3cr3tWord
 "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$home/modem" 19200 \
@@ -128,8 +130,6 @@ case $scenario in
     ;;
   killed)  # card-billed orders killed while they dial: the card number stays nowhere
     postscript "$home/slides/one.cps" 3000
-    export XDG_RUNTIME_DIR="$home/run"
-    mkdir -m 700 "$home/run"
     sed -i 's|^BillInfo=.*|BillInfo=VISA|' "$home/config/tozuk/TOZUK.INI"
     card=4111111111111111
     printf '%s\n1230\n' "$card" >"$home/card.txt"

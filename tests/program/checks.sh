@@ -4,12 +4,17 @@ failures=0
 
 # fresh_home DIR...: a home of the test's own, removed at the end, with those
 # directories in it and no display; the test works in it. Sets home and profile.
+# Nothing is shared with programs outside the test: its runtime directory
+# (where running copies meet), its port locks and its cache are its own, and
+# no session bus of another program is reached.
 fresh_home() {
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
-  export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp"
-  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-  mkdir -p "$home/tmp"
+  export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp" \
+    XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" TOZUK_LOCK_DIR="$home/locks"
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+  mkdir -p "$home/tmp" "$home/cache" "$home/locks"
+  mkdir -m 700 "$home/run"
   for directory in "$@"; do mkdir -p "$home/$directory"; done
   cd "$home"
   profile="$home/config/tozuk/TOZUK.INI"

@@ -8,7 +8,9 @@ source "$(dirname "$0")/checks.sh"
 tozuk=$1
 completion=$(cd "$(dirname "$0")/../.." && pwd)/resources/install/tozuk.bash-completion
 fresh_home
-export XDG_DATA_HOME="$home/data"
+# What the machine has installed stays out: the desktop's files are this
+# copy's alone.
+export XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$home/system/share" XDG_CONFIG_DIRS="$home/system/xdg"
 
 # Reading commands in a fresh home: nothing is made, not even the profile.
 for command in "config show" "config destinations" "config destinations list" "history" \
@@ -16,7 +18,8 @@ for command in "config show" "config destinations" "config destinations list" "h
   # shellcheck disable=SC2086
   expect 0 "$command" "$tozuk" $command
 done
-made=$(find "$home" -mindepth 1 ! -path "$home/tmp" ! -name out.txt ! -name err.txt)
+made=$(find "$home" -mindepth 1 ! -path "$home/tmp" ! -path "$home/cache" ! -path "$home/run" \
+  ! -path "$home/locks" ! -name out.txt ! -name err.txt)
 [ -z "$made" ] || failed "reading commands made $made"
 
 # Help and version, however asked.

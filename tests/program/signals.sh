@@ -36,7 +36,7 @@ gone() {
   done
   return 1
 }
-left() { find "$TMPDIR" "$home/.cache" -maxdepth 2 -name "tozuk-$1-*" 2>/dev/null || true; }
+left() { find "$TMPDIR" "$XDG_CACHE_HOME" -maxdepth 2 -name "tozuk-$1-*" 2>/dev/null || true; }
 
 # A preflight of files that never end.
 for signal in TERM HUP KILL; do
