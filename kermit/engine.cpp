@@ -344,6 +344,12 @@ long Engine::LineMs(long bytes) const {
 }
 
 size_t Engine::FieldLimit() const {
+  // A serial line's pace is known once a data packet was answered: until
+  // then the fields are no longer than any line a modem connects at carries
+  // within the receiver's wait.
+  constexpr size_t kFieldBeforeThePaceIsKnown = 500;
+  if (!packets_.link().network && packets_.line_ms_per_kilobyte() < 0)
+    return std::min(DataLimit(), kFieldBeforeThePaceIsKnown);
   // A packet must reach the receiver well within its wait for it (the
   // time-out our parameters ask of it), on a slow line or one slower than
   // its setting.

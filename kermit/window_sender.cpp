@@ -5,13 +5,13 @@
 namespace kermit {
 
 WindowSender::WindowSender(PacketLayer& packets, ByteLink& line, AbortState& abort,
-                           size_t data_limit, int timeout_seconds, int overtaken_wait_seconds)
+                           size_t data_limit, int timeout_seconds, int reply_gap_seconds)
     : packets_(packets),
       line_(line),
       abort_(abort),
       data_limit_(data_limit),
       timeout_seconds_(timeout_seconds),
-      overtaken_wait_seconds_(std::clamp(overtaken_wait_seconds, 1, timeout_seconds)),
+      reply_gap_seconds_(std::clamp(reply_gap_seconds, 1, timeout_seconds)),
       window_(static_cast<size_t>(std::clamp(packets.link().window, 1, kMaxWindow))),
       streaming_(packets.link().streaming) {}
 
@@ -37,22 +37,24 @@ WindowSender::End WindowSender::Exchange() {
 }
 
 char WindowSender::AwaitReply() {
-  // Packets later ones overtook (or sent again) hold the window, or the
-  // data have ended: the replies still due come one after the other. Where
-  // none follows soon, those packets go again rather than after a whole
-  // time-out.
-  auto overtaken = [this](const InFlight& entry) {
-    return !entry.acknowledged && (entry.overtaken > 0 || entry.tries > 1 || data_ended_);
-  };
-  if (streaming_ || !WindowClosed() ||
-      std::none_of(in_flight_.begin(), in_flight_.end(), overtaken))
-    return packets_.ReceivePacket();
-  packets_.link().read_timeout = overtaken_wait_seconds_;
+  // While the window takes nothing new, the replies still due come one
+  // after the other, each within a packet's time and a round trip. Where
+  // none comes that soon, what is due goes again (the earliest packet not
+  // acknowledged, and those that later ones overtook, that were refused or
+  // already went again) rather than after a whole time-out.
+  if (streaming_ || !WindowClosed()) return packets_.ReceivePacket();
+  packets_.link().read_timeout = reply_gap_seconds_;
   char type = packets_.ReceivePacket();
   packets_.link().read_timeout = timeout_seconds_;
   if (type != 'T') return type;
-  for (InFlight& entry : in_flight_)
-    if (overtaken(entry) && !SendAgain(entry)) return 'E';
+  bool earliest = true;
+  for (InFlight& entry : in_flight_) {
+    if (entry.acknowledged) continue;
+    const bool due =
+        earliest || entry.overtaken > 0 || entry.tries > 1 || entry.refused || data_ended_;
+    earliest = false;
+    if (due && !SendAgain(entry)) return 'E';
+  }
   return 0;  // nothing to take: the wait goes on
 }
 
@@ -113,6 +115,7 @@ bool WindowSender::SendAgain(InFlight& entry) {
   entry.sent_order = ++sendings_;
   entry.sent_ms = line_.NowMs();
   entry.overtaken = 0;
+  entry.refused = false;
   return true;
 }
 
@@ -156,7 +159,13 @@ std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
   InFlight* entry = Find(sequence);
   if (type == 'Y' && entry != nullptr) return TakeAcknowledgement(*entry);
   if (type == 'N' && entry != nullptr && !entry->acknowledged) {
-    if (!CrossedThePacket(*entry) && !Resend(*entry)) return End::kFailed;
+    // A refusal that crossed the packet may be the receiver's last word on
+    // it: the packet is due at the next reply's time unless acknowledged.
+    if (CrossedThePacket(*entry)) {
+      entry->refused = true;
+    } else if (!Resend(*entry)) {
+      return End::kFailed;
+    }
     return std::nullopt;
   }
   if (type == 'T' || type == 'Q') {

@@ -34,11 +34,11 @@ class WindowSender {
   };
 
   // data_limit: the agreed data field; timeout_seconds: the wait for a
-  // reply while packets are in flight; overtaken_wait_seconds: the shorter
-  // wait, while the window is held by packets later ones overtook, after
-  // which those go again (the time the next reply takes on the line).
+  // reply while packets are in flight and the window has room;
+  // reply_gap_seconds: the wait, while the window takes nothing new, after
+  // which what is due goes again (the time the next reply takes on the line).
   WindowSender(PacketLayer& packets, ByteLink& line, AbortState& abort, size_t data_limit,
-               int timeout_seconds, int overtaken_wait_seconds);
+               int timeout_seconds, int reply_gap_seconds);
 
   End Run();
   // The largest number of data packets that were in flight at once.
@@ -54,6 +54,7 @@ class WindowSender {
     uint64_t sent_order = 0;  // its last sending, counted among all
     uint32_t sent_ms = 0;     // when it last went
     int overtaken = 0;        // how many sendings later one acknowledged went
+    bool refused = false;     // a refusal that crossed it was passed over
   };
 
   // Until the data end, packets are sent, data ended or a reply ends them.
@@ -66,7 +67,7 @@ class WindowSender {
   // What one reply does; an end when it ends the data.
   std::optional<End> TakeReply(char type);
   // The next reply's type; 0 when there was none to take but the wait
-  // sent the overtaken packets again ('E' when that failed).
+  // sent what was due again ('E' when that failed).
   char AwaitReply();
   std::optional<End> TakeAcknowledgement(InFlight& entry);
   // Packets whose acknowledgement later ones have overtaken go again once
@@ -94,7 +95,7 @@ class WindowSender {
   AbortState& abort_;
   size_t data_limit_;
   int timeout_seconds_;
-  int overtaken_wait_seconds_;
+  int reply_gap_seconds_;
   size_t window_;
   bool streaming_;
   std::deque<InFlight> in_flight_;

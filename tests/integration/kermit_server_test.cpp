@@ -254,6 +254,42 @@ TEST_F(KermitServerTest, TheServersPathForAFileIsNoOtherName) {
   EXPECT_EQ(report.stored_as, "");
 }
 
+// Lines harder than their settings: a modem that connected at 1200 bit/s
+// while the profile says 19200, and a buffering modem (150 ms each way) on a
+// line that damages a byte in a thousand each way, where the server grants
+// a window. The header measures the line; every file arrives byte for byte.
+TEST_F(KermitServerTest, FilesArriveOnLinesHarderThanTheirSettings) {
+  struct Case {
+    const char* label;
+    linemodel::LineOptions line;
+    size_t slide_size;
+    bool windowed;
+  } cases[] = {
+      {"1200 bit/s set as 19200", {1200, 0, 0, 1}, 6000, false},
+      {"150 ms each way, 1 byte in 1000 damaged", {19200, 1.0 / 1000, 0, 4, 0, 150}, 30000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir_.File("host"));
+    StartLine(c.line);
+    kermit::Engine engine{line_, abort_, progress_};
+    std::string header;
+    for (int record = 0; record < 5; ++record)
+      header += "RECORD " + std::to_string(record) + " Zukora Graphics, 1 Main St., Syracuse NY " +
+                "13088, slides 35mm, return by courier, account 1234567\r\n";
+    dir_.Write("header", header);
+    std::string slide = RandomBytes(c.slide_size, 12);
+    dir_.Write("slide", slide);
+    EXPECT_EQ(engine.SendFile({dir_.File("header"), "54321000.HDR"}, 19200).outcome,
+              kermit::FileOutcome::kArrived);
+    kermit::FileReport report = engine.SendFile({dir_.File("slide"), "54321001.SLI"}, 19200);
+    EXPECT_EQ(report.outcome, kermit::FileOutcome::kArrived) << report.reason;
+    EXPECT_TRUE(ArrivedIdentical("54321001.SLI", slide));
+    EXPECT_EQ(engine.most_in_flight() > 1, c.windowed);
+    TearDown();
+  }
+}
+
 // A server whose time-out is shorter than the line's round trip refuses
 // each packet while it is on its way (700 ms each way, a one-second
 // time-out, one packet at a time): every file arrives byte for byte, never

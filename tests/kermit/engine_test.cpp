@@ -450,8 +450,8 @@ TEST_F(EngineTest, AfterARefusedDataPacketTheNextGoShorterAndTheLengthComesBack)
   int d_packets = 0;
   special_ = [&](const SeenPacket& packet) {
     if (packet.type == 'S') return Reply(packet, 'Y', peer_long);
-    // The first data packet is damaged on the line, its next try gets through.
-    if (packet.type == 'D' && ++d_packets == 1) return PeerPacket('N', packet.sequence, "", 3);
+    // The second data packet is damaged on the line, its next try gets through.
+    if (packet.type == 'D' && ++d_packets == 2) return PeerPacket('N', packet.sequence, "", 3);
     return std::string();
   };
   check_in_use_ = 3;
@@ -462,15 +462,17 @@ TEST_F(EngineTest, AfterARefusedDataPacketTheNextGoShorterAndTheLengthComesBack)
   std::vector<size_t> lengths;
   for (const SeenPacket& packet : seen_)
     if (packet.type == 'D') lengths.push_back(packet.data.size());
-  ASSERT_GT(lengths.size(), 12u);
+  ASSERT_GT(lengths.size(), 13u);
   const size_t agreed = 1000 - 3 - 3;
-  EXPECT_EQ(lengths[0], agreed);
+  // The first is short until the line's pace is known (measured on it).
+  EXPECT_EQ(lengths[0], 500u);
+  EXPECT_EQ(lengths[1], agreed);
   // The refused packet again as it was (the receiver may hold it after all),
   // the packets after it shorter.
-  EXPECT_EQ(seen_[2].sequence, seen_[3].sequence);
-  EXPECT_EQ(seen_[2].data, seen_[3].data);
-  for (size_t i = 2; i < 10; ++i) EXPECT_EQ(lengths[i], agreed / 2) << i;
-  EXPECT_EQ(lengths[10], agreed);  // after eight clean packets: as agreed again
+  EXPECT_EQ(seen_[3].sequence, seen_[4].sequence);
+  EXPECT_EQ(seen_[3].data, seen_[4].data);
+  for (size_t i = 3; i < 11; ++i) EXPECT_EQ(lengths[i], agreed / 2) << i;
+  EXPECT_EQ(lengths[11], agreed);  // after eight clean packets: as agreed again
   EXPECT_EQ(received_, content);
   EXPECT_EQ(results_.back(), FileOutcome::kArrived);
   check_in_use_ = 1;
