@@ -48,6 +48,20 @@ send_order() {  # send_order EXPECTED-STATUS [tozuk send options and files]: the
   ! grep -q -e "$user" -e "$password" "$home/out.txt" "$home/err.txt" ||
     fail "the user name or password was shown"
 }
+interrupt_order_at() {  # interrupt_order_at EVENT FILE...: Ctrl+C to an order by modem once
+  # zukhost tells EVENT (at most a minute); its exit status in status, the time in interrupted_at
+  local event=$1 sender
+  shift
+  "$tozuk" send --no-preflight --no-compress --via modem "$@" \
+    >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+  sender=$!
+  for _ in $(seq 600); do grep -q "$event" "$home/zukhost.out" && break; sleep 0.1; done
+  grep -q "$event" "$home/zukhost.out" || fail "zukhost never told \"$event\""
+  kill -INT "$sender"
+  interrupted_at=$SECONDS
+  status=0
+  wait "$sender" || status=$?
+}
 contains() {  # contains TEXT: the summary holds it
   grep -qF -- "$1" "$home/out.txt" || fail "the summary lacks \"$1\""
 }
@@ -77,18 +91,10 @@ case $scenario in
   cancel)  # Ctrl+C while the modem dials a number that never answers
     postscript "$home/slides/one.cps" 3000
     start_bureau --fault noanswer
-    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" \
-      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
-    sender=$!
-    for _ in $(seq 300); do grep -q "modem: ATDT" "$home/zukhost.out" && break; sleep 0.1; done
-    grep -q "modem: ATDT" "$home/zukhost.out" || fail "no dial"
-    kill -INT "$sender"
-    cancelled_at=$SECONDS
-    status=0
-    wait "$sender" || status=$?
+    interrupt_order_at "modem: ATDT" "$home/slides/one.cps"
     [ "$status" = 130 ] || fail "exit status $status after Ctrl+C"
     # Given up at once, not after the 120 s the modem is given.
-    [ $((SECONDS - cancelled_at)) -lt 60 ] || fail "the cancel took too long"
+    [ $((SECONDS - interrupted_at)) -lt 60 ] || fail "the cancel took too long"
     contains "Send was cancelled"
     contains "1 file(s) not sent"
     grep -q "modem: ATH0" "$home/zukhost.out" || fail "no hang-up"
@@ -96,14 +102,7 @@ case $scenario in
     # Ctrl+C once the trailer has arrived, while the host keeps the logout
     # unanswered: the order was delivered, and the exit status says so.
     start_bureau --fault holdlogout
-    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" \
-      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
-    sender=$!
-    for _ in $(seq 600); do grep -q "logout held" "$home/zukhost.out" && break; sleep 0.1; done
-    grep -q "logout held" "$home/zukhost.out" || fail "no logout"
-    kill -INT "$sender"
-    status=0
-    wait "$sender" || status=$?
+    interrupt_order_at "logout held" "$home/slides/one.cps"
     [ "$status" = 0 ] || fail "exit status $status after a Ctrl+C that came after the order"
     contains "1 file(s) sent successfully as order number 12345"
     [ -e "$order/12345.END" ] || fail "no trailer"
