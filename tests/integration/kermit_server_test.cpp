@@ -335,36 +335,43 @@ TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {
   EXPECT_GT(line_model_.bytes_corrupted(), 0u);
 }
 
-// Cancel pressed in the middle of a file, as the status window presses it:
-// the server is told to discard what it got, and keeps no partial file.
+// Cancel pressed in the middle of a file, as the status window presses it,
+// one packet at a time or with a window: the server is told to discard what
+// it got, and keeps no partial file.
 TEST_F(KermitServerTest, ACancelInTheMiddleOfAFileLeavesNoPartialFile) {
-  StartLine({19200});
-  dir_.Write("big", RandomBytes(200000, 5));
-  // Cancel as the status window presses it, after the tenth data packet.
-  struct CancelAtTenth final : kermit::TransferObserver {
-    explicit CancelAtTenth(kermit::AbortState& cancel) : abort(cancel) {}
-    void DataPacketSent() override {
-      if (++data_packets != 10) return;
-      abort.Cancelled = abort.ReadAbort = abort.WriteAbort = true;
-      abort.CancelFile = abort.CancelBatch = true;
-      abort.StopTransfer = true;
-    }
-    kermit::AbortState& abort;
-    int data_packets = 0;
-  } cancel_at_tenth(abort_);
-  engine_.SetObserver(&cancel_at_tenth);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Send(dir_.File("big"), "HALF.SLI"), kermit::FileOutcome::kDiscarded);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_GE(cancel_at_tenth.data_packets, 10);
-  engine_.SetObserver(nullptr);
-  // The line is given back aborted, as Cancel left it.
-  EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort);
-  // The server answers again once it has dealt with the file.
-  abort_ = kermit::AbortState{};
-  dir_.Write("small", "%!PS\n");
-  EXPECT_EQ(Send(dir_.File("small"), "NEXT.SLI"), kermit::FileOutcome::kArrived);
-  EXPECT_FALSE(fs::exists(dir_.File("host/HALF.SLI")));
+  for (bool network : {false, true}) {
+    SCOPED_TRACE(network ? "a window" : "one packet at a time");
+    StartLine({19200});
+    engine_.packets().link().framing_prefix_only = engine_.packets().link().network = network;
+    dir_.Write("big", RandomBytes(network ? 1500000 : 200000, 5));
+    // Cancel as the status window presses it, after the tenth data packet.
+    struct CancelAtTenth final : kermit::TransferObserver {
+      explicit CancelAtTenth(kermit::AbortState& cancel) : abort(cancel) {}
+      void DataPacketSent() override {
+        if (++data_packets != 10) return;
+        abort.Cancelled = abort.ReadAbort = abort.WriteAbort = true;
+        abort.CancelFile = abort.CancelBatch = true;
+        abort.StopTransfer = true;
+      }
+      kermit::AbortState& abort;
+      int data_packets = 0;
+    } cancel_at_tenth(abort_);
+    engine_.SetObserver(&cancel_at_tenth);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send(dir_.File("big"), "HALF.SLI"), kermit::FileOutcome::kDiscarded);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_GE(cancel_at_tenth.data_packets, 10);
+    engine_.SetObserver(nullptr);
+    // The line is given back aborted, as Cancel left it.
+    EXPECT_TRUE(abort_.ReadAbort && abort_.WriteAbort);
+    // The server answers again once it has dealt with the file.
+    abort_ = kermit::AbortState{};
+    dir_.Write("small", "%!PS\n");
+    EXPECT_EQ(Send(dir_.File("small"), "NEXT.SLI"), kermit::FileOutcome::kArrived);
+    EXPECT_FALSE(fs::exists(dir_.File("host/HALF.SLI")));
+    TearDown();
+    fs::remove_all(dir_.File("host"));
+  }
 }
 
 TEST_F(KermitServerTest, ACutLineEndsTheTransferWithinTheSilenceBudget) {
