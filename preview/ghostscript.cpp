@@ -35,28 +35,6 @@ constexpr const char* kTellPageSizes =
 // The bounding-box device's own page, for a file that sets no size.
 constexpr double kUnsetPageSize = 100000;
 
-bool WatchCheckLine(CheckProgress& seen, std::string_view line) {
-  constexpr std::string_view kSize = "%%PageSize: ";
-  if (line.starts_with(kSize)) {
-    PageShape shape;
-    shape.page = seen.pages + 1;  // its bounding box comes after
-    std::string sizes(line.substr(kSize.size()));
-    if (std::sscanf(sizes.c_str(), "%lf %lf", &shape.width, &shape.height) == 2 &&
-        shape.width > 0 && shape.height > 0 && shape.width < kUnsetPageSize &&
-        shape.height < kUnsetPageSize && seen.page_shapes.size() < kMostShapes)
-      seen.page_shapes.push_back(shape);
-    return false;
-  }
-  constexpr std::string_view kBox = "%%BoundingBox: ";
-  // The bounding-box device writes one such line per page.
-  if (line.starts_with(kBox)) {
-    if (++seen.pages == 1) seen.bounding_box = std::string(line.substr(kBox.size()));
-    return true;
-  }
-  if (seen.error.empty()) seen.error = ErrorLine(line);
-  return false;
-}
-
 // The value of a DSC comment line ("%%Pages: 40" gives "40"), if it is one.
 std::optional<std::string_view> CommentValue(std::string_view line, std::string_view name) {
   if (!line.starts_with(name)) return std::nullopt;
@@ -83,6 +61,30 @@ void ForEachLine(std::string_view text, Visit visit) {
 }
 
 }  // namespace
+
+bool TakeCheckLine(CheckProgress& seen, std::string_view line) {
+  constexpr std::string_view kSize = "%%PageSize: ";
+  if (line.starts_with(kSize)) {
+    PageShape shape;
+    // Its page by the sizes told before it: the boxes' stream may be ahead
+    // of this one or behind.
+    shape.page = ++seen.sizes_told;
+    std::string sizes(line.substr(kSize.size()));
+    if (std::sscanf(sizes.c_str(), "%lf %lf", &shape.width, &shape.height) == 2 &&
+        shape.width > 0 && shape.height > 0 && shape.width < kUnsetPageSize &&
+        shape.height < kUnsetPageSize && seen.page_shapes.size() < kMostShapes)
+      seen.page_shapes.push_back(shape);
+    return false;
+  }
+  constexpr std::string_view kBox = "%%BoundingBox: ";
+  // The bounding-box device writes one such line per page.
+  if (line.starts_with(kBox)) {
+    if (++seen.pages == 1) seen.bounding_box = std::string(line.substr(kBox.size()));
+    return true;
+  }
+  if (seen.error.empty()) seen.error = ErrorLine(line);
+  return false;
+}
 
 std::string PlainLine(std::string_view line, size_t most) {
   std::string shown;
@@ -167,7 +169,7 @@ std::unique_ptr<RunningCheck> StartCheck(const std::string& gs, const std::strin
   check->seen = std::make_shared<CheckProgress>();
   check->run = platform::StartLimitedProgram(
       CheckArguments(gs, platform::kLimitedInputName), limits,
-      [seen = check->seen](std::string_view line) { return WatchCheckLine(*seen, line); }, path);
+      [seen = check->seen](std::string_view line) { return TakeCheckLine(*seen, line); }, path);
   if (check->run == nullptr) return nullptr;
   return check;
 }

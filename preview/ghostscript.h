@@ -64,10 +64,17 @@ std::vector<std::string> RenderArguments(const std::string& gs, const std::strin
 // rendered (never kept a line each), the first page's box, the first error.
 struct CheckProgress {
   int pages = 0;
+  // Page sizes told: the sizes come on standard output, the pages' boxes on
+  // standard error, so each counts the pages of its own stream.
+  int sizes_told = 0;
   std::string bounding_box;
   std::string error;
   std::vector<PageShape> page_shapes;
 };
+
+// Takes one line the check printed, on standard output or error, in the
+// order the two streams' lines were read; true when it marks a page done.
+bool TakeCheckLine(CheckProgress& seen, std::string_view line);
 
 // Ghostscript rendering every page to the bounding-box device; the file is
 // given through a link of the run's own, never by its path.

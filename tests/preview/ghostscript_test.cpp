@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "preview/preflight.h"
@@ -107,6 +108,33 @@ TEST_F(GhostscriptTest, EachKindOfFileGetsItsVerdictAndReason) {
     EXPECT_EQ(check.pages, c.pages) << c.name;
   }
   EXPECT_EQ(Check("good.cps", kTwoPages).bounding_box, "99 99 301 201");  // rounded outwards
+}
+
+// Each page's size comes on standard output, its box on standard error:
+// however the two streams' lines were read one beside the other, each size
+// belongs to its own page.
+TEST(CheckLineTest, EachPageSizeIsItsOwnPagesWhateverTheStreamsOrder) {
+  const std::string sizes[] = {"%%PageSize: 720 480", "%%PageSize: 720 540",
+                               "%%PageSize: 612 792"};
+  const std::string box = "%%BoundingBox: 0 0 100 100";
+  struct Case {
+    const char* label;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"each size before its box", {sizes[0], box, sizes[1], box, sizes[2], box}},
+      {"the boxes late", {sizes[0], sizes[1], sizes[2], box, box, box}},
+      {"the sizes late", {box, box, box, sizes[0], sizes[1], sizes[2]}},
+      {"mixed", {sizes[0], box, box, sizes[1], sizes[2], box}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CheckProgress seen;
+    for (const std::string& line : c.lines) TakeCheckLine(seen, line);
+    EXPECT_EQ(seen.pages, 3);
+    ASSERT_EQ(seen.page_shapes.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(seen.page_shapes[k].page, k + 1);
+    EXPECT_EQ(seen.page_shapes[2].width, 612);
+  }
 }
 
 // A file that never ends is given up at the time limit; its run and its
