@@ -221,8 +221,7 @@ std::string PacketLayer::OurParameters() const {
   const bool network = link_.network;
   const int window = network ? kMaxWindow : std::clamp(link_.window_offered, 0, kMaxWindow);
   return {tochar(90), tochar(kReceiversWaitSeconds), tochar(0), ctl(0), tochar(13),
-          kOwnControlPrefix, 'Y',
-          static_cast<char>('0' + link_.check_requested), kOwnRepeatPrefix,
+          kOwnControlPrefix, 'Y', static_cast<char>('0' + link_.check_requested), kOwnRepeatPrefix,
           tochar(kCapabilityLongPackets | (window > 1 ? kCapabilityWindows : 0)),
           tochar(window > 1 ? window : 0), tochar(0), tochar(90),
           // No checkpoints (the flag and three blanks of its interval), then

@@ -159,8 +159,8 @@ class PacketLayer {
   // Whether the number is of a data packet of the file (not the header,
   // whose acknowledgement holds a name, which may start with X or Z).
   bool AcknowledgesData(int sequence) const {
-    return sequence >= 0 &&
-           (data_packets_sent_ >= 64 || (sequence - first_data_sequence_ + 64) % 64 < data_packets_sent_);
+    return sequence >= 0 && (data_packets_sent_ >= 64 ||
+                             (sequence - first_data_sequence_ + 64) % 64 < data_packets_sent_);
   }
 
  private:

@@ -100,7 +100,8 @@ bool WindowSender::CrossedThePacket(const InFlight& entry) const {
 
 int WindowSender::TriesAllowed(const InFlight& entry) const {
   const size_t now_carried = packets_.DataFieldLimit(data_limit_);
-  const size_t times_longer = (entry.data_length + now_carried - 1) / std::max<size_t>(1, now_carried);
+  const size_t times_longer =
+      (entry.data_length + now_carried - 1) / std::max<size_t>(1, now_carried);
   constexpr size_t kMostTimes = 4;
   return kMaxTries * static_cast<int>(std::clamp<size_t>(times_longer, 1, kMostTimes));
 }

@@ -86,9 +86,7 @@ class WindowSender {
   bool CrossedThePacket(const InFlight& entry) const;
   InFlight* Find(int sequence);
   bool Stopping() const { return abort_.CancelFile || abort_.CancelBatch; }
-  bool WindowClosed() const {
-    return data_ended_ || Stopping() || in_flight_.size() >= window_;
-  }
+  bool WindowClosed() const { return data_ended_ || Stopping() || in_flight_.size() >= window_; }
 
   PacketLayer& packets_;
   ByteLink& line_;

@@ -319,7 +319,9 @@ const sqlite3_io_methods* Methods(sqlite3_file* file) { return Real(file)->pMeth
 const sqlite3_io_methods kMethods = {
     3,
     [](sqlite3_file* f) { return Methods(f)->xClose(Real(f)); },
-    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Methods(f)->xRead(Real(f), b, n, o); },
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+      return Methods(f)->xRead(Real(f), b, n, o);
+    },
     [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
       return Methods(f)->xWrite(Real(f), b, n, o);
     },
@@ -347,7 +349,9 @@ const sqlite3_io_methods kMethods = {
     },
     [](sqlite3_file* f) { Methods(f)->xShmBarrier(Real(f)); },
     [](sqlite3_file* f, int remove) { return Methods(f)->xShmUnmap(Real(f), remove); },
-    [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Methods(f)->xFetch(Real(f), o, n, p); },
+    [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+      return Methods(f)->xFetch(Real(f), o, n, p);
+    },
     [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Methods(f)->xUnfetch(Real(f), o, p); },
 };
 

@@ -47,7 +47,7 @@ TEST_F(FarEndTest, TheReceiversStopIsReadWhicheverWayThePacketWent) {
     bool batch;
     char letter;
     int file, at_packet;
-    int drop;  // a data packet of the file lost once (0: none)
+    int drop;          // a data packet of the file lost once (0: none)
     std::string kept;  // per file: k kept, d discarded
   } cases[] = {
       {"in a window", 8, false, false, 'X', 1, 3, 0, "d"},
@@ -139,8 +139,7 @@ TEST_F(FarEndTest, AcknowledgementsLostEveryKthStillEndWholeInBoundedTime) {
       content_ = Content(100000, k);
       dir_.Write("f", content_);
       start = line_.NowMs();
-      EXPECT_EQ(engine_.SendFile({dir_.File("f"), "L.SLI"}, 19200).outcome,
-                FileOutcome::kArrived);
+      EXPECT_EQ(engine_.SendFile({dir_.File("f"), "L.SLI"}, 19200).outcome, FileOutcome::kArrived);
       AnswerWrittenPackets();
       EXPECT_TRUE(files_.size() == 1 && files_[0].Bytes() == content_);
       // At most the file's last acknowledgements wait for a time-out each.

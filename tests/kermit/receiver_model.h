@@ -139,8 +139,7 @@ class ReceiverFixture : public PeerFixture {
   kermit::FileOutcome SendFile(int line_speed = 19200) {
     content_ = Content(20000);
     dir_.Write("f", content_);
-    kermit::FileOutcome outcome =
-        sender_->SendFile({dir_.File("f"), "W.SLI"}, line_speed).outcome;
+    kermit::FileOutcome outcome = sender_->SendFile({dir_.File("f"), "W.SLI"}, line_speed).outcome;
     AnswerWrittenPackets();
     return outcome;
   }

@@ -101,9 +101,9 @@ TEST_F(SerialLineTest, AnAcknowledgementReadTogetherWithTheCloseCounts) {
     size_t scanned = 0;
     driver.on_idle = [&] {
       while (auto seen = kermit_testing::NextWrittenPacket(driver.written, scanned, 1)) {
-        driver.Arrive(kermit_testing::PeerPacket('Y', seen->sequence,
-                                                 seen->type == 'S' ? "~/ @-#Y1~" : ""),
-                      clock_.NowMs());
+        driver.Arrive(
+            kermit_testing::PeerPacket('Y', seen->sequence, seen->type == 'S' ? "~/ @-#Y1~" : ""),
+            clock_.NowMs());
         if (seen->type == 'Z') driver.HangUp();
       }
     };

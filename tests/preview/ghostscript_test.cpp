@@ -114,8 +114,7 @@ TEST_F(GhostscriptTest, EachKindOfFileGetsItsVerdictAndReason) {
 // however the two streams' lines were read one beside the other, each size
 // belongs to its own page.
 TEST(CheckLineTest, EachPageSizeIsItsOwnPagesWhateverTheStreamsOrder) {
-  const std::string sizes[] = {"%%PageSize: 720 480", "%%PageSize: 720 540",
-                               "%%PageSize: 612 792"};
+  const std::string sizes[] = {"%%PageSize: 720 480", "%%PageSize: 720 540", "%%PageSize: 612 792"};
   const std::string box = "%%BoundingBox: 0 0 100 100";
   struct Case {
     const char* label;

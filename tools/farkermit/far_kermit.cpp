@@ -145,16 +145,32 @@ class Receiver {
   // Our parameters in reply to the sender's: long packets of 4000, the
   // window granted, streaming where asked for, no 8th-bit prefixing.
   std::string Parameters(const std::string& theirs) {
-    auto field = [&theirs](size_t i, char fallback) { return i < theirs.size() ? theirs[i] : fallback; };
+    auto field = [&theirs](size_t i, char fallback) {
+      return i < theirs.size() ? theirs[i] : fallback;
+    };
     control_prefix_ = field(5, '#');
     check_ = field(7, '1') - '0';
     if (check_ < 1 || check_ > 3) check_ = 1;
     repeat_ = field(8, ' ') == '~';
     const int capabilities = 2 | (options_.window > 1 ? 4 : 0);
-    return {ToChar(94), ToChar(5), ToChar(0), '@', ToChar(13), '#', 'N',
-            static_cast<char>('0' + check_), repeat_ ? '~' : ' ', ToChar(capabilities),
-            ToChar(options_.window > 1 ? options_.window : 0), ToChar(4000 / 95),
-            ToChar(4000 % 95), '0', '_', '_', '_', ToChar(32 | (options_.stream ? 8 : 0))};
+    return {ToChar(94),
+            ToChar(5),
+            ToChar(0),
+            '@',
+            ToChar(13),
+            '#',
+            'N',
+            static_cast<char>('0' + check_),
+            repeat_ ? '~' : ' ',
+            ToChar(capabilities),
+            ToChar(options_.window > 1 ? options_.window : 0),
+            ToChar(4000 / 95),
+            ToChar(4000 % 95),
+            '0',
+            '_',
+            '_',
+            '_',
+            ToChar(32 | (options_.stream ? 8 : 0))};
   }
   // False when the session ends.
   bool Take(const Packet& packet) {

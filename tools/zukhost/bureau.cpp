@@ -253,7 +253,7 @@ void Bureau::ShellCommand(const std::string& command) {
     Say("\r\n  " + user_ + " logged out\r\n");
     EndCall("logged out");
     hung_up_ = options_.hang_up_on_logout;
-    if (hung_up_) return;  // the connection closes
+    if (hung_up_) return;              // the connection closes
     return Say("\r\nNO CARRIER\r\n");  // the host ends the call
   }
   Say("\r\n$ ");  // EXIT, an empty line and anything else

@@ -84,7 +84,7 @@ class Bureau {
 
   BureauOptions options_;
   int line_ = -1;
-  bool hung_up_ = false;     // the host ended the connection at the logout
+  bool hung_up_ = false;      // the host ended the connection at the logout
   uint64_t from_caller_ = 0;  // bytes of this line, for its reset
 
   // The modem.

@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "               [--user NAME] [--password WORD]\n"
     "               [--accounts A,B,...] [--first-order N] [--trace]\n"
     "               [--kermit 'PROGRAM [ARG...]']\n"
-    "               [--fault busy,noanswer,nodialtone,silent,authorization,badacc,nokermit,holdlogout]\n";
+    "               [--fault "
+    "busy,noanswer,nodialtone,silent,authorization,badacc,nokermit,holdlogout]\n";
 
 struct Options {
   zukhost::BureauOptions bureau;
