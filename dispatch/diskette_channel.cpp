@@ -6,6 +6,7 @@
 
 #include "order/config_dialog.h"
 #include "platform/directory.h"
+#include "platform/file_system.h"
 #include "resources/string_table.h"
 #include "shell/core/order_cleanup.h"
 #include "shell/core/paths.h"
@@ -58,7 +59,11 @@ bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle 
   shell::CanonicalizePath(text);
   if (!text.empty()) shell::EnsureTrailingBackslash(text);
   if (text.empty() || !shell::IsWritableDirectory(text)) {
-    messenger.ShowWarning(dialog, resources::kTextNoSuchDirectory, text.empty() ? typed : text);
+    // A directory that is there but takes no file is not called missing.
+    const bool there = !text.empty() && platform::IsDirectory(text);
+    messenger.ShowWarning(
+        dialog, there ? resources::kTextDirectoryNotWritable : resources::kTextNoSuchDirectory,
+        text.empty() ? typed : text);
     return false;
   }
   switch (platform::DriveTypeOf(text)) {
@@ -200,7 +205,9 @@ bool DisketteChannel::OpenChannel() {
   if (!taken) {
     session_.state.totals.FileCount = 0;
     session_.state.totals.SlideFilesSent = 0;
-    session_.declined = true;
+    // The customer's Cancel in the dialog declines the order; a directory
+    // given with the order that cannot take it fails it.
+    session_.declined = !session_.order.directory;
     return false;
   }
   session_.destination = delivery_directory_;

@@ -51,6 +51,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 IniDocument::IniDocument(std::string_view bytes) {
+  // Editors of other systems begin a UTF-8 file with a byte-order mark: it
+  // is no part of the first line, and stays where it was.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kByteOrderMark)) {
+    byte_order_mark_ = kByteOrderMark;
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   bool end_style_known = false;
   while (!bytes.empty()) {
     auto newline = bytes.find('\n');
@@ -137,7 +144,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
 }
 
 std::string IniDocument::Bytes() const {
-  std::string bytes;
+  std::string bytes = byte_order_mark_;
   for (const Line& line : lines_) bytes += line.text + line.end;
   return bytes;
 }

@@ -39,6 +39,7 @@ class IniDocument {
   std::optional<size_t> FindKeyLine(const SectionRange& range, std::string_view key) const;
   const std::string& NewLineEnd() const;
 
+  std::string byte_order_mark_;  // as the file began, or empty
   std::vector<Line> lines_;
   std::string new_line_end_ = "\n";
 };

@@ -71,6 +71,7 @@ constexpr platform::StringEntry kEntries[] = {
     {1832, "Making the documents into PostScript: %1 of %2.  Press Cancel to stop."},
     {1833, "These documents could not be made into PostScript.  Nothing was sent."},
     {1834, "        The host stored \"%1\" as \"%2\": a file of that name was there"},
+    {1835, "The directory %1 cannot be written to."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -58,6 +58,7 @@ enum TextId : unsigned {
   kTextConvertingDocuments = 1832,
   kTextDocumentsNotConverted = 1833,
   kTextStoredUnderAnotherName = 1834,
+  kTextDirectoryNotWritable = 1835,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

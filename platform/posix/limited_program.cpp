@@ -185,10 +185,20 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   // calls that are safe in a copy of a threaded program.
   std::vector<std::string> argument_text = argv;
   std::vector<char*> arguments = ArgumentVector(argument_text);
+  // Its temporary files, its cache and its runtime files (LibreOffice's
+  // dconf reader makes some) in the scratch directory, gone with it.
+  const std::string own[][2] = {{"TMPDIR", scratch->path()},
+                                {"XDG_CACHE_HOME", scratch->path() + ".cache"},
+                                {"XDG_RUNTIME_DIR", scratch->path() + ".run"}};
   std::vector<std::string> environment_text;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment_text.emplace_back(*entry);
-  environment_text.push_back("TMPDIR=" + scratch->path());
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    if (std::none_of(std::begin(own), std::end(own), [variable](const std::string(&set)[2]) {
+          return variable.starts_with(set[0] + "=");
+        }))
+      environment_text.emplace_back(variable);
+  }
+  for (const auto& [name, value] : own) environment_text.push_back(name + "=" + value);
   std::vector<char*> environment = ArgumentVector(environment_text);
 
   int out[2], err[2];

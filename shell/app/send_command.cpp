@@ -137,16 +137,19 @@ const std::vector<platform::OptionDefinition> kOptions = {
     {"help", false, kHelp, 'h'},
 };
 
-// The order's limits on the texts the options give, in characters.
+// The order's limits on the texts the options give, in characters, and
+// whether a text may hold line breaks (a newline; no other control
+// character, as tozuk config set and the dialogs' fields hold none).
 struct TextLimit {
   const char* option;
   std::optional<std::string> SendOptions::*field;
   size_t limit;
+  bool line_breaks = false;
 };
 const TextLimit kTextLimits[] = {
     {"--po", &SendOptions::po, order::RuleOf(&order::BillingInfo::PONumber)->limit},
     {"--rush-code", &SendOptions::rush_code, order::kRushCodeLimit},
-    {"--services", &SendOptions::services, order::kCustomServicesLimit},
+    {"--services", &SendOptions::services, order::kCustomServicesLimit, true},
     {"--courier", &SendOptions::courier, order::kCourierNameLimit},
     {"--courier-account", &SendOptions::courier_account, order::kCourierAccountLimit},
 };
@@ -361,9 +364,16 @@ std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions
   }
   for (const TextLimit& limit : kTextLimits) {
     const auto& text = options.*limit.field;
-    if (text && CharacterCount(WithCrLf(*text)) > limit.limit)
+    if (!text) continue;
+    if (CharacterCount(WithCrLf(*text)) > limit.limit)
       return std::string(limit.option) + " holds at most " + std::to_string(limit.limit) +
              " characters";
+    std::string checked = *text;
+    if (limit.line_breaks) std::erase(checked, '\n');
+    if (HasControlCharacter(checked))
+      return std::string(limit.option) + " cannot hold " +
+             (limit.line_breaks ? "a control character other than a line break"
+                                : "a line end, a tab or another control character");
   }
   if (options.verbose && options.quiet) return "--verbose and --quiet exclude each other";
   if (options.changed_ok && !options.again) return "--changed-ok goes with --again";

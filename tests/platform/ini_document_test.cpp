@@ -131,6 +131,16 @@ TEST(IniDocumentTest, RefusesWhatWouldChangeTheFileStructure) {
   EXPECT_EQ(document.Bytes(), before);
 }
 
+// A profile an editor of another system saved with a byte-order mark reads
+// as without, and keeps its mark when written.
+TEST(IniDocumentTest, AByteOrderMarkIsReadPastAndKept) {
+  IniDocument document("\xEF\xBB\xBF[Zukora ToZUK-Windows]\r\nShipTo=Jane Doe\r\n");
+  EXPECT_EQ(document.Find("Zukora ToZUK-Windows", "ShipTo"), "Jane Doe");
+  ASSERT_TRUE(document.Set("Zukora ToZUK-Windows", "Extension", "CPS"));
+  EXPECT_EQ(document.Bytes(),
+            "\xEF\xBB\xBF[Zukora ToZUK-Windows]\r\nShipTo=Jane Doe\r\nExtension=CPS\r\n");
+}
+
 TEST(IniDocumentTest, NewFileAndUnterminatedLastLine) {
   IniDocument empty;
   ASSERT_TRUE(empty.Set("S", "K", "v"));

@@ -19,7 +19,10 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o slides/talk.pdf -c \
   '<< /PageSize [720 480] >> setpagedevice 72 72 200 100 rectfill showpage
    << /PageSize [720 540] >> setpagedevice 72 72 200 100 rectfill showpage
    << /PageSize [612 792] >> setpagedevice 72 72 200 100 rectfill showpage'
-office=(soffice --headless "-env:UserInstallation=file://$home/office")
+# The test's own LibreOffice keeps its cache and runtime files apart.
+mkdir -m 700 office-run
+office=(env XDG_CACHE_HOME="$home/office-cache" XDG_RUNTIME_DIR="$home/office-run" soffice --headless
+  "-env:UserInstallation=file://$home/office")
 "${office[@]}" --infilter=impress_pdf_import --convert-to odp --outdir slides slides/talk.pdf >/dev/null 2>&1
 mv slides/talk.odp slides/deck.odp
 "${office[@]}" --convert-to pptx --outdir slides slides/deck.odp >/dev/null 2>&1
@@ -38,6 +41,10 @@ for document in talk.pdf deck.odp deck.pptx; do
   k=$((k + 1))
 done
 contains out/CUSTOMER.HDR "talk.pdf.ps" "the header's name of the PDF's PostScript"
+# LibreOffice's files stay in its run's directory, gone with the run.
+for place in "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"; do
+  [ ! -e "$place/dconf" ] || failed "LibreOffice left $place/dconf"
+done
 # The history keeps the customer's document and what went for it.
 "$tozuk" history show 1 >history.txt
 contains history.txt "$home/slides/talk.pdf" "the history's record of the customer's document"

@@ -50,7 +50,26 @@ expect 2 "a purchase order over its limit" "$tozuk" send --no-preflight --no-com
 contains err.txt "--po holds at most 40 characters" "a purchase order over its limit"
 expect 2 "services over their limit" "$tozuk" send --no-preflight --no-compress --via diskette --to out \
   --services "$(printf '%0347d\nx' 0)" slides/a.cps
+# The options' texts follow tozuk config set's rules: no control character
+# (the services' line breaks aside), refused with the option named.
+for option in --po --rush-code --courier --courier-account --services; do
+  expect 2 "$option with a control character" "$tozuk" send --no-preflight --no-compress \
+    --via diskette --to out "$option" $'PO\x1b[2J\x07' slides/a.cps
+  contains err.txt "$option cannot hold" "$option with a control character"
+done
 [ -z "$(ls out)" ] || { echo "FAIL: a refused command delivered files"; failures=$((failures + 1)); }
+
+# A directory that takes no file, and one that is not there: each told as
+# what it is, and the order recorded as failed (no one cancelled it).
+expect 1 "a directory that cannot be written to" "$tozuk" send --no-preflight --no-compress \
+  --via diskette --to /proc/self slides/a.cps
+contains err.txt "cannot be written to" "a directory that cannot be written to"
+expect 1 "a directory that is not there" "$tozuk" send --no-preflight --no-compress \
+  --via diskette --to "$home/nowhere" slides/a.cps
+contains err.txt "does not exist" "a directory that is not there"
+"$tozuk" history --json --limit 2 >history.json
+[ "$(jq -r 'map(.outcome) | join(" ")' history.json)" = "failed failed" ] ||
+  failed "the refused directories' orders are recorded as $(jq -c 'map(.outcome)' history.json)"
 
 # More files than an order can number are refused before anything is written.
 mkdir -p many
