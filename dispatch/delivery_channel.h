@@ -79,6 +79,10 @@ struct SendSession {
   // Told by the channel as soon as it learns the destination or the order
   // number, so that the history has them even if the program is killed.
   std::function<void()> learnt;
+  // Told by the channel as soon as the whole order arrived (a modem order's
+  // trailer was acknowledged), before it undoes the call: the history says
+  // so even if the program is killed while the call ends.
+  std::function<void()> completed;
   // The channel's files held unnamed until its finish (a directory's batch):
   // how many of the order's files arrived with it, set there.
   std::optional<size_t> arrived_at_finish;

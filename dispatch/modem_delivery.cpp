@@ -60,14 +60,19 @@ bool ModemDelivery::SendFile(const std::string& path, uint64_t size,
 }
 
 void ModemDelivery::FinishOrder() {
-  call_.Finish(NamesOf(session_.files, session_.unsent_from), [this](bool delivered) {
-    session_.order_number = call_.login().GivenOrderNumber();
-    if (delivered) {
-      session_.delivered = true;
-      context_.files.ClearAllMixes();
-    }
-    if (context_.order_ended) context_.order_ended(session_);
-  });
+  call_.Finish(
+      NamesOf(session_.files, session_.unsent_from),
+      [this](bool delivered) {
+        session_.order_number = call_.login().GivenOrderNumber();
+        if (delivered) {
+          session_.delivered = true;
+          context_.files.ClearAllMixes();
+        }
+        if (context_.order_ended) context_.order_ended(session_);
+      },
+      [this] {
+        if (session_.completed) session_.completed();
+      });
   session_.summary = call_.shown_summary();
 }
 

@@ -64,10 +64,12 @@ OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
   context.messenger.set_shown([this](const std::string& text) { last_message_ = text; });
   if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
   session.learnt = [this] { NoteDestination(); };
+  session.completed = [this] { NoteCompleted(); };
 }
 
 OrderJournal::~OrderJournal() {
   session_.learnt = nullptr;
+  session_.completed = nullptr;
   context_.messenger.set_shown(nullptr);
 }
 
@@ -83,6 +85,12 @@ void OrderJournal::NoteArrival(size_t position) {
 }
 
 void OrderJournal::NoteEveryArrival() { NoteArrivalsUntil(arrived_.size()); }
+
+void OrderJournal::NoteCompleted() {
+  NoteDestination();
+  NoteEveryArrival();
+  if (recorder_) recorder_->Delivered(session_.order_number, arrived_.size());
+}
 
 void OrderJournal::NoteArrivalsUntil(size_t until) {
   for (size_t position = 0; position < until; ++position) NoteArrival(position);

@@ -31,6 +31,9 @@ class OrderJournal {
   void NoteArrival(size_t position);
   // Every file arrived (in the order's archive).
   void NoteEveryArrival();
+  // The whole order arrived (the channel tells it through the session's
+  // completed): recorded as delivered at once, End writes its summary.
+  void NoteCompleted();
   // How the order ended, into result, and recorded so.
   void End(SendResult& result);
 

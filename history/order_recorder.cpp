@@ -40,6 +40,10 @@ void OrderRecorder::Arrived(size_t position) {
   if (id_ && !history_->MarkArrived(*id_, position)) Failed();
 }
 
+void OrderRecorder::Delivered(const std::optional<std::string>& order_number, size_t file_count) {
+  if (id_ && !history_->End(*id_, Outcome::kDelivered, order_number, "", file_count)) Failed();
+}
+
 void OrderRecorder::End(Outcome outcome, const std::optional<std::string>& order_number,
                         const std::string& summary, size_t arrived_count) {
   if (id_ && !history_->End(*id_, outcome, order_number, summary, arrived_count)) Failed();

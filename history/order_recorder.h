@@ -32,6 +32,9 @@ class OrderRecorder {
   void Arrived(size_t position);
   void End(Outcome outcome, const std::optional<std::string>& order_number,
            const std::string& summary, size_t arrived_count);
+  // The order arrived whole, told before its end (which may never come, the
+  // program killed while the call ends): it reads as delivered from now on.
+  void Delivered(const std::optional<std::string>& order_number, size_t file_count);
   std::optional<int64_t> current_id() const { return id_; }
 
  private:

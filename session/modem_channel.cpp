@@ -183,7 +183,8 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
 }
 
 void ModemChannel::Finish(const std::vector<std::string>& unsent,
-                          const std::function<void(bool delivered)>& on_ended) {
+                          const std::function<void(bool delivered)>& on_ended,
+                          const std::function<void()>& on_complete) {
   if (!began_) return;
   // The empty trailer tells the host that the order is complete: without it
   // the bureau holds an unfinished order, however many files arrived.
@@ -195,6 +196,7 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
       platform::DeleteFile(*trailer);
     }
   }
+  if (trailer_arrived && on_complete) on_complete();
   // An open batch ends before the summary's count; its end only noted.
   if (engine_.batch_open() && !engine_.EndBatch())
     log_.AddSummaryLine(resources::kTextEndNotAcknowledged, log_.NowText(0), last_host_name_);

@@ -79,9 +79,11 @@ class ModemChannel {
   // The trailer when every file arrived, the call undone and the summary
   // told; unsent: the names of the files never handed to SendSlide.
   // on_ended runs as the call ends, before the summary shows: with true when
-  // the order is complete.
+  // the order is complete; on_complete as soon as the trailer arrived, before
+  // the call is undone (whatever ends the program then, the order arrived).
   void Finish(const std::vector<std::string>& unsent,
-              const std::function<void(bool delivered)>& on_ended);
+              const std::function<void(bool delivered)>& on_ended,
+              const std::function<void()>& on_complete = {});
 
   // One file with the Kermit engine, as hostName on the host; true when the
   // host confirmed it.

@@ -106,6 +106,18 @@ case $scenario in
     [ "$status" = 0 ] || fail "exit status $status after a Ctrl+C that came after the order"
     contains "1 file(s) sent successfully as order number 12345"
     [ -e "$order/12345.END" ] || fail "no trailer"
+    # Killed there, the order still reads as delivered: it arrived.
+    start_bureau --fault holdlogout --first-order 12400
+    "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/one.cps" \
+      >"$home/out.txt" 2>"$home/err.txt" </dev/null &
+    sender=$!
+    for _ in $(seq 600); do grep -q "logout held" "$home/zukhost.out" && break; sleep 0.1; done
+    kill -KILL "$sender"
+    wait "$sender" 2>/dev/null || true
+    [ -e "$home/orders/12400/12400.END" ] || fail "no trailer before the kill"
+    "$tozuk" history --json --limit 1 >"$home/history.json" || fail "no history"
+    jq -e '.[0] | .order == "12400" and .outcome == "delivered"' "$home/history.json" >/dev/null ||
+      fail "a killed order that arrived reads $(jq -c '.[0] | [.order, .outcome]' "$home/history.json")"
     ;;
   cancelfile)  # Ctrl+C in the middle of a file: the bureau keeps nothing of it
     head -c 400000 /dev/urandom >"$home/slides/big.cps"
