@@ -67,7 +67,6 @@ int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
   last_packet_.clear();
   last_type_sent_ = type;
   std::string packet = BuildPacket(type, sequence, data);
-  last_write_started_ms_ = line_.NowMs();
   int written = line_.WriteBytes(packet);
   if (written < 0) return -1;
   last_packet_ = std::move(packet);
@@ -189,7 +188,8 @@ char PacketLayer::NextInput() {
     int round_trip = static_cast<int>(line_.NowMs() - last_sent_ms_);
     if (shortest_round_trip_ms_ < 0 || round_trip < shortest_round_trip_ms_)
       shortest_round_trip_ms_ = round_trip;
-    MeasureLineTime();
+    if (last_type_sent_ == 'D')
+      NoteAnsweredDataPacket(last_packet_.size(), line_.NowMs() - last_sent_ms_);
   }
   line_.FlushInput();
   return type;
@@ -344,15 +344,15 @@ void PacketLayer::NoteFailedTry() {
   if (last_type_sent_ == 'D') NoteFailedDataField(data_field_.size());
 }
 
-void PacketLayer::MeasureLineTime() {
-  // A data packet answered at its first try, one at a time: from its first
-  // byte written to its answer it took its own time on the line and a round
-  // trip. The fastest of them is the line's own pace.
+void PacketLayer::NoteAnsweredDataPacket(size_t bytes, uint32_t ms_since_handed_over) {
+  // From the moment the line took it to its answer the packet had its own
+  // time on the line and a round trip. The fastest of them is the line's
+  // own pace.
   constexpr size_t kBytesWorthMeasuring = 200;
-  if (last_type_sent_ != 'D' || last_packet_.size() < kBytesWorthMeasuring) return;
-  const long taken = static_cast<long>(line_.NowMs() - last_write_started_ms_) -
-                     std::max(0, shortest_round_trip_ms_);
-  const long per_kilobyte = std::max(0L, taken) * 1000 / static_cast<long>(last_packet_.size());
+  if (bytes < kBytesWorthMeasuring) return;
+  const long taken =
+      static_cast<long>(ms_since_handed_over) - std::max(0, shortest_round_trip_ms_);
+  const long per_kilobyte = std::max(0L, taken) * 1000 / static_cast<long>(bytes);
   if (line_ms_per_kilobyte_ < 0 || per_kilobyte < line_ms_per_kilobyte_)
     line_ms_per_kilobyte_ = static_cast<int>(per_kilobyte);
 }

@@ -132,6 +132,9 @@ class PacketLayer {
   // The shortest time yet from a packet's end on the line to its answer's
   // end, of the packets answered at their first try; -1 before any.
   int shortest_round_trip_ms() const { return shortest_round_trip_ms_; }
+  // A data packet of so many bytes was answered at its first try, ms after
+  // the line took it (a window's as one alone): the line's pace is measured.
+  void NoteAnsweredDataPacket(size_t bytes, uint32_t ms_since_handed_over);
   // The line's own time for a kilobyte, as measured on data packets (it may
   // be slower than its setting: a modem that connected at less); -1 before
   // any was measured.
@@ -169,7 +172,6 @@ class PacketLayer {
   // A refusal of the packet in flight read sooner than the shortest round
   // trip after the packet went was sent before the packet could arrive.
   bool RefusalCrossedThePacket() const;
-  void MeasureLineTime();
   // 'a' when the caller asked the transfer to stop (the request is taken),
   // else 0.
   char TakeStop();
@@ -189,7 +191,6 @@ class PacketLayer {
 
   std::string last_packet_;
   uint32_t last_sent_ms_ = 0;
-  uint32_t last_write_started_ms_ = 0;
   int shortest_round_trip_ms_ = -1;
   int line_ms_per_kilobyte_ = -1;
   char last_type_sent_ = 0;

@@ -133,7 +133,10 @@ bool WindowSender::ResendOvertaken() {
 std::optional<WindowSender::End> WindowSender::TakeAcknowledgement(InFlight& entry) {
   silences_ = 0;
   if (!entry.acknowledged) {
-    if (entry.tries == 1) packets_.NoteCleanDataPacket();
+    if (entry.tries == 1) {
+      packets_.NoteCleanDataPacket();
+      packets_.NoteAnsweredDataPacket(entry.packet.size(), line_.NowMs() - entry.sent_ms);
+    }
     entry.acknowledged = true;
     // The link keeps the order of what goes over it: an acknowledgement of a
     // later sending tells that an earlier one (or its reply) was lost.
