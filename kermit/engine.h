@@ -137,8 +137,8 @@ class Engine {
   long PacketMs() const;
   // The wait for a reply while a window is in flight.
   int WindowTimeout() const;
-  // The wait for the next reply while a window is held by packets whose
-  // acknowledgements later ones overtook.
+  // The wait for the next reply while the window takes nothing new, after
+  // which what is due goes again.
   int ReplyGapSeconds() const;
   // The receiver's window cut to what the line needs.
   void FitWindowToLine();

@@ -169,7 +169,7 @@ char PacketLayer::NextInput() {
     if (type == 'N' && received_sequence_ == (link_.sequence + 1) % 64) return 'Y';
     // The receiver's time-out crossed the packet on the line: it may hold
     // the packet by now, and its answer follows.
-    if (type == 'N' && received_sequence_ == link_.sequence && RefusalCrossedThePacket()) {
+    if (type == 'N' && received_sequence_ == link_.sequence && RefusalCrossed(last_sent_ms_)) {
       type = ReceiveSkippingEcho();
       continue;
     }
@@ -195,9 +195,9 @@ char PacketLayer::NextInput() {
   return type;
 }
 
-bool PacketLayer::RefusalCrossedThePacket() const {
+bool PacketLayer::RefusalCrossed(uint32_t packet_sent_ms) const {
   return shortest_round_trip_ms_ > 0 &&
-         static_cast<int>(line_.NowMs() - last_sent_ms_) < shortest_round_trip_ms_;
+         static_cast<int>(line_.NowMs() - packet_sent_ms) < shortest_round_trip_ms_;
 }
 
 void PacketLayer::ResendLast() {
@@ -350,8 +350,7 @@ void PacketLayer::NoteAnsweredDataPacket(size_t bytes, uint32_t ms_since_handed_
   // own pace.
   constexpr size_t kBytesWorthMeasuring = 200;
   if (bytes < kBytesWorthMeasuring) return;
-  const long taken =
-      static_cast<long>(ms_since_handed_over) - std::max(0, shortest_round_trip_ms_);
+  const long taken = static_cast<long>(ms_since_handed_over) - std::max(0, shortest_round_trip_ms_);
   const long per_kilobyte = std::max(0L, taken) * 1000 / static_cast<long>(bytes);
   if (line_ms_per_kilobyte_ < 0 || per_kilobyte < line_ms_per_kilobyte_)
     line_ms_per_kilobyte_ = static_cast<int>(per_kilobyte);

@@ -132,6 +132,10 @@ class PacketLayer {
   // The shortest time yet from a packet's end on the line to its answer's
   // end, of the packets answered at their first try; -1 before any.
   int shortest_round_trip_ms() const { return shortest_round_trip_ms_; }
+  // Whether a refusal read now of a packet last sent at packet_sent_ms was
+  // sent before the packet could arrive (sooner than the shortest round
+  // trip): the receiver's time-out crossed the packet, which it may hold.
+  bool RefusalCrossed(uint32_t packet_sent_ms) const;
   // A data packet of so many bytes was answered at its first try, ms after
   // the line took it (a window's as one alone): the line's pace is measured.
   void NoteAnsweredDataPacket(size_t bytes, uint32_t ms_since_handed_over);
@@ -169,9 +173,6 @@ class PacketLayer {
  private:
   char ReceiveSkippingEcho();
   char ReadPacket();
-  // A refusal of the packet in flight read sooner than the shortest round
-  // trip after the packet went was sent before the packet could arrive.
-  bool RefusalCrossedThePacket() const;
   // 'a' when the caller asked the transfer to stop (the request is taken),
   // else 0.
   char TakeStop();

@@ -93,11 +93,6 @@ WindowSender::InFlight* WindowSender::Find(int sequence) {
   return nullptr;
 }
 
-bool WindowSender::CrossedThePacket(const InFlight& entry) const {
-  const int round_trip = packets_.shortest_round_trip_ms();
-  return round_trip > 0 && static_cast<int>(line_.NowMs() - entry.sent_ms) < round_trip;
-}
-
 int WindowSender::TriesAllowed(const InFlight& entry) const {
   const size_t now_carried = packets_.DataFieldLimit(data_limit_);
   const size_t times_longer =
@@ -130,7 +125,7 @@ bool WindowSender::ResendOvertaken() {
   return true;
 }
 
-std::optional<WindowSender::End> WindowSender::TakeAcknowledgement(InFlight& entry) {
+void WindowSender::TakeAcknowledgement(InFlight& entry) {
   silences_ = 0;
   if (!entry.acknowledged) {
     if (entry.tries == 1) {
@@ -146,7 +141,6 @@ std::optional<WindowSender::End> WindowSender::TakeAcknowledgement(InFlight& ent
             std::max(earlier.overtaken, static_cast<int>(entry.sent_order - earlier.sent_order));
   }
   while (!in_flight_.empty() && in_flight_.front().acknowledged) in_flight_.pop_front();
-  return std::nullopt;
 }
 
 std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
@@ -161,11 +155,14 @@ std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
     return std::nullopt;
   }
   InFlight* entry = Find(sequence);
-  if (type == 'Y' && entry != nullptr) return TakeAcknowledgement(*entry);
+  if (type == 'Y' && entry != nullptr) {
+    TakeAcknowledgement(*entry);
+    return std::nullopt;
+  }
   if (type == 'N' && entry != nullptr && !entry->acknowledged) {
     // A refusal that crossed the packet may be the receiver's last word on
     // it: the packet is due at the next reply's time unless acknowledged.
-    if (CrossedThePacket(*entry)) {
+    if (packets_.RefusalCrossed(entry->sent_ms)) {
       entry->refused = true;
     } else if (!Resend(*entry)) {
       return End::kFailed;

@@ -69,7 +69,9 @@ class WindowSender {
   // The next reply's type; 0 when there was none to take but the wait
   // sent what was due again ('E' when that failed).
   char AwaitReply();
-  std::optional<End> TakeAcknowledgement(InFlight& entry);
+  // An acknowledgement of a packet in flight: the window moves, and the
+  // packets it overtook are noted.
+  void TakeAcknowledgement(InFlight& entry);
   // Packets whose acknowledgement later ones have overtaken go again once
   // the window can take no new one; false when the line failed.
   bool ResendOvertaken();
@@ -81,9 +83,6 @@ class WindowSender {
   // A packet sent before the shortening of the fields may need more tries
   // than one as short as the line now carries.
   int TriesAllowed(const InFlight& entry) const;
-  // A refusal read sooner than a round trip after the packet went was sent
-  // before the packet could have arrived: the receiver's time-out crossed it.
-  bool CrossedThePacket(const InFlight& entry) const;
   InFlight* Find(int sequence);
   bool Stopping() const { return abort_.CancelFile || abort_.CancelBatch; }
   bool WindowClosed() const { return data_ended_ || Stopping() || in_flight_.size() >= window_; }
