@@ -189,7 +189,7 @@ bool Engine::Run(Action action) {
     case kFileHeaderAcknowledged: {
       // A receiver that stores the file under another name says so here (as
       // its own path, or as the name alone).
-      std::string stored_as = ReceivedText();
+      std::string stored_as = packets_.DecodedText(packets_.received_data());
       stored_as.erase(0, stored_as.find_last_of("/\\") + 1);
       if (!stored_as.empty() && stored_as != sent_name_) report_.stored_as = stored_as;
       SendDataOrEnd();
@@ -231,7 +231,8 @@ bool Engine::Run(Action action) {
       }
       // The receiver's own error packet, not the retries spent on silence.
       report_.failed_alone = packets_.received_type() == 'E';
-      if (report_.failed_alone && report_.reason.empty()) report_.reason = ReceivedText();
+      if (report_.failed_alone && report_.reason.empty())
+        report_.reason = packets_.DecodedText(packets_.received_data());
       CloseInput();
       CloseOutput();
       Resume();
@@ -441,18 +442,6 @@ void Engine::SendError(std::string_view text) {
     CloseInput();
     CloseOutput();
   }
-}
-
-std::string Engine::ReceivedText() {
-  // Not the file's bytes: the progress does not count them.
-  const uint32_t counted = progress_.CurrentFileBytes;
-  std::string text;
-  packets_.DecodeData(packets_.received_data(), [&text](uint8_t byte) {
-    text += static_cast<char>(byte);
-    return 0;
-  });
-  progress_.CurrentFileBytes = counted;
-  return text;
 }
 
 void Engine::CloseInput() {

@@ -157,8 +157,6 @@ class Engine {
   bool FileArrived() const { return state_ == kEotWait; }
   void CloseInput();
   void CloseOutput();
-  // The data of the packet just received, decoded (a name, an error's text).
-  std::string ReceivedText();
   size_t DataLimit() const;
   // The agreed field, or less where the line would take longer for it than
   // the receiver waits.

@@ -456,6 +456,17 @@ int PacketLayer::DecodeData(std::string_view data, const std::function<int(uint8
   return 0;
 }
 
+std::string PacketLayer::DecodedText(std::string_view data) {
+  const uint32_t counted = progress_.CurrentFileBytes;
+  std::string text;
+  DecodeData(data, [&text](uint8_t byte) {
+    text += static_cast<char>(byte);
+    return 0;
+  });
+  progress_.CurrentFileBytes = counted;
+  return text;
+}
+
 void PacketLayer::Acknowledge(std::string_view text) {
   EncodeString(text, static_cast<size_t>(link_.max_send_length - link_.check_in_use - 3));
   SendPacket('Y', link_.sequence, data_field_);

@@ -114,6 +114,9 @@ class PacketLayer {
   bool EncodeString(std::string_view text, size_t limit);
   // Hands each decoded byte to sink; -1 when the sink refused one.
   int DecodeData(std::string_view data, const std::function<int(uint8_t)>& sink);
+  // The data decoded as a text (a name, an error's words), not counted as
+  // the file's bytes.
+  std::string DecodedText(std::string_view data);
   void StartFile();  // the next FillDataField starts at the file's first byte
 
   void Acknowledge(std::string_view text = {});

@@ -35,14 +35,7 @@ class EngineTest : public kermit_testing::PeerFixture {
     bool init = packet.type == 'S' || packet.type == 'I';
     return PeerPacket(type, packet.sequence, data, init ? 1 : check_in_use_);
   }
-  std::string Decode(const std::string& data) {
-    std::string out;
-    active_->packets().DecodeData(data, [&out](uint8_t b) {
-      out += static_cast<char>(b);
-      return 0;
-    });
-    return out;
-  }
+  std::string Decode(const std::string& data) { return active_->packets().DecodedText(data); }
   void Send(const std::string& path, const std::string& as_name, Engine* engine = nullptr) {
     FileReport report = (engine ? *engine : engine_).SendFile({path, as_name}, 19200);
     results_.push_back(report.outcome);

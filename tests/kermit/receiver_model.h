@@ -115,14 +115,7 @@ class ReceiverFixture : public PeerFixture {
     highest_ = std::max(highest_, index);
     return index;
   }
-  std::string Decode(const std::string& data) {
-    std::string out;
-    sender_->packets().DecodeData(data, [&out](uint8_t b) {
-      out += static_cast<char>(b);
-      return 0;
-    });
-    return out;
-  }
+  std::string Decode(const std::string& data) { return sender_->packets().DecodedText(data); }
   std::string Received() const {
     std::string whole;
     for (const auto& [sequence, data] : received_) whole += data;
