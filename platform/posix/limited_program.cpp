@@ -187,18 +187,18 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   std::vector<char*> arguments = ArgumentVector(argument_text);
   // Its temporary files, its cache and its runtime files (LibreOffice's
   // dconf reader makes some) in the scratch directory, gone with it.
-  const std::string own[][2] = {{"TMPDIR", scratch->path()},
-                                {"XDG_CACHE_HOME", scratch->path() + ".cache"},
-                                {"XDG_RUNTIME_DIR", scratch->path() + ".run"}};
+  const std::string own[] = {"TMPDIR=" + scratch->path(),
+                             "XDG_CACHE_HOME=" + scratch->path() + ".cache",
+                             "XDG_RUNTIME_DIR=" + scratch->path() + ".run"};
+  auto is_own = [&own](std::string_view entry) {
+    return std::any_of(std::begin(own), std::end(own), [entry](const std::string& set) {
+      return entry.starts_with(set.substr(0, set.find('=') + 1));
+    });
+  };
   std::vector<std::string> environment_text;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view variable(*entry);
-    if (std::none_of(std::begin(own), std::end(own), [variable](const std::string(&set)[2]) {
-          return variable.starts_with(set[0] + "=");
-        }))
-      environment_text.emplace_back(variable);
-  }
-  for (const auto& [name, value] : own) environment_text.push_back(name + "=" + value);
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!is_own(*entry)) environment_text.emplace_back(*entry);
+  environment_text.insert(environment_text.end(), std::begin(own), std::end(own));
   std::vector<char*> environment = ArgumentVector(environment_text);
 
   int out[2], err[2];
