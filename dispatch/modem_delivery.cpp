@@ -70,9 +70,7 @@ void ModemDelivery::FinishOrder() {
         }
         if (context_.order_ended) context_.order_ended(session_);
       },
-      [this] {
-        if (session_.completed) session_.completed();
-      });
+      session_.completed);
   session_.summary = call_.shown_summary();
 }
 
