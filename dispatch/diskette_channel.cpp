@@ -33,8 +33,10 @@ bool IsBlankMedium(const std::string& directory) {
   if (platform::WithTrailingSlash(directory) != drive.root) return false;
   auto entries = platform::ListDirectory(directory);
   if (!entries) return false;
+  // A killed sender's lock file is no order.
   return std::all_of(entries->begin(), entries->end(), [](const platform::DirectoryEntry& entry) {
-    return EqualsIgnoringCase(entry.name, "COMMAND.COM") || IsPlatformEntry(entry.name);
+    return EqualsIgnoringCase(entry.name, "COMMAND.COM") || IsPlatformEntry(entry.name) ||
+           entry.name == platform::DirectoryLock::kFileName;
   });
 }
 
@@ -189,6 +191,21 @@ bool DisketteChannel::ClearEarlierOrder() {
   return true;
 }
 
+bool DisketteChannel::LockDirectory() {
+  bool busy = false;
+  directory_lock_ = platform::DirectoryLock::Take(delivery_directory_, busy);
+  if (directory_lock_) return true;
+  platform::WindowHandle owner = context_.desktop.main_window;
+  if (busy) {
+    session_.refused = true;
+    context_.messenger.ShowWarning(owner, resources::kTextDirectoryInUse, delivery_directory_);
+  } else {
+    context_.messenger.ShowWarning(owner, resources::kTextCannotCreateFile,
+                                   delivery_directory_ + platform::DirectoryLock::kFileName);
+  }
+  return false;
+}
+
 bool DisketteChannel::OpenChannel() {
   uint64_t header_size = 0;
   if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
@@ -215,6 +232,12 @@ bool DisketteChannel::OpenChannel() {
   if (network_target_)
     session_.order_number = context_.settings.id_chars + context_.settings.seq_chars;
   if (session_.learnt) session_.learnt();
+  // From the look for an earlier order to the last name given, no other
+  // sender writes here.
+  if (!LockDirectory()) {
+    session_.state.totals.FileCount = 0;
+    return false;
+  }
   platform::RemoveStaleCopies(delivery_directory_);
   std::string name = Names().Header();
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
@@ -255,6 +278,8 @@ void DisketteChannel::TellEnded() {
 }
 
 void DisketteChannel::FinishOrder() {
+  // Let go once the order is whole, or taken out again.
+  std::unique_ptr<platform::DirectoryLock> held = std::move(directory_lock_);
   const session::SendTotals& totals = session_.state.totals;
   // What arrived stays, as the copies stop at the first that failed; the
   // names are durable before the order counts as delivered (and before a

@@ -49,6 +49,9 @@ class DisketteChannel final : public DeliveryChannel {
   // when the earlier order stays (the customer's choice, or a removal that
   // failed).
   bool ClearEarlierOrder();
+  // Takes the directory for this order; false (told) when another sender
+  // holds it or the lock cannot be made.
+  bool LockDirectory();
 
   DispatchContext& context_;
   SendSession& session_;
@@ -57,6 +60,8 @@ class DisketteChannel final : public DeliveryChannel {
   bool copy_aborted_ = false;
   bool end_told_ = false;
   // The copies so far, named together once the order is complete.
+  // Let go after the copies not committed are dropped.
+  std::unique_ptr<platform::DirectoryLock> directory_lock_;
   platform::StagedBatch copies_;
 };
 

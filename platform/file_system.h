@@ -63,6 +63,25 @@ class ByteLock {
 };
 bool IsByteLocked(const std::string& path, uint64_t offset);
 
+// Held while one order is written into a directory, so that senders side by
+// side do not mix their files there: a hidden lock file in the directory
+// (seen by every machine that shares it), whose lock the system drops when
+// its holder dies, removed when released. Null when it is not taken; busy
+// then tells whether another holds it (or the lock file cannot be made).
+class DirectoryLock {
+ public:
+  static constexpr const char* kFileName = ".tozuk-order.lock";
+  static std::unique_ptr<DirectoryLock> Take(const std::string& directory, bool& busy);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  DirectoryLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+};
+
 bool CanOpenForReading(const std::string& path);
 // Creates an empty file when none exists; an existing file is left untouched.
 bool CreateFileIfMissing(const std::string& path);
@@ -197,8 +216,9 @@ std::unique_ptr<OutputFile> OpenStagedOutputFile(const std::string& path);
 // batch, and Commit makes the bytes of every file handed over durable with
 // one sync of their file system before it names them and syncs their
 // directories. Many small files cost one flush of the disk, not one each,
-// and a name never shows a file whose bytes could still be lost. What is
-// never committed leaves nothing behind.
+// and a name never shows a file whose bytes could still be lost. A name
+// that exists is never replaced: it fails the commit, and whoever made it
+// keeps it. What is never committed leaves nothing behind.
 class StagedBatch {
  public:
   StagedBatch() = default;
@@ -207,7 +227,8 @@ class StagedBatch {
   ~StagedBatch() { Abandon(); }
 
   std::unique_ptr<OutputFile> Open(const std::string& path);
-  // False when a sync or a name failed; the files that could be named are.
+  // False when a sync or a name failed (or was taken); the files before
+  // that name have theirs, the others are dropped.
   bool Commit();
   // Drops the files handed over and not yet committed.
   void Abandon();

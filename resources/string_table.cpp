@@ -72,6 +72,9 @@ constexpr platform::StringEntry kEntries[] = {
     {1833, "These documents could not be made into PostScript.  Nothing was sent."},
     {1834, "        The host stored \"%1\" as \"%2\": a file of that name was there"},
     {1835, "The directory %1 cannot be written to."},
+    {1836,
+     "Another order is being copied into %1 now.  Nothing was sent, so that the orders do not "
+     "mix: send this one when that one is done."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

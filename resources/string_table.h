@@ -59,6 +59,7 @@ enum TextId : unsigned {
   kTextDocumentsNotConverted = 1833,
   kTextStoredUnderAnotherName = 1834,
   kTextDirectoryNotWritable = 1835,
+  kTextDirectoryInUse = 1836,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

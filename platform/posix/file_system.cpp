@@ -272,6 +272,40 @@ bool IsByteLocked(const std::string& path, uint64_t offset) {
   return locked;
 }
 
+std::unique_ptr<DirectoryLock> DirectoryLock::Take(const std::string& directory, bool& busy) {
+  busy = false;
+  std::string path = WithTrailingSlash(directory) + kFileName;
+  // A holder removes the file as it lets go: a lock won on the removed file
+  // is no lock, and the file now named is tried again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      // Another user's sender holds one there.
+      busy = errno == EACCES;
+      return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      busy = errno == EWOULDBLOCK;
+      ::close(fd);
+      return nullptr;
+    }
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd, std::move(path)));
+    ::close(fd);
+  }
+  busy = true;
+  return nullptr;
+}
+
+DirectoryLock::~DirectoryLock() {
+  // Removed while still locked, so that nobody takes the lock of a file
+  // about to go.
+  ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
 bool CanOpenForReading(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -683,6 +717,28 @@ bool NameUnnamedFile(int fd, const std::string& target) {
   return false;
 }
 
+// Names a staged file target only where no file has that name: in one step
+// where the file system can (a second link, or a move that refuses to
+// replace), by a look and a move where it cannot (FAT), which the order's
+// directory lock keeps other senders out of.
+bool NameKeepingExisting(int fd, const std::string& staged, const std::string& target) {
+  if (staged.empty())
+    return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, target.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+  if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(staged.c_str(), target.c_str()) == 0) {
+    // The hidden second name only costs a look by the next cleaner.
+    ::unlink(staged.c_str());
+    return true;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  struct stat there;
+  if (::lstat(target.c_str(), &there) == 0 || errno != ENOENT) return false;
+  return ::rename(staged.c_str(), target.c_str()) == 0;
+}
+
 // Written without a name (or under a hidden, locked one where the file
 // system has no unnamed files) beside the target, moved into place only when
 // complete: the target is the whole new file or what it was before. A file
@@ -791,9 +847,10 @@ bool StagedBatch::Commit() {
     return false;
   }
   std::vector<std::string> directories;
+  // After a name that could not be given none is: files of two writers
+  // never end up side by side as if of one.
   for (HeldFile& file : held_) {
-    bool named = file.staged.empty() ? NameUnnamedFile(file.fd, file.target)
-                                     : ::rename(file.staged.c_str(), file.target.c_str()) == 0;
+    bool named = ok && NameKeepingExisting(file.fd, file.staged, file.target);
     ::close(file.fd);
     if (!named && !file.staged.empty()) ::unlink(file.staged.c_str());
     ok = ok && named;

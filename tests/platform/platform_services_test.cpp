@@ -192,34 +192,45 @@ TEST(StagedCopyTest, CopiesEveryByteInTheKernelOrThroughTheProcess) {
   }
 }
 
-// A batch's files appear only at its commit, every one whole; files never
-// committed leave the directory as it was, and a batch larger than the
-// descriptors it keeps open names its first files on the way.
-TEST(StagedBatchTest, NamesItsFilesOnlyAtCommit) {
-  for (bool commit : {true, false}) {
+// A batch's files appear only at its commit, every one whole, and never in
+// place of a file that has the name: from a name that is taken on, none of
+// the batch is given one, so that two writers' files never stand side by
+// side as if of one order. Files never committed leave the directory as it
+// was.
+TEST(StagedBatchTest, NamesItsFilesOnlyAtCommitAndNeverOverAnother) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;
+    bool commit;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"committed", {"one", "two"}, true, {"one", "two"}},
+      {"never committed", {"one", "two"}, false, {}},
+      {"a name taken last", {"one", "two", "kept"}, true, {"one", "two"}},
+      {"a name taken first", {"kept", "one", "two"}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     testing_support::TempDirectory dir;
     dir.Write("kept", "earlier");
     {
       StagedBatch batch;
-      for (const char* name : {"one", "two", "kept"}) {
+      for (const std::string& name : c.names) {
         auto file = batch.Open(dir.File(name));
         ASSERT_TRUE(file);
-        ASSERT_EQ(file->Write(std::string("new ") + name), 4 + std::strlen(name));
+        ASSERT_EQ(file->Write("new " + name), 4 + name.size());
         ASSERT_TRUE(file->Close());
       }
       EXPECT_FALSE(FileExists(dir.File("one")));
-      EXPECT_EQ(dir.Read("kept"), "earlier");
-      if (commit) {
-        EXPECT_TRUE(batch.Commit());
+      if (c.commit) {
+        EXPECT_EQ(batch.Commit(), c.named.size() == c.names.size());
       }
     }
     auto entries = ListDirectory(dir.path());
     ASSERT_TRUE(entries);
-    EXPECT_EQ(entries->size(), commit ? 3u : 1u);
-    EXPECT_EQ(dir.Read("kept"), commit ? "new kept" : "earlier");
-    if (commit) {
-      EXPECT_EQ(dir.Read("two"), "new two");
-    }
+    EXPECT_EQ(entries->size(), c.named.size() + 1);
+    EXPECT_EQ(dir.Read("kept"), "earlier");
+    for (const std::string& name : c.named) EXPECT_EQ(dir.Read(name), "new " + name);
   }
 }
 

@@ -157,6 +157,45 @@ TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
   { echo "FAIL: network names: $(ls net)"; failures=$((failures + 1)); }
 contains "$profile" "SEQChars=AB" "sequence written"
 
+# Ten senders at once into one empty directory: every order that arrives is
+# whole and its own (into a local directory only one can, the others finding
+# it there), every other is refused (the directory in use, the earlier order,
+# the network name taken), never "copied"; the history tells the same.
+mkdir senders
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  { printf 'order %d\n' "$i"; head -c 8000000 /dev/zero; } >"senders/side$i.cps"
+done
+side_by_side() {  # DIRECTORY DRIVE-TYPE
+  local directory=$1 i header slide senders=() arrived=0
+  mkdir "$directory"
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    TOZUK_DRIVE_TYPES="$home/$directory=$2" "$tozuk" send --no-preflight --no-compress \
+      --via diskette --to "$directory" "senders/side$i.cps" >"side$i.out" 2>"side$i.err" </dev/null &
+    senders+=($!)
+  done
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    if wait "${senders[$i]}"; then
+      arrived=$((arrived + 1))
+      header=$(grep -lF "side$i.cps" "$directory"/*.HDR) || { failed "$2 side by side: no header of sender $i"; continue; }
+      slide=${header%.HDR}001.SLI
+      [ "$2" = fixed ] && slide=$directory/TOZUK001.SLI
+      same "senders/side$i.cps" "$slide" "$2 side by side: the slide beside sender $i's header"
+    elif ! grep -qE "is being copied into|holds the files of an earlier order|exists!" "side$i.err"; then
+      failed "$2 side by side: sender $i was not refused: $(cat "side$i.err")"
+    fi
+  done
+  [ "$arrived" -ge 1 ] || failed "$2 side by side: no order arrived"
+  [ "$2" = remote ] || [ "$arrived" -le 1 ] || failed "$2 side by side: $arrived orders said they arrived"
+  [ "$(find "$directory" -name '*.HDR' | wc -l)" = "$arrived" ] && [ ! -e "$directory/.tozuk-order.lock" ] ||
+    failed "$2 side by side: $arrived orders arrived, the directory holds $(ls -A "$directory")"
+  "$tozuk" history --json --limit 10 >history.json
+  [ "$(jq -r '[.[] | select(.outcome != "delivered" and .outcome != "refused")] | length' history.json)" = 0 ] &&
+    [ "$(jq -r 'map(select(.outcome == "delivered")) | length' history.json)" = "$arrived" ] ||
+    failed "$2 side by side: the history says $(jq -c 'map(.outcome)' history.json)"
+}
+side_by_side side fixed
+side_by_side netside remote
+
 # With compression the order's only slide file is a ZIP archive of the files,
 # and the presentation directory is as it was.
 mkdir -p zipped
