@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/linked_content.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/process.h"
@@ -105,6 +106,7 @@ void Conversions::Start(size_t index) {
     return fail("there is no room to convert it in " + output_directory_);
   if (shell::KindOfDocument(document) == shell::DocumentKind::kPresentation) {
     if (tools_.office.empty()) return fail("it is a presentation, and " + preview::OfficeMissing());
+    results_[index].linked = LinkedContent(document);
     running->stage = Running::Stage::kOffice;
     // LibreOffice tells no progress: no line of its is a mark.
     running->run =
@@ -154,7 +156,8 @@ void Conversions::Advance(Running& running) {
   } else {
     std::string postscript = running.directory + ConvertedName(document);
     if (Publish(output, postscript)) {
-      results_[running.index] = {true, postscript, ""};
+      results_[running.index].done = true;
+      results_[running.index].postscript = postscript;
       ++finished_;
       running.run.reset();
       return;

@@ -31,6 +31,8 @@ struct Converted {
   bool done = false;
   std::string postscript;  // the file to send, in the output directory
   std::string reason;      // why it failed, for the customer
+  // What a presentation links to outside itself: left out of its slides.
+  std::vector<std::string> linked;
 };
 
 class Conversions {

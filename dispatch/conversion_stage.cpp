@@ -3,14 +3,30 @@
 #include "convert/conversion.h"
 #include "dispatch/preflight_stage.h"
 #include "platform/path_parts.h"
+#include "preview/ghostscript.h"
 #include "preview/preflight.h"
 #include "resources/string_table.h"
 #include "shell/core/document_kind.h"
 
 namespace dispatch {
+namespace {
+
+// "deck.odp: its linked content was left out, as documents from others are
+// never let fetch anything: http://..., file:///..."
+std::string LinkedContentLine(const std::string& name, const std::vector<std::string>& linked) {
+  std::string line = name +
+                     ": its linked content is missing from its slides (content that a "
+                     "document links to is never fetched):";
+  for (size_t k = 0; k < linked.size(); ++k)
+    line += (k == 0 ? " " : ", ") + preview::PlainLine(linked[k], 120);
+  return line;
+}
+
+}  // namespace
 
 bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
-                      std::unique_ptr<platform::PrivateDirectory>& holder) {
+                      std::unique_ptr<platform::PrivateDirectory>& holder,
+                      std::vector<std::string>& warnings) {
   sent = order;
   std::vector<size_t> positions;
   std::vector<std::string> documents;
@@ -41,6 +57,7 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   for (size_t k = 0; k < documents.size(); ++k) {
     const convert::Converted& result = conversions.results()[k];
     std::string name(platform::FileNamePart(documents[k]));
+    if (!result.linked.empty()) warnings.push_back(LinkedContentLine(name, result.linked));
     if (!result.done) {
       failed.push_back(name + ": " + result.reason);
       continue;

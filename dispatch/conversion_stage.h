@@ -16,8 +16,10 @@ inline constexpr const char* kConvertPrefix = "tozuk-convert-";
 // sent: the order with each document's file replaced by its PostScript,
 // kept in holder until the Send ends. False when a document could not be
 // converted (each named with its reason, and nothing sent) or Cancel
-// stopped the conversions.
+// stopped the conversions. warnings gets a line for each document whose
+// linked content was left out.
 bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
-                      std::unique_ptr<platform::PrivateDirectory>& holder);
+                      std::unique_ptr<platform::PrivateDirectory>& holder,
+                      std::vector<std::string>& warnings);
 
 }  // namespace dispatch

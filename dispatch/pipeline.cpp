@@ -48,8 +48,9 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   // Documents go as the PostScript made of them, kept until the Send ends.
   Order order;
   std::unique_ptr<platform::PrivateDirectory> converted;
-  if (!ConvertDocuments(context, given, order, converted)) return result;
-  if (!PreflightOrder(context, order.files)) return result;
+  std::vector<std::string> warnings;
+  if (!ConvertDocuments(context, given, order, converted, warnings)) return result;
+  if (!PreflightOrder(context, order.files, warnings)) return result;
   // Found half-way, an unreadable file would leave a header alone at the
   // destination (and the preflight may be off).
   for (const filelist::OrderFile& file : order.files)

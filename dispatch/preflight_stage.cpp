@@ -63,8 +63,12 @@ intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<st
       });
 }
 
-bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files) {
-  if (!context.preflight || files.empty()) return true;
+bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files,
+                    const std::vector<std::string>& warnings) {
+  if (!context.preflight || files.empty()) {
+    if (context.preflight_warned && !warnings.empty()) context.preflight_warned(warnings);
+    return true;
+  }
   std::vector<std::string> paths;
   for (const filelist::OrderFile& file : files) paths.push_back(file.path);
   preview::Preflight preflight(paths, context.ghostscript, context.preflight_limits,
@@ -74,7 +78,7 @@ bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderF
                                 [&preflight] { return preflight.checked(); }, preflight.total(),
                                 resources::kTextCheckingSlides}))
     return false;
-  std::vector<std::string> failed, warned;
+  std::vector<std::string> failed, warned = warnings;
   for (size_t k = 0; k < paths.size(); ++k) {
     const preview::FileCheck& check = preflight.results()[k];
     std::string name(platform::FileNamePart(paths[k]));

@@ -28,7 +28,10 @@ bool RunUnderStatus(DispatchContext& context, const StatusWork& work);
 intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<std::string>& lines,
                                   bool may_send_anyway);
 
-// True when the order may go: every file passed, or Send Anyway.
-bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files);
+// True when the order may go: every file passed, or Send Anyway. The
+// warnings (of the conversions) are told with the preflight's own; without
+// the preflight, only where no window is asked.
+bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files,
+                    const std::vector<std::string>& warnings);
 
 }  // namespace dispatch

@@ -90,6 +90,9 @@ bool DeleteFile(const std::string& path);
 // A second name for the file (a hard link), or a copy where the file system
 // has no links; false when neither can be made.
 bool LinkOrCopyFile(const std::string& from, const std::string& to);
+// The path with every symbolic link and "." or ".." resolved; nullopt when
+// it names nothing.
+std::optional<std::string> ResolvedPath(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Creates the directory and any missing parents (mode 0700 for new ones).
 bool MakeDirectories(const std::string& path);

@@ -56,15 +56,27 @@ class LimitedProgram {
   virtual const std::string& scratch_directory() const = 0;
 };
 
+// Where a program that reads documents from others may reach: no network
+// at all, and of the files only the system's (programs, libraries, fonts,
+// settings) and the user's fonts to read, its input to read, and its
+// scratch directory and the writable directories to write. What a document
+// links to elsewhere is never loaded. Where the kernel offers no way to
+// shut a program in, it runs as others do.
+struct Confinement {
+  std::vector<std::string> writable;
+};
+
 // Starts argv[0] (a path) with the arguments, never through a shell, in its
 // scratch directory (its working directory and $TMPDIR), in a process group
 // of its own that ends with this program, without core files; nullptr when
 // it cannot be started. input, when given, is a regular file linked into
-// the scratch directory as kLimitedInputName.
+// the scratch directory as kLimitedInputName. With a confinement, shut in
+// as that says.
 std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::string>& argv,
                                                     const ProgramLimits& limits,
                                                     LineWatcher watcher = {},
-                                                    const std::string& input = {});
+                                                    const std::string& input = {},
+                                                    const Confinement* confinement = nullptr);
 
 // The number of processors this program may use.
 int UsableProcessors();

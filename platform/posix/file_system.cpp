@@ -319,6 +319,14 @@ bool CreateFileIfMissing(const std::string& path) {
   return ::close(fd) == 0;
 }
 
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string kept = resolved;
+  ::free(resolved);
+  return kept;
+}
+
 bool LinkOrCopyFile(const std::string& from, const std::string& to) {
   // The second name is of the file itself, wherever a symbolic link the
   // customer chose points.

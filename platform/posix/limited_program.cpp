@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/argument_vector.h"
+#include "platform/posix/confinement.h"
 #include "platform/posix/tied_child.h"
 
 extern char** environ;
@@ -36,6 +37,32 @@ int64_t ProcessorMs(pid_t pid) {
   timespec used;
   if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;
   return int64_t{used.tv_sec} * 1000 + used.tv_nsec / 1000000;
+}
+
+// A confined run's reach: its scratch directory and the writable ones, its
+// input, and the user's fonts (as fontconfig finds them).
+ConfinementPaths ConfinedPaths(const Confinement& confinement, const PrivateDirectory& scratch,
+                               const std::string& input) {
+  ConfinementPaths paths;
+  paths.writable = confinement.writable;
+  paths.writable.push_back(scratch.path());
+  if (!input.empty()) paths.readable.push_back(input);
+  auto directory = [](const char* variable, const char* fallback) -> std::string {
+    const char* set = ::getenv(variable);
+    if (set != nullptr && *set == '/') return set;
+    const char* home = ::getenv("HOME");
+    return home != nullptr && *home == '/' ? std::string(home) + fallback : std::string();
+  };
+  const std::string home = directory("HOME", "");
+  const std::string data = directory("XDG_DATA_HOME", "/.local/share");
+  const std::string config = directory("XDG_CONFIG_HOME", "/.config");
+  if (!data.empty()) paths.readable.push_back(data + "/fonts");
+  if (!config.empty()) paths.readable.push_back(config + "/fontconfig");
+  if (!home.empty()) {
+    paths.readable.push_back(home + "/.fonts");
+    paths.readable.push_back(home + "/.fonts.conf");
+  }
+  return paths;
 }
 
 class PosixLimitedProgram final : public LimitedProgram {
@@ -173,7 +200,8 @@ class PosixLimitedProgram final : public LimitedProgram {
 
 std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::string>& argv,
                                                     const ProgramLimits& limits,
-                                                    LineWatcher watcher, const std::string& input) {
+                                                    LineWatcher watcher, const std::string& input,
+                                                    const Confinement* confinement) {
   if (argv.empty()) return nullptr;
   auto scratch = PrivateDirectory::Create(kLimitedRunPrefix);
   if (!scratch) return nullptr;
@@ -221,9 +249,15 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   setup.directory = scratch->path().c_str();
   setup.limits = {
       {RLIMIT_AS, limits.memory_bytes}, {RLIMIT_FSIZE, limits.file_bytes}, {RLIMIT_CORE, 0}};
+  if (confinement != nullptr) {
+    setup.confined = true;
+    setup.confinement_ruleset =
+        MakeConfinementRuleset(ConfinedPaths(*confinement, *scratch, input));
+  }
   int error = 0;
   pid_t pid = StartTiedChild(arguments[0], arguments.data(), environment.data(), setup, error);
-  for (int fd : {null, out[1], err[1]}) ::close(fd);
+  for (int fd : {null, out[1], err[1], setup.confinement_ruleset})
+    if (fd >= 0) ::close(fd);
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);

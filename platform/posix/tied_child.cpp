@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/confinement.h"
+
 namespace platform {
 
 pid_t StartTiedChild(const char* path, char* const argv[], char* const envp[],
@@ -39,6 +41,7 @@ pid_t StartTiedChild(const char* path, char* const argv[], char* const envp[],
     for (int target = 0; target < 3; ++target)
       if (wanted[target] >= 0 && ::dup2(wanted[target], target) < 0) fail(errno);
     if (setup.directory != nullptr && ::chdir(setup.directory) != 0) fail(errno);
+    if (setup.confined && !EnterConfinement(setup.confinement_ruleset)) fail(errno);
     ::execve(path, argv, envp);
     fail(errno);
   }

@@ -18,6 +18,10 @@ struct ChildSetup {
   int stdin_fd = -1, stdout_fd = -1, stderr_fd = -1;
   const char* directory = nullptr;               // its working directory
   std::vector<std::pair<int, uint64_t>> limits;  // setrlimit's resources and values
+  // Shut in before the exec (see confinement.h), with this ruleset (-1:
+  // none the kernel can apply).
+  bool confined = false;
+  int confinement_ruleset = -1;
 };
 
 // Starts path with argv and envp; the child's pid, or -1 with error set to

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "preview/ghostscript.h"
 #include "preview/preview_renderer.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_directory.h"
 
 namespace convert {
@@ -153,6 +155,118 @@ TEST_F(ConversionTest, ThePreviewDrawsADocumentsFirstPage) {
   preview::PreviewRenderer::Shown shown = draw(without_office, Document("deck.pptx"));
   EXPECT_TRUE(shown.picture.empty());
   EXPECT_NE(shown.reason.find("libreoffice-impress-nogui"), std::string::npos) << shown.reason;
+}
+
+// The pure red pixels of a file's pages drawn at 20 dpi: the linked
+// picture's colour, which nothing else on the slides has.
+size_t RedPixels(const std::string& path) {
+  std::string pixels =
+      Output("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r20 -o - -f '" + path + "'");
+  size_t red = 0;
+  for (size_t at = 0; pixels.compare(at, 2, "P6") == 0;) {
+    // Its header: "P6", then width, height and the largest value, with
+    // comment lines between; one white space before the pixels.
+    at += 2;
+    int numbers[3] = {};
+    for (int& number : numbers) {
+      while (at < pixels.size() &&
+             (std::isspace(static_cast<unsigned char>(pixels[at])) || pixels[at] == '#'))
+        at = pixels[at] == '#' ? pixels.find('\n', at) : at + 1;
+      while (at < pixels.size() && std::isdigit(static_cast<unsigned char>(pixels[at])))
+        number = number * 10 + (pixels[at++] - '0');
+    }
+    ++at;
+    const size_t end = std::min(pixels.size(), at + size_t{3} * numbers[0] * numbers[1]);
+    for (; at + 2 < end; at += 3)
+      if (static_cast<unsigned char>(pixels[at]) > 200 &&
+          static_cast<unsigned char>(pixels[at + 1]) < 60 &&
+          static_cast<unsigned char>(pixels[at + 2]) < 60)
+        ++red;
+    at = end;
+  }
+  return red;
+}
+
+// An .odp of one slide showing a picture linked at reference.
+void WriteLinkingOdp(testing_support::TempDirectory& dir, const std::string& name,
+                     const std::string& reference) {
+  const std::string work = name + ".parts";
+  fs::create_directories(dir.File(work + "/META-INF"));
+  dir.Write(work + "/mimetype", "application/vnd.oasis.opendocument.presentation");
+  dir.Write(work + "/META-INF/manifest.xml",
+            R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
+<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>)");
+  dir.Write(work + "/content.xml",
+            R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">
+<office:body><office:presentation><draw:page draw:name="one">
+<draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="10cm"><draw:image xlink:href=")" +
+                reference +
+                R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
+<draw:frame svg:x="2cm" svg:y="14cm" svg:width="10cm" svg:height="2cm"><draw:text-box><text:p><text:a xlink:href="https://example.com/">A hyperlink is no content</text:a></text:p></draw:text-box></draw:frame>
+</draw:page></office:presentation></office:body></office:document-content>)");
+  Output("cd '" + dir.File(work) + "' && zip -q -X -0 ../" + name +
+         " mimetype && zip -q -X -r ../" + name + " content.xml META-INF");
+}
+
+// A document from someone else that links a picture on a web server or in
+// the user's files: LibreOffice never fetches it (no connection reaches the
+// server, converting or previewing), the PostScript holds no picture, and
+// the result names what was left out; a hyperlink is not named.
+TEST_F(ConversionTest, LinkedContentIsNeverFetchedAndIsNamed) {
+  testing_support::LoopbackListener server;
+  testing_support::TempDirectory dir;
+  // A picture of the user's, and a drawing that holds one.
+  Output("cd '" + dir.path() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r20 " +
+         "-o picture.png -c '1 0 0 setrgbcolor clippath fill showpage'");
+  std::string png = Bytes(dir.File("picture.png"));
+  ASSERT_EQ(png.substr(0, 4), "\x89PNG") << "Ghostscript made no picture";
+  std::string encoded = Output("base64 -w0 '" + dir.File("picture.png") + "'");
+  dir.Write(
+      "drawing.svg",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="200"><image width="200" height="200" xlink:href="data:image/png;base64,)" +
+          encoded + R"("/></svg>)");
+  const std::string web = "http://127.0.0.1:" + std::to_string(server.port()) + "/picture.png";
+  const std::string local = "file://" + dir.File("picture.png");
+  const std::string drawing = "file://" + dir.File("drawing.svg");
+  WriteLinkingOdp(dir, "web.odp", web);
+  WriteLinkingOdp(dir, "local.odp", local);
+  WriteLinkingOdp(dir, "drawing.odp", drawing);
+  // The same picture in a .pptx, linked by an external relationship.
+  Output("cd '" + dir.path() + "' && " + "soffice --headless -env:UserInstallation=file://" +
+         dir.File("profile") +
+         " --convert-to pptx local.odp >/dev/null && mkdir pptx && cd pptx && " +
+         "unzip -q ../local.pptx && sed -i 's|Target=\"../media/[^\"]*\"|Target=\"" + web +
+         "\" TargetMode=\"External\"|' ppt/slides/_rels/slide1.xml.rels && " +
+         "sed -i 's|r:embed=|r:link=|' ppt/slides/slide1.xml && rm -r ppt/media && " +
+         "zip -q -X -r ../web.pptx .");
+  ASSERT_NE(Bytes(dir.File("pptx/ppt/slides/_rels/slide1.xml.rels")).find("External"),
+            std::string::npos)
+      << "no linking .pptx was made";
+
+  struct Case {
+    const char* document;
+    std::string linked;
+  } cases[] = {{"web.odp", web}, {"local.odp", local}, {"drawing.odp", drawing}, {"web.pptx", web}};
+  std::vector<std::string> documents;
+  for (const Case& c : cases) documents.push_back(dir.File(c.document));
+  std::vector<Converted> results = Convert(documents);
+  for (size_t k = 0; k < documents.size(); ++k) {
+    SCOPED_TRACE(cases[k].document);
+    ASSERT_TRUE(results[k].done) << results[k].reason;
+    EXPECT_EQ(results[k].linked, std::vector<std::string>{cases[k].linked});
+    EXPECT_EQ(RedPixels(results[k].postscript), 0u) << "the picture was sent";
+  }
+  EXPECT_FALSE(server.Connected()) << "a conversion fetched the picture";
+
+  preview::PreviewRenderer renderer(preview::FindGhostscript(), 36, {});
+  renderer.Request(dir.File("web.odp"));
+  while (!renderer.Poll()) {
+  }
+  EXPECT_FALSE(server.Connected()) << "the preview fetched the picture";
 }
 
 }  // namespace

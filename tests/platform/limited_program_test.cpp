@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "tests/support/loopback_listener.h"
+#include "tests/support/temp_directory.h"
 
 namespace platform {
 namespace {
@@ -63,6 +67,49 @@ TEST(LimitedProgramTest, WhatTheProgramStartedEndsWithIt) {
   std::string child = run->output().substr(0, run->output().find('\n'));
   ASSERT_FALSE(child.empty());
   EXPECT_TRUE(Ends(child)) << "its child " << child << " runs on";
+}
+
+// Shut in, a program reads its input and the system's files and writes its
+// scratch directory and the directories given, and nothing else of the
+// user's: no file beside its input, no directory not given, no server.
+TEST(LimitedProgramTest, AConfinedProgramReachesOnlyWhatItIsGiven) {
+  testing_support::TempDirectory dir;
+  testing_support::LoopbackListener server;
+  dir.Write("input", "the input");
+  dir.Write("secret", "the user's");
+  std::filesystem::create_directories(dir.File("profile"));
+  std::filesystem::create_directories(dir.File("elsewhere"));
+  const std::string steps[] = {
+      "cat input; echo",
+      "head -c 9 /etc/passwd >/dev/null && echo system-read",
+      "cat '" + dir.File("secret") + "' 2>/dev/null && echo",
+      "echo x >'" + dir.File("profile/made") + "' && echo given-written",
+      "echo x >scratch && echo scratch-written",
+      "(echo x >'" + dir.File("elsewhere/made") + "') 2>/dev/null && echo elsewhere-written",
+      "(exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(server.port()) +
+          ") 2>/dev/null && echo connected",
+  };
+  std::string script;
+  for (const std::string& step : steps) script += step + "; ";
+  auto check = [&] {
+    for (bool confined : {false, true}) {
+      SCOPED_TRACE(confined ? "confined" : "not confined");
+      Confinement confinement{{dir.File("profile")}};
+      std::unique_ptr<LimitedProgram> run =
+          StartLimitedProgram({"/bin/bash", "-c", script}, ProgramLimits{}, {}, dir.File("input"),
+                              confined ? &confinement : nullptr);
+      ASSERT_NE(run, nullptr);
+      ASSERT_TRUE(run->Wait(20000));
+      EXPECT_EQ(run->output(),
+                confined ? "the input\nsystem-read\ngiven-written\nscratch-written\n"
+                         : "the input\nsystem-read\nthe user's\ngiven-written\nscratch-written\n"
+                           "elsewhere-written\nconnected\n");
+      EXPECT_EQ(server.Connected(), !confined);
+    }
+  };
+  // The network is shut differently for root and for a user.
+  check();
+  testing_support::AsUnprivilegedUser(dir.path(), check);
 }
 
 }  // namespace
