@@ -134,8 +134,8 @@ void Conversions::Advance(Running& running) {
   const std::string output = office ? preview::OfficePdf(run) : PostScriptMade(run, *running.said);
   std::string reason;
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
-    reason = converter + " did not convert it within " + std::to_string(limits.seconds) +
-             " s of processor time" + (office ? "" : " a page");
+    reason = converter + " did not convert it " +
+             preview::LimitReached(run, limits, office ? "" : " a page");
   } else if (output.empty()) {
     std::string said = running.said->Best();
     reason = converter + " could not convert it" + (said.empty() ? "" : ": " + said);

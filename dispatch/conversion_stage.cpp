@@ -44,10 +44,13 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   }
   convert::ConversionTools tools = convert::FindConversionTools();
   if (!context.ghostscript.empty()) tools.ghostscript = context.ghostscript;
+  // Side by side, LibreOffice's runs share the machine's memory.
+  preview::OfficeShare share = preview::ShareOfMachine(
+      platform::UsableMemory(), std::min(platform::UsableProcessors(), preview::kMostAtOnce));
   convert::ConversionLimits limits;
   limits.ghostscript = context.preflight_limits;
-  convert::Conversions conversions(documents, holder->path(), tools, limits,
-                                   std::min(platform::UsableProcessors(), preview::kMostAtOnce));
+  limits.office = share.limits;
+  convert::Conversions conversions(documents, holder->path(), tools, limits, share.at_once);
   if (!RunUnderStatus(context, {[&conversions](int ms) { return conversions.Step(ms); },
                                 [&conversions] { conversions.Cancel(); },
                                 [&conversions] { return conversions.finished(); },

@@ -15,7 +15,8 @@ namespace platform {
 struct ProgramLimits {
   // The processor time it may take up to its first mark of progress (for
   // Ghostscript a page done), and from each mark to the next: a loop ends,
-  // and a long file that keeps making progress is not cut off.
+  // and a long file that keeps making progress is not cut off. The time of
+  // every process of its group counts, what it started as much as itself.
   int seconds = 10;
   // The wall time, as many times that: a program that waits rather than
   // works ends too, and one on a busy machine still has its time.
@@ -48,6 +49,9 @@ class LimitedProgram {
   virtual void Kill() = 0;
 
   virtual LimitedEnd end() const = 0;
+  // Of a run ended at its limits: true when its time on the wall clock
+  // ran out, false when its processor time did.
+  virtual bool ended_by_wall_clock() const = 0;
   virtual int exit_status() const = 0;
   // What it printed, each cut at 64 KB (the watcher sees all of it).
   virtual const std::string& output() const = 0;
@@ -80,5 +84,8 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
 
 // The number of processors this program may use.
 int UsableProcessors();
+// The memory this program's runs may share: the machine's, or less where
+// its control group has less.
+uint64_t UsableMemory();
 
 }  // namespace platform

@@ -95,6 +95,13 @@ std::string PlainLine(std::string_view line, size_t most) {
   return shown;
 }
 
+std::string LimitReached(const platform::LimitedProgram& run, const platform::ProgramLimits& limits,
+                         std::string_view per) {
+  if (run.ended_by_wall_clock())
+    return "within " + std::to_string(limits.seconds * std::max(1, limits.wall_factor)) + " s";
+  return "within " + std::to_string(limits.seconds) + " s of processor time" + std::string(per);
+}
+
 std::string FindGhostscript() { return platform::FindOnPath("gs", true); }
 
 bool StartsLikePostScript(const std::string& path) {
@@ -184,9 +191,8 @@ FileCheck CheckResult(const RunningCheck& running, const platform::ProgramLimits
   check.page_shapes = seen.page_shapes;
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
     check.verdict = Verdict::kTimedOut;
-    check.reason = "Ghostscript did not finish page " + std::to_string(seen.pages + 1) +
-                   " within " + std::to_string(limits.seconds) + " s of processor time (or " +
-                   std::to_string(limits.seconds * limits.wall_factor) + " s in all)";
+    check.reason = "Ghostscript did not finish page " + std::to_string(seen.pages + 1) + " " +
+                   LimitReached(run, limits);
     return check;
   }
   if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 || !seen.error.empty()) {

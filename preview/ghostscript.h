@@ -17,6 +17,12 @@ namespace preview {
 // characters, each byte outside printable ASCII shown as '?'.
 std::string PlainLine(std::string_view line, size_t most);
 
+// The limit that ended a run, for a message: "within 120 s of processor
+// time" (with per after it, as " a page") or, where the wall clock ended
+// it, "within 360 s".
+std::string LimitReached(const platform::LimitedProgram& run, const platform::ProgramLimits& limits,
+                         std::string_view per = "");
+
 // The gs program along PATH; empty when Ghostscript is not installed.
 std::string FindGhostscript();
 

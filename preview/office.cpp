@@ -1,5 +1,6 @@
 #include "preview/office.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -65,6 +66,7 @@ class OfficeRun final : public platform::LimitedProgram {
   }
   void Kill() override { run_->Kill(); }
   platform::LimitedEnd end() const override { return run_->end(); }
+  bool ended_by_wall_clock() const override { return run_->ended_by_wall_clock(); }
   int exit_status() const override { return run_->exit_status(); }
   const std::string& output() const override { return run_->output(); }
   const std::string& errors() const override { return run_->errors(); }
@@ -107,6 +109,16 @@ std::unique_ptr<platform::LimitedProgram> StartOfficeToPdf(const std::string& of
   std::unique_ptr<platform::LimitedProgram> first = start();
   if (first == nullptr) return nullptr;
   return std::make_unique<OfficeRun>(std::move(start), std::move(first));
+}
+
+OfficeShare ShareOfMachine(uint64_t memory_bytes, int processors) {
+  OfficeShare share{std::max(1, processors), kOfficeLimits};
+  if (memory_bytes == 0) return share;  // not known: as much as it may take
+  share.at_once = static_cast<int>(std::clamp<uint64_t>(memory_bytes / kOfficeLeastMemory, 1,
+                                                        static_cast<uint64_t>(share.at_once)));
+  share.limits.memory_bytes = std::clamp(memory_bytes / static_cast<uint64_t>(share.at_once),
+                                         kOfficeLeastMemory, kOfficeLimits.memory_bytes);
+  return share;
 }
 
 std::string OfficePdf(const platform::LimitedProgram& run) {

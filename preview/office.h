@@ -18,8 +18,21 @@ std::string FindOffice();
 std::string OfficeMissing();
 
 // LibreOffice tells no progress: its seconds are the whole conversion's.
+// Its address space at most (a heavy deck), and at least (below that a
+// deck of some size fails).
 inline constexpr platform::ProgramLimits kOfficeLimits{120, 3, uint64_t{8} << 30,
                                                        uint64_t{512} << 20};
+inline constexpr uint64_t kOfficeLeastMemory = uint64_t{2} << 30;
+
+// Conversions side by side on a machine: how many at once (at most one a
+// processor), and LibreOffice's limits in each, their address spaces
+// together no more than the memory; one runs, with the least, on a machine
+// that has less.
+struct OfficeShare {
+  int at_once;
+  platform::ProgramLimits limits;
+};
+OfficeShare ShareOfMachine(uint64_t memory_bytes, int processors);
 
 // The presentation made into input.pdf in the run's scratch directory, with
 // its profile in profile_directory (made at the first run, kept).

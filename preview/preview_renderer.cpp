@@ -42,7 +42,7 @@ void PreviewRenderer::Request(const std::string& path) {
     if (!office_profile_) office_profile_ = platform::PrivateDirectory::Create(kPreviewPrefix);
     if (office_profile_)
       office_run_ =
-          StartOfficeToPdf(office_, path, office_profile_->path() + "profile", kOfficeLimits);
+          StartOfficeToPdf(office_, path, office_profile_->path() + "profile", office_limits_);
     ++renders_;
     if (office_run_ == nullptr) {
       ready_ = Shown{path, "", "No preview: LibreOffice cannot be started."};
@@ -76,8 +76,8 @@ void PreviewRenderer::RenderOfficePdf() {
   std::string pdf = OfficePdf(*office_run_);
   if (pdf.empty()) {
     Show("", office_run_->end() == platform::LimitedEnd::kKilledAtLimit
-                 ? "No preview: LibreOffice did not convert it within " +
-                       std::to_string(kOfficeLimits.seconds) + " s."
+                 ? "No preview: LibreOffice did not convert it " +
+                       LimitReached(*office_run_, office_limits_) + "."
                  : "No preview: LibreOffice cannot convert the file.");
     return;
   }
@@ -92,8 +92,7 @@ std::optional<PreviewRenderer::Shown> PreviewRenderer::Poll() {
     std::string reason;
     if (picture.empty())
       reason = run_->end() == platform::LimitedEnd::kKilledAtLimit
-                   ? "No preview: Ghostscript did not finish within " +
-                         std::to_string(limits_.seconds) + " s of processor time."
+                   ? "No preview: Ghostscript did not finish " + LimitReached(*run_, limits_) + "."
                    : "No preview: Ghostscript cannot render the file.";
     Show(std::move(picture), std::move(reason));
   }

@@ -57,6 +57,8 @@ class PreviewRenderer {
   std::string office_;
   int dpi_;
   platform::ProgramLimits limits_;
+  // One LibreOffice at a time, within the machine's memory.
+  platform::ProgramLimits office_limits_ = ShareOfMachine(platform::UsableMemory(), 1).limits;
   std::unique_ptr<platform::PrivateDirectory> office_profile_;
   std::unique_ptr<platform::LimitedProgram> office_run_;
   std::unique_ptr<platform::LimitedProgram> run_;

@@ -1,5 +1,6 @@
 #include "platform/limited_program.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -11,7 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/posix/argument_vector.h"
@@ -31,13 +35,44 @@ int64_t NowMs() {
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-// The processor time the process has taken, in ms; 0 once it is gone.
-int64_t ProcessorMs(pid_t pid) {
-  clockid_t clock;
-  timespec used;
-  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;
-  return int64_t{used.tv_sec} * 1000 + used.tv_nsec / 1000000;
+// The processor time the processes of the group have taken, in ms: each
+// one's own and its ended children's that it waited for (LibreOffice's
+// launcher waits for the program that works).
+int64_t GroupProcessorMs(pid_t group) {
+  static const long kTicksPerSecond = ::sysconf(_SC_CLK_TCK);
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr) return 0;
+  int64_t ticks = 0;
+  while (const dirent* entry = ::readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[1024];
+    ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) continue;
+    text[got] = '\0';
+    // After the name in parentheses (which may hold anything): the state,
+    // the parent, the group, ... the times from the 14th field on.
+    const char* after_name = std::strrchr(text, ')');
+    if (after_name == nullptr) continue;
+    long member_of = 0;
+    unsigned long long user = 0, system = 0;
+    long long children_user = 0, children_system = 0;
+    if (std::sscanf(after_name + 2,
+                    "%*c %*d %ld %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld", &member_of,
+                    &user, &system, &children_user, &children_system) == 5 &&
+        member_of == group)
+      ticks += static_cast<int64_t>(user + system) + children_user + children_system;
+  }
+  ::closedir(processes);
+  return kTicksPerSecond > 0 ? ticks * 1000 / kTicksPerSecond : 0;
 }
+
+// How often the group's time is looked at: a look reads every process's
+// state, and the limits are seconds.
+constexpr int64_t kProcessorLookMs = 200;
 
 // A confined run's reach: its scratch directory and the writable ones, its
 // input, and the user's fonts (as fontconfig finds them).
@@ -91,7 +126,12 @@ class PosixLimitedProgram final : public LimitedProgram {
       Drain();
       if (Reap(WNOHANG)) return true;
       int64_t now = NowMs();
-      if (now >= wall_deadline_ || ProcessorMs(pid_) >= processor_deadline_) {
+      if (now >= next_processor_look_) {
+        processor_ms_ = GroupProcessorMs(pid_);
+        next_processor_look_ = now + kProcessorLookMs;
+      }
+      if (now >= wall_deadline_ || processor_ms_ >= processor_deadline_) {
+        by_wall_clock_ = processor_ms_ < processor_deadline_;
         Kill();
         end_ = LimitedEnd::kKilledAtLimit;
         return true;
@@ -119,16 +159,19 @@ class PosixLimitedProgram final : public LimitedProgram {
   }
 
   LimitedEnd end() const override { return end_; }
+  bool ended_by_wall_clock() const override { return by_wall_clock_; }
   int exit_status() const override { return status_; }
   const std::string& output() const override { return kept_[0]; }
   const std::string& errors() const override { return kept_[1]; }
   const std::string& scratch_directory() const override { return scratch_->path(); }
 
  private:
-  // A new interval of its time, from a mark of progress (or its start).
+  // A new interval of its time, from a mark of progress (or its start),
+  // counted from its time at the last look: a program that marks every
+  // page costs no look a page.
   void StartInterval() {
     int64_t allowed = int64_t{limits_.seconds} * 1000;
-    processor_deadline_ = ProcessorMs(pid_) + allowed;
+    processor_deadline_ = processor_ms_ + allowed;
     wall_deadline_ = NowMs() + allowed * std::max(1, limits_.wall_factor);
   }
 
@@ -190,6 +233,8 @@ class PosixLimitedProgram final : public LimitedProgram {
   ProgramLimits limits_;
   LineWatcher watcher_;
   int64_t processor_deadline_ = 0, wall_deadline_ = 0;
+  int64_t processor_ms_ = 0, next_processor_look_ = 0;
+  bool by_wall_clock_ = false;
   LimitedEnd end_ = LimitedEnd::kRunning;
   int status_ = -1;
   std::string kept_[2];
@@ -267,6 +312,20 @@ std::unique_ptr<LimitedProgram> StartLimitedProgram(const std::vector<std::strin
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
   return std::make_unique<PosixLimitedProgram>(pid, out[0], err[0], std::move(scratch), limits,
                                                std::move(watcher));
+}
+
+uint64_t UsableMemory() {
+  long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGESIZE);
+  uint64_t memory = pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : 0;
+  // A control group's limit (version 2: "0::/path" in /proc/self/cgroup).
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);) {
+    if (!line.starts_with("0::")) continue;
+    std::ifstream limit("/sys/fs/cgroup" + line.substr(3) + "/memory.max");
+    uint64_t bytes = 0;
+    if (limit >> bytes && bytes > 0 && (memory == 0 || bytes < memory)) memory = bytes;
+  }
+  return memory;
 }
 
 int UsableProcessors() {

@@ -41,7 +41,14 @@ pid_t StartTiedChild(const char* path, char* const argv[], char* const envp[],
     for (int target = 0; target < 3; ++target)
       if (wanted[target] >= 0 && ::dup2(wanted[target], target) < 0) fail(errno);
     if (setup.directory != nullptr && ::chdir(setup.directory) != 0) fail(errno);
-    if (setup.confined && !EnterConfinement(setup.confinement_ruleset)) fail(errno);
+    if (setup.confined) {
+      if (!EnterConfinement(setup.confinement_ruleset)) fail(errno);
+      // Kept across a user namespace of its own, as the kernel keeps it
+      // where the credentials stay a subset; set again so that no kernel
+      // that clears it leaves the child untied.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+    }
     ::execve(path, argv, envp);
     fail(errno);
   }

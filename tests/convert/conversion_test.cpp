@@ -74,8 +74,9 @@ class ConversionTest : public ::testing::Test {
 
   // Converts the documents; their results.
   std::vector<Converted> Convert(const std::vector<std::string>& documents,
-                                 ConversionTools tools = FindConversionTools()) {
-    Conversions conversions(documents, output_.path(), tools, {}, 2);
+                                 ConversionTools tools = FindConversionTools(),
+                                 ConversionLimits limits = {}) {
+    Conversions conversions(documents, output_.path(), tools, limits, 2);
     while (!conversions.Step(100)) {
     }
     EXPECT_EQ(conversions.finished(), documents.size());
@@ -118,21 +119,27 @@ TEST_F(ConversionTest, DocumentsBecomePostScriptOfTheirPagesAndSizesUnchanged) {
   }
 }
 
-// What cannot be converted says why, naming the tool or package it needs.
+// What cannot be converted says why, naming the tool or package it needs,
+// or the limit that ended it.
 TEST_F(ConversionTest, AFailureSaysWhyAndAMissingConverterNamesItsPackage) {
   output_.Write("broken.pdf", "%PDF-1.4\nnot a PDF at all\n");
+  ConversionLimits no_time;
+  no_time.office.seconds = 0;
   struct Case {
     std::string document;
     ConversionTools tools;
     std::string reason;
+    ConversionLimits limits = {};
   } cases[] = {
       {output_.File("broken.pdf"), FindConversionTools(), "Ghostscript could not convert it"},
       {Document("deck.odp"), {FindConversionTools().ghostscript, ""}, "libreoffice-impress-nogui"},
       {Document("deck.pdf"), {"", ""}, "Debian package ghostscript"},
       {output_.File("missing.pdf"), FindConversionTools(), "it cannot be read"},
+      {Document("deck.odp"), FindConversionTools(),
+       "LibreOffice did not convert it within 0 s of processor time", no_time},
   };
   for (const Case& c : cases) {
-    std::vector<Converted> results = Convert({c.document}, c.tools);
+    std::vector<Converted> results = Convert({c.document}, c.tools, c.limits);
     EXPECT_FALSE(results[0].done) << c.document;
     EXPECT_NE(results[0].reason.find(c.reason), std::string::npos) << results[0].reason;
   }
@@ -155,6 +162,27 @@ TEST_F(ConversionTest, ThePreviewDrawsADocumentsFirstPage) {
   preview::PreviewRenderer::Shown shown = draw(without_office, Document("deck.pptx"));
   EXPECT_TRUE(shown.picture.empty());
   EXPECT_NE(shown.reason.find("libreoffice-impress-nogui"), std::string::npos) << shown.reason;
+}
+
+// LibreOffice's runs side by side take no more address space together than
+// the machine has, each at least what a deck needs and at most the ceiling;
+// where the memory is not known, the ceiling and a run a processor.
+TEST(OfficeShareTest, RunsSideBySideShareTheMachinesMemory) {
+  constexpr uint64_t kGb = uint64_t{1} << 30;
+  struct Case {
+    uint64_t memory;
+    int processors, at_once;
+    uint64_t each;
+  } cases[] = {
+      {64 * kGb, 8, 8, 8 * kGb}, {16 * kGb, 8, 8, 2 * kGb}, {24 * kGb, 8, 8, 3 * kGb},
+      {8 * kGb, 8, 4, 2 * kGb},  {1 * kGb, 2, 1, 2 * kGb},  {0, 4, 4, 8 * kGb},
+  };
+  for (const Case& c : cases) {
+    preview::OfficeShare share = preview::ShareOfMachine(c.memory, c.processors);
+    EXPECT_EQ(share.at_once, c.at_once) << c.memory / kGb << " GB";
+    EXPECT_EQ(share.limits.memory_bytes, c.each) << c.memory / kGb << " GB";
+    EXPECT_EQ(share.limits.seconds, preview::kOfficeLimits.seconds);
+  }
 }
 
 // The pure red pixels of a file's pages drawn at 20 dpi: the linked

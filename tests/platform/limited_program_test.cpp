@@ -25,17 +25,23 @@ std::unique_ptr<LimitedProgram> RunShell(const std::string& script, int seconds,
   return StartLimitedProgram({"/bin/sh", "-c", script}, limits);
 }
 
+// The processor time is the whole group's: a program whose child works
+// while it only waits ends at the processor limit, long before the wall
+// clock's, and says which limit ended it.
 TEST(LimitedProgramTest, TheWallClockAllowsTheProcessorTimeManyTimesOver) {
   struct Case {
     const char* script;
     int wall_factor;
     LimitedEnd end;
+    bool by_wall_clock;
   } cases[] = {
       // Two seconds off the processor, beside a second of processor time:
       // within six times that on the wall clock.
-      {"sleep 2; echo done", 6, LimitedEnd::kExited},
+      {"sleep 2; echo done", 6, LimitedEnd::kExited, false},
       // Waiting without end: ended at the ceiling, twice the second.
-      {"sleep 60", 2, LimitedEnd::kKilledAtLimit},
+      {"sleep 60", 2, LimitedEnd::kKilledAtLimit, true},
+      // A child that loops while the program waits for it.
+      {"sh -c 'while :; do :; done' & wait", 60, LimitedEnd::kKilledAtLimit, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -44,6 +50,9 @@ TEST(LimitedProgramTest, TheWallClockAllowsTheProcessorTimeManyTimesOver) {
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->Wait(30000));
     EXPECT_EQ(run->end(), c.end);
+    if (c.end == LimitedEnd::kKilledAtLimit) {
+      EXPECT_EQ(run->ended_by_wall_clock(), c.by_wall_clock);
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
 }

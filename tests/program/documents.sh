@@ -54,6 +54,53 @@ jq -e --arg size "$(stat -c %s kept/deck.pptx.ps)" --arg sha "$(sha256sum kept/d
   '.files[2].sent.size == ($size | tonumber) and .files[2].sent.sha256 == $sha
    and .files[2].sha256 != $sha' history.json >/dev/null || failed "the history's JSON: $(cat history.json)"
 
+# Killed during a presentation's conversion, tozuk leaves no LibreOffice
+# running: every program of the conversion ends with it.
+offices() {  # [SECONDS]: the LibreOffice programs of this test's conversions (that worked as long)
+  local pid times
+  for pid in $(pgrep -x soffice.bin || true); do
+    grep -qaF "$home/tmp/" "/proc/$pid/cmdline" 2>/dev/null || continue
+    # The processor time, fields 14 and 15 after the name in parentheses.
+    times=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f12,13) || continue
+    [ $(( ${times% *} + ${times#* } )) -ge $(( ${1:-0} * $(getconf CLK_TCK) )) ] && echo "$pid"
+  done
+  return 0
+}
+# 20,000 slides of text: half a minute's work for LibreOffice.
+mkdir -p long/META-INF
+printf 'application/vnd.oasis.opendocument.presentation' >long/mimetype
+printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+  '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">' \
+  '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>' \
+  '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>' \
+  '</manifest:manifest>' >long/META-INF/manifest.xml
+{
+  printf '%s' '<?xml version="1.0" encoding="UTF-8"?><office:document-content' \
+    ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"' \
+    ' xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"' \
+    ' xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"' \
+    ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">' \
+    '<office:body><office:presentation>'
+  seq 20000 | sed 's|.*|<draw:page draw:name="p&"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Slide & of a long talk</text:p></draw:text-box></draw:frame></draw:page>|'
+  printf '%s' '</office:presentation></office:body></office:document-content>'
+} >long/content.xml
+(cd long && zip -q -X -0 ../slides/long.odp mimetype && zip -q -X -r ../slides/long.odp content.xml META-INF)
+rm -f out/*
+"$tozuk" send --no-compress --via diskette --to out slides/long.odp >/dev/null 2>&1 </dev/null &
+sender=$!
+# Killed once LibreOffice is at work on it (past its start and the first
+# run that only makes its profile).
+for _ in $(seq 600); do [ -n "$(offices 1)" ] && break; sleep 0.05; done
+[ -n "$(offices 1)" ] || failed "LibreOffice never worked on the killed send's presentation"
+kill -KILL "$sender"
+wait "$sender" 2>/dev/null || true
+for _ in $(seq 200); do [ -z "$(offices)" ] && break; sleep 0.05; done
+if [ -n "$(offices)" ]; then
+  failed "LibreOffice ran on after tozuk was killed: $(offices)"
+  kill -KILL $(offices) 2>/dev/null || true
+fi
+[ -z "$(ls out)" ] || failed "the killed send delivered $(ls out)"
+
 # Pages of another shape than the slide's 3:2 are told, and the order goes;
 # a mix without slides (prints) has no frame to warn of. --verbose tells
 # each page's shape.
