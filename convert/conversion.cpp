@@ -1,6 +1,8 @@
 #include "convert/conversion.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "convert/linked_content.h"
 #include "platform/file_system.h"
@@ -18,12 +20,19 @@ namespace {
 struct LastWords {
   std::string error, line;
   int pages = 0;  // Ghostscript's "Page N" lines
+  // The pages of the PDF file, from "Processing pages 1 through N."; 0
+  // until it said.
+  int document_pages = 0;
   // True for a page's line: a mark of progress.
   bool Take(std::string_view text) {
     std::string shown = preview::PlainLine(text, 160);
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     if (!shown.empty()) line = shown;
     if (shown.find("rror") != std::string::npos) error = shown;
+    int first = 0, last = 0;
+    if (std::sscanf(shown.c_str(), "Processing pages %d through %d.", &first, &last) == 2 &&
+        last >= first)
+      document_pages = last - first + 1;
     if (!text.starts_with("Page ")) return false;
     ++pages;
     return true;
@@ -46,14 +55,40 @@ std::unique_ptr<platform::LimitedProgram> StartPostScript(const std::string& gs,
       limits, [said](std::string_view line) { return said->Take(line); }, input);
 }
 
-// The PostScript an ended ps2write run made; empty when it made none (a
-// PDF file whose pages Ghostscript cannot find is made into none).
-std::string PostScriptMade(const platform::LimitedProgram& run, const LastWords& said) {
+// The page count in ps2write's header ("%%Pages: 3"); -1 where it has none.
+int DeclaredPages(const std::string& output) {
+  std::string head = platform::ReadFileRange(output, 0, 4096).value_or("");
+  size_t at = head.find("\n%%Pages: ");
+  int pages = -1;
+  if (at == std::string::npos || std::sscanf(head.c_str() + at + 10, "%d", &pages) != 1) return -1;
+  return pages;
+}
+
+// Whether the file ends as ps2write ends what it wrote whole.
+bool EndsWhole(const std::string& output, uint64_t size) {
+  constexpr uint64_t kTail = 16;
+  std::string tail =
+      platform::ReadFileRange(output, size > kTail ? size - kTail : 0, kTail).value_or("");
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+  return tail.ends_with("%%EOF");
+}
+
+// Why an ended ps2write run made no PostScript to send (what it said, which
+// may be nothing); nullopt when it made one. Ghostscript exits 0 after some failures (a full disk
+// as it writes the file out), so any error it told fails the document, and the file must hold every
+// page of the PDF file and end whole.
+std::optional<std::string> WhyNoPostScript(const platform::LimitedProgram& run,
+                                           const LastWords& said) {
   std::string output = run.scratch_directory() + "output.ps";
-  if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 || said.pages == 0 ||
-      platform::StatFile(output).size == 0)
-    return {};
-  return output;
+  uint64_t size = platform::StatFile(output).size;
+  if (run.end() != platform::LimitedEnd::kExited || run.exit_status() != 0 || !said.error.empty() ||
+      said.pages == 0 || size == 0)
+    return said.Best();
+  const int expected = said.document_pages > 0 ? said.document_pages : said.pages;
+  if (said.pages != expected || DeclaredPages(output) != expected || !EndsWhole(output, size))
+    return "its PostScript was cut short (" + std::to_string(said.pages) + " of " +
+           std::to_string(expected) + " pages made)";
+  return std::nullopt;
 }
 
 bool Publish(const std::string& from, const std::string& to) {
@@ -131,13 +166,17 @@ void Conversions::Advance(Running& running) {
   const bool office = running.stage == Running::Stage::kOffice;
   const std::string converter = office ? "LibreOffice" : "Ghostscript";
   const platform::ProgramLimits& limits = office ? limits_.office : limits_.ghostscript;
-  const std::string output = office ? preview::OfficePdf(run) : PostScriptMade(run, *running.said);
+  const std::optional<std::string> why_not =
+      office ? std::nullopt : WhyNoPostScript(run, *running.said);
+  const std::string output = office    ? preview::OfficePdf(run)
+                             : why_not ? ""
+                                       : run.scratch_directory() + "output.ps";
   std::string reason;
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
     reason = converter + " did not convert it " +
              preview::LimitReached(run, limits, office ? "" : " a page");
   } else if (output.empty()) {
-    std::string said = running.said->Best();
+    std::string said = why_not.value_or(running.said->Best());
     reason = converter + " could not convert it" + (said.empty() ? "" : ": " + said);
   } else if (office) {
     // The PDF it made goes on to Ghostscript, as a PDF file of the customer's would.

@@ -54,6 +54,64 @@ jq -e --arg size "$(stat -c %s kept/deck.pptx.ps)" --arg sha "$(sha256sum kept/d
   '.files[2].sent.size == ($size | tonumber) and .files[2].sent.sha256 == $sha
    and .files[2].sha256 != $sha' history.json >/dev/null || failed "the history's JSON: $(cat history.json)"
 
+# Pages of another shape than the slide's 3:2 are told, and the order goes;
+# a mix without slides (prints) has no frame to warn of. --verbose tells
+# each page's shape.
+contains err.txt "warning: talk.pdf.ps: page 2 is 4:3: the slide will have borders" "the frame"
+contains err.txt "warning: talk.pdf.ps: page 3 is 1.29:1" "the frame"
+rm -f out/*
+expect 0 "prints of a PDF" "$tozuk" send --no-compress --verbose --via diskette --to out \
+  --mix prints=1 slides/talk.pdf
+! grep -q "warning" err.txt || failed "prints were warned of: $(cat err.txt)"
+contains err.txt "talk.pdf.ps: page 1 is 720 x 480 points, 3:2" "--verbose"
+
+# Sent again, an unchanged document is converted again; a changed one is refused.
+mkdir -p again
+expect 0 "send --again" "$tozuk" send --no-compress --again 1 --to again
+# ps2write dates what it writes: the rest is the same.
+same <(grep -av '^%%CreationDate' out/TOZUK001.SLI) <(grep -av '^%%CreationDate' again/TOZUK001.SLI) \
+  "the PDF sent again"
+cp slides/talk.pdf talk.pdf.kept
+printf '%%comment\n' >>slides/talk.pdf
+rm -rf again/*
+expect 1 "send --again of a changed document" "$tozuk" send --no-compress --again 1 --to again
+[ -z "$(ls again)" ] || failed "a changed document went: $(ls again)"
+mv talk.pdf.kept slides/talk.pdf
+
+# The preflight off, a document is still converted.
+rm -f out/*
+expect 0 "--no-preflight" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/talk.pdf
+head -c 4 out/TOZUK001.SLI | grep -q '%!PS' || failed "--no-preflight sent the PDF unconverted"
+
+# Without LibreOffice on PATH a presentation is refused, named with the
+# package that converts it; nothing is written. A broken PDF names Ghostscript.
+rm -f out/*
+mkdir -p bin
+ln -sf "$(command -v gs)" bin/gs
+expect 1 "no LibreOffice" env PATH="$home/bin" "$tozuk" send --no-compress --via diskette --to out \
+  slides/deck.odp slides/talk.pdf
+contains err.txt "deck.odp: it is a presentation" "no LibreOffice"
+contains err.txt "libreoffice-impress-nogui" "no LibreOffice"
+[ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
+printf '%%PDF-1.4\nnothing\n' >slides/broken.pdf
+expect 1 "a broken PDF" "$tozuk" send --no-compress --via diskette --to out slides/broken.pdf
+contains err.txt "broken.pdf: Ghostscript could not convert it" "a broken PDF"
+[ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
+expect 2 "--keep-converted without a directory" "$tozuk" send --no-compress --via diskette --to out \
+  --keep-converted nowhere slides/talk.pdf
+# A conversion cut short by a full disk sends nothing, the preflight off
+# too: $TMPDIR on a file system of 512 KB (of a mount namespace of the
+# test's own) takes a fifth of 2,000 pages.
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o slides/many.pdf -c \
+  '/Helvetica findfont 40 scalefont setfont 1 1 2000 { 100 400 moveto 20 string cvs show showpage } for'
+mkdir small
+rm -f out/*
+expect 1 "a full TMPDIR" unshare -rm sh -c 'mount -t tmpfs -o size=512k tmpfs "$1" &&
+  TMPDIR="$1" exec "$2" send --no-preflight --no-compress --via diskette --to out slides/many.pdf' \
+  sh "$home/small" "$tozuk"
+contains err.txt "many.pdf: Ghostscript could not convert it" "a full TMPDIR"
+[ -z "$(ls out)" ] || failed "a conversion cut short delivered $(ls out)"
+
 # Killed during a presentation's conversion, tozuk leaves no LibreOffice
 # running: every program of the conversion ends with it.
 offices() {  # [SECONDS]: the LibreOffice programs of this test's conversions (that worked as long)
@@ -101,49 +159,4 @@ if [ -n "$(offices)" ]; then
 fi
 [ -z "$(ls out)" ] || failed "the killed send delivered $(ls out)"
 
-# Pages of another shape than the slide's 3:2 are told, and the order goes;
-# a mix without slides (prints) has no frame to warn of. --verbose tells
-# each page's shape.
-contains err.txt "warning: talk.pdf.ps: page 2 is 4:3: the slide will have borders" "the frame"
-contains err.txt "warning: talk.pdf.ps: page 3 is 1.29:1" "the frame"
-rm -f out/*
-expect 0 "prints of a PDF" "$tozuk" send --no-compress --verbose --via diskette --to out \
-  --mix prints=1 slides/talk.pdf
-! grep -q "warning" err.txt || failed "prints were warned of: $(cat err.txt)"
-contains err.txt "talk.pdf.ps: page 1 is 720 x 480 points, 3:2" "--verbose"
-
-# Sent again, an unchanged document is converted again; a changed one is refused.
-mkdir -p again
-expect 0 "send --again" "$tozuk" send --no-compress --again 1 --to again
-# ps2write dates what it writes: the rest is the same.
-same <(grep -av '^%%CreationDate' out/TOZUK001.SLI) <(grep -av '^%%CreationDate' again/TOZUK001.SLI) \
-  "the PDF sent again"
-cp slides/talk.pdf talk.pdf.kept
-printf '%%comment\n' >>slides/talk.pdf
-rm -rf again/*
-expect 1 "send --again of a changed document" "$tozuk" send --no-compress --again 1 --to again
-[ -z "$(ls again)" ] || failed "a changed document went: $(ls again)"
-mv talk.pdf.kept slides/talk.pdf
-
-# The preflight off, a document is still converted.
-rm -f out/*
-expect 0 "--no-preflight" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/talk.pdf
-head -c 4 out/TOZUK001.SLI | grep -q '%!PS' || failed "--no-preflight sent the PDF unconverted"
-
-# Without LibreOffice on PATH a presentation is refused, named with the
-# package that converts it; nothing is written. A broken PDF names Ghostscript.
-rm -f out/*
-mkdir -p bin
-ln -sf "$(command -v gs)" bin/gs
-expect 1 "no LibreOffice" env PATH="$home/bin" "$tozuk" send --no-compress --via diskette --to out \
-  slides/deck.odp slides/talk.pdf
-contains err.txt "deck.odp: it is a presentation" "no LibreOffice"
-contains err.txt "libreoffice-impress-nogui" "no LibreOffice"
-[ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
-printf '%%PDF-1.4\nnothing\n' >slides/broken.pdf
-expect 1 "a broken PDF" "$tozuk" send --no-compress --via diskette --to out slides/broken.pdf
-contains err.txt "broken.pdf: Ghostscript could not convert it" "a broken PDF"
-[ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
-expect 2 "--keep-converted without a directory" "$tozuk" send --no-compress --via diskette --to out \
-  --keep-converted nowhere slides/talk.pdf
 finish "documents"
