@@ -1,6 +1,5 @@
 #include "platform/limited_program.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -20,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/argument_vector.h"
 #include "platform/posix/confinement.h"
+#include "platform/posix/process_group.h"
 #include "platform/posix/tied_child.h"
 
 extern char** environ;
@@ -33,41 +33,6 @@ int64_t NowMs() {
   timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
-// The processor time the processes of the group have taken, in ms: each
-// one's own and its ended children's that it waited for (LibreOffice's
-// launcher waits for the program that works).
-int64_t GroupProcessorMs(pid_t group) {
-  static const long kTicksPerSecond = ::sysconf(_SC_CLK_TCK);
-  DIR* processes = ::opendir("/proc");
-  if (processes == nullptr) return 0;
-  int64_t ticks = 0;
-  while (const dirent* entry = ::readdir(processes)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    std::string path = std::string("/proc/") + entry->d_name + "/stat";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char text[1024];
-    ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0) continue;
-    text[got] = '\0';
-    // After the name in parentheses (which may hold anything): the state,
-    // the parent, the group, ... the times from the 14th field on.
-    const char* after_name = std::strrchr(text, ')');
-    if (after_name == nullptr) continue;
-    long member_of = 0;
-    unsigned long long user = 0, system = 0;
-    long long children_user = 0, children_system = 0;
-    if (std::sscanf(after_name + 2,
-                    "%*c %*d %ld %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld", &member_of,
-                    &user, &system, &children_user, &children_system) == 5 &&
-        member_of == group)
-      ticks += static_cast<int64_t>(user + system) + children_user + children_system;
-  }
-  ::closedir(processes);
-  return kTicksPerSecond > 0 ? ticks * 1000 / kTicksPerSecond : 0;
 }
 
 // How often the group's time is looked at: a look reads every process's
@@ -127,7 +92,7 @@ class PosixLimitedProgram final : public LimitedProgram {
       if (Reap(WNOHANG)) return true;
       int64_t now = NowMs();
       if (now >= next_processor_look_) {
-        processor_ms_ = GroupProcessorMs(pid_);
+        processor_ms_ = StateOfGroup(pid_).processor_ms;
         next_processor_look_ = now + kProcessorLookMs;
       }
       if (now >= wall_deadline_ || processor_ms_ >= processor_deadline_) {

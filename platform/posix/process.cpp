@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/posix/argument_vector.h"
+#include "platform/posix/process_group.h"
 #include "platform/posix/tied_child.h"
 
 extern char** environ;
@@ -101,9 +102,24 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
 
 namespace {
 
+// How long the programs a stopped program started may take to clean up
+// after SIGTERM (an archiver removes what it wrote) before SIGKILL.
+constexpr int kStopGraceMs = 5000;
+constexpr int kStopLookMs = 10;
+
+// True once no process of the group is left (an ended one that its
+// parent, gone too, never waited for counts as gone), at most after ms.
+bool GroupEnds(pid_t group, int ms) {
+  for (int waited = 0; StateOfGroup(group).live > 0; waited += kStopLookMs) {
+    if (waited >= ms) return false;
+    ::usleep(kStopLookMs * 1000);
+  }
+  return true;
+}
+
 class SpawnedProgram final : public ChildProgram {
  public:
-  explicit SpawnedProgram(pid_t pid) : pid_(pid) {}
+  explicit SpawnedProgram(pid_t pid) : pid_(pid), group_(pid) {}
   ~SpawnedProgram() override { Ended(); }
   bool Ended() override {
     if (pid_ <= 0) return true;
@@ -113,16 +129,26 @@ class SpawnedProgram final : public ChildProgram {
     return pid_ <= 0;
   }
   void Stop() override {
-    if (Ended()) return;
-    ::kill(-pid_, SIGTERM);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    // Its group holds what it started, which may run on after it ended.
+    if (::kill(-group_, SIGTERM) != 0) {
+      Ended();
+      return;
     }
-    pid_ = -1;
+    if (pid_ > 0) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = -1;
+    }
+    if (!GroupEnds(group_, kStopGraceMs)) {
+      ::kill(-group_, SIGKILL);
+      GroupEnds(group_, kStopGraceMs);
+    }
   }
 
  private:
   pid_t pid_;
+  const pid_t group_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/locale_intl.h"
 #include "platform/port_names.h"
 #include "platform/posix/port_lock.h"
+#include "platform/process.h"
 #include "tests/support/memory_input_file.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_directory.h"
@@ -248,6 +250,26 @@ TEST(StagedBatchTest, ABatchBeyondItsOpenFilesNamesTheFirstOnTheWay) {
   EXPECT_FALSE(FileExists(dir.File("last")));
   EXPECT_TRUE(batch.Commit());
   EXPECT_TRUE(FileExists(dir.File("last")));
+}
+
+// A stopped program's group gets SIGTERM, and Stop returns only once
+// everything in it ended: a child that cleans up after the program itself
+// has gone is waited for.
+TEST(ChildProgramTest, StopWaitsForWhatTheProgramStartedToEnd) {
+  testing_support::TempDirectory dir;
+  const std::string log = dir.File("log");
+  auto program = StartProgram(
+      {"/bin/sh", "-c",
+       "(trap 'sleep 1; echo cleaned; exit 0' TERM; echo started; while :; do sleep 0.1; done) & "
+       "wait"},
+      log);
+  ASSERT_TRUE(program);
+  for (int k = 0; k < 400 && dir.Read("log").find("started") == std::string::npos; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_NE(dir.Read("log").find("started"), std::string::npos);
+  program->Stop();
+  EXPECT_NE(dir.Read("log").find("cleaned"), std::string::npos) << "Stop returned before the child";
+  EXPECT_TRUE(program->Ended());
 }
 
 TEST(TempFileTest, CreatesAPrivateFileWithThePrefix) {

@@ -78,6 +78,14 @@ for signal in TERM KILL; do
   wait "$sender" || status=$?
   [ "$status" = "$([ $signal = TERM ] && echo 143 || echo 137)" ] ||
     failed "$signal during the compression: exit status $status"
+  # SIGTERM ends the program once its archivers have ended (what they
+  # started is gone when it is); SIGKILL ends them as it ends.
+  if [ $signal = TERM ]; then
+    for pid in $helper $archiver; do
+      [ ! -e "/proc/$pid" ] || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ] ||
+        failed "TERM: the program ended before its archiver $pid"
+    done
+  fi
   gone "$helper" "$archiver" || failed "$signal: tozukzip or pkzip runs on after the program"
   [ -z "$(ls out)" ] || failed "$signal: the order wrote $(ls out)"
   if [ $signal = TERM ]; then
