@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "preview/preflight.h"
+#include "preview/slide_frame.h"
 #include "tests/support/temp_directory.h"
 
 namespace preview {
@@ -220,6 +223,44 @@ TEST_F(GhostscriptTest, PreflightChecksSeveralAtOnceAndCancelEndsThem) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(endless.checked(), 0u);
   EXPECT_FALSE(endless.Step(0));  // the rest is not started
+}
+
+// Many files of five page shapes checked at once on a machine kept busy:
+// every file's warnings name its own pages, as one check alone names them.
+TEST_F(GhostscriptTest, ManyChecksAtOnceOnABusyMachineNameEachShapesPages) {
+  std::string shapes = "%!PS\n";
+  for (const char* size : {"595 842", "720 405", "720 480", "842 595", "720 540"})
+    shapes += "<< /PageSize [" + std::string(size) + "] >> setpagedevice 72 72 100 100 rectfill " +
+              "showpage\n";
+  std::vector<std::string> paths;
+  for (int k = 0; k < 24; ++k) {
+    std::string name = "shapes" + std::to_string(k) + ".ps";
+    dir_.Write(name, shapes);
+    paths.push_back(dir_.File(name));
+  }
+  // A busy loop on every processor, ended with the test.
+  std::vector<pid_t> load;
+  for (int k = 0; k < platform::UsableProcessors(); ++k) {
+    pid_t busy = ::fork();
+    if (busy == 0)
+      for (;;) {
+      }
+    load.push_back(busy);
+  }
+  Preflight preflight(paths, gs_, platform::ProgramLimits{}, 8);
+  while (!preflight.Step(1000)) {
+  }
+  for (pid_t busy : load) {
+    ::kill(busy, SIGKILL);
+    ::waitpid(busy, nullptr, 0);
+  }
+  for (size_t k = 0; k < paths.size(); ++k)
+    EXPECT_EQ(FrameWarnings("sizes.ps", preflight.results()[k].page_shapes),
+              (std::vector<std::string>{
+                  "sizes.ps: pages 1 and 4 are 1.42:1: the slides will have borders",
+                  "sizes.ps: page 2 is 16:9: the slide will have borders",
+                  "sizes.ps: page 5 is 4:3: the slide will have borders"}))
+        << "file " << k;
 }
 
 // Without Ghostscript only the start is checked.
