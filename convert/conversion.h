@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace convert {
 struct ConversionTools {
   std::string ghostscript;  // empty: not installed
   std::string office;       // soffice; empty: not installed
+  std::string pdftops;      // poppler's; empty: not installed
+  std::string pdfinfo;      // poppler's too
 };
 ConversionTools FindConversionTools();
 
@@ -30,7 +33,9 @@ struct ConversionLimits {
 struct Converted {
   bool done = false;
   std::string postscript;  // the file to send, in the output directory
-  std::string reason;      // why it failed, for the customer
+  std::string reason;      // why it failed, in the customer's words
+  std::string detail;      // the converter's own line about it, if any
+  int pages = 0;           // the PDF file's pages, once they were counted
   // What a presentation links to outside itself: left out of its slides.
   std::vector<std::string> linked;
 };
@@ -48,6 +53,13 @@ class Conversions {
   bool Step(int wait_ms);
   void Cancel();
 
+  // A document being made into PostScript: the pages written of its pages.
+  struct Progress {
+    size_t index;
+    int page, pages;
+  };
+  std::vector<Progress> progress() const;
+
   size_t finished() const { return finished_; }
   size_t total() const { return documents_.size(); }
   const std::vector<Converted>& results() const { return results_; }
@@ -56,9 +68,18 @@ class Conversions {
   struct Running;
   void Start(size_t index);
   // The document failed for the reason: it is finished.
-  void Fail(size_t index, std::string reason);
+  void Fail(size_t index, std::string reason, std::string detail = {});
   // The run's next stage, or its result once it has none.
   void Advance(Running& running);
+  void StartFacts(Running& running);
+  void StartPostScript(Running& running, bool rasterized);
+  // Draws the pages compared of the PDF file, or of the PostScript made.
+  void StartDrawing(Running& running, bool of_postscript);
+  // The PostScript made is the document's result.
+  void Finish(Running& running, const std::string& postscript);
+  // Why the PostScript made cannot be sent (detail: the converter's line);
+  // nullopt when it can.
+  std::optional<std::string> WhyNoPostScript(Running& running, std::string& detail) const;
 
   std::vector<std::string> documents_;
   std::string output_directory_;

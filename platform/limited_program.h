@@ -47,6 +47,9 @@ class LimitedProgram {
   virtual bool Wait(int ms) = 0;
   // Ends it at once (and the programs it started).
   virtual void Kill() = 0;
+  // A mark of progress that the caller saw elsewhere (a page in the file it
+  // writes): a new interval of its processor time begins.
+  virtual void MarkProgress() = 0;
 
   virtual LimitedEnd end() const = 0;
   // Of a run ended at its limits: true when its time on the wall clock

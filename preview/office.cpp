@@ -65,6 +65,7 @@ class OfficeRun final : public platform::LimitedProgram {
     return false;
   }
   void Kill() override { run_->Kill(); }
+  void MarkProgress() override { run_->MarkProgress(); }
   platform::LimitedEnd end() const override { return run_->end(); }
   bool ended_by_wall_clock() const override { return run_->ended_by_wall_clock(); }
   int exit_status() const override { return run_->exit_status(); }

@@ -4,7 +4,7 @@
 # xdotool are there for the desktop's tests (--virtual-display is kept for
 # the scripts that ask for them).
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev libdeflate-dev pkgconf zip unzip p7zip-full
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev libdeflate-dev pkgconf zip unzip p7zip-full poppler-utils
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
           libssl-dev openssl lintian libsqlite3-dev sqlite3 nlohmann-json3-dev jq ghostscript dbus-daemon dbus-bin
           xvfb xauth openbox xdotool wmctrl x11-utils bash-completion libreoffice-impress-nogui)

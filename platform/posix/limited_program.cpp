@@ -123,6 +123,7 @@ class PosixLimitedProgram final : public LimitedProgram {
     Drain();
   }
 
+  void MarkProgress() override { StartInterval(); }
   LimitedEnd end() const override { return end_; }
   bool ended_by_wall_clock() const override { return by_wall_clock_; }
   int exit_status() const override { return status_; }

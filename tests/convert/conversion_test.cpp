@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/page_pictures.h"
 #include "preview/ghostscript.h"
 #include "preview/preview_renderer.h"
 #include "tests/support/loopback_listener.h"
@@ -119,21 +120,35 @@ TEST_F(ConversionTest, DocumentsBecomePostScriptOfTheirPagesAndSizesUnchanged) {
   }
 }
 
-// What cannot be converted says why, naming the tool or package it needs,
-// or the limit that ended it.
+// What cannot be converted says why in words a customer understands,
+// naming the tool or package it needs or the limit that ended it; the
+// converter's own line goes with it.
 TEST_F(ConversionTest, AFailureSaysWhyAndAMissingConverterNamesItsPackage) {
   output_.Write("broken.pdf", "%PDF-1.4\nnot a PDF at all\n");
+  output_.Write("empty.pdf", "");
+  std::string deck = Bytes(Document("deck.pdf"));
+  output_.Write("cut.pdf", deck.substr(0, deck.size() * 2 / 3));
+  Output("cd '" + output_.path() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite " +
+         "-sOwnerPassword=owner -sUserPassword=user -o locked.pdf -c showpage");
   ConversionLimits no_time;
   no_time.office.seconds = 0;
+  ConversionTools without_poppler = FindConversionTools();
+  without_poppler.pdftops.clear();
   struct Case {
     std::string document;
     ConversionTools tools;
     std::string reason;
     ConversionLimits limits = {};
   } cases[] = {
-      {output_.File("broken.pdf"), FindConversionTools(), "Ghostscript could not convert it"},
+      {output_.File("broken.pdf"), FindConversionTools(),
+       "it is damaged: no page of it could be read"},
+      {output_.File("cut.pdf"), FindConversionTools(), "it is damaged"},
+      {output_.File("empty.pdf"), FindConversionTools(), "it is empty"},
+      {output_.File("locked.pdf"), FindConversionTools(),
+       "it is protected by a password: open it and save it without one"},
       {Document("deck.odp"), {FindConversionTools().ghostscript, ""}, "libreoffice-impress-nogui"},
       {Document("deck.pdf"), {"", ""}, "Debian package ghostscript"},
+      {Document("deck.pdf"), without_poppler, "Debian package poppler-utils"},
       {output_.File("missing.pdf"), FindConversionTools(), "it cannot be read"},
       {Document("deck.odp"), FindConversionTools(),
        "LibreOffice did not convert it within 0 s of processor time", no_time},
@@ -141,7 +156,8 @@ TEST_F(ConversionTest, AFailureSaysWhyAndAMissingConverterNamesItsPackage) {
   for (const Case& c : cases) {
     std::vector<Converted> results = Convert({c.document}, c.tools, c.limits);
     EXPECT_FALSE(results[0].done) << c.document;
-    EXPECT_NE(results[0].reason.find(c.reason), std::string::npos) << results[0].reason;
+    EXPECT_NE(results[0].reason.find(c.reason), std::string::npos)
+        << c.document << ": " << results[0].reason << " (" << results[0].detail << ")";
   }
 }
 
@@ -185,48 +201,100 @@ TEST(OfficeShareTest, RunsSideBySideShareTheMachinesMemory) {
   }
 }
 
+// A file's pages as Ghostscript draws them at dpi.
+std::vector<Picture> DrawnPages(const std::string& path, int dpi) {
+  return ReadPictures(Output("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" +
+                             std::to_string(dpi) + " -dTextAlphaBits=4 -dGraphicsAlphaBits=4 " +
+                             "-o - -f '" + path + "' 2>/dev/null"));
+}
+
 // The pure red pixels of a file's pages drawn at 20 dpi: the linked
 // picture's colour, which nothing else on the slides has.
 size_t RedPixels(const std::string& path) {
-  std::string pixels =
-      Output("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r20 -o - -f '" + path + "'");
   size_t red = 0;
-  for (size_t at = 0; pixels.compare(at, 2, "P6") == 0;) {
-    // Its header: "P6", then width, height and the largest value, with
-    // comment lines between; one white space before the pixels.
-    at += 2;
-    int numbers[3] = {};
-    for (int& number : numbers) {
-      while (at < pixels.size() &&
-             (std::isspace(static_cast<unsigned char>(pixels[at])) || pixels[at] == '#'))
-        at = pixels[at] == '#' ? pixels.find('\n', at) : at + 1;
-      while (at < pixels.size() && std::isdigit(static_cast<unsigned char>(pixels[at])))
-        number = number * 10 + (pixels[at++] - '0');
-    }
-    ++at;
-    const size_t end = std::min(pixels.size(), at + size_t{3} * numbers[0] * numbers[1]);
-    for (; at + 2 < end; at += 3)
-      if (static_cast<unsigned char>(pixels[at]) > 200 &&
-          static_cast<unsigned char>(pixels[at + 1]) < 60 &&
-          static_cast<unsigned char>(pixels[at + 2]) < 60)
+  for (const Picture& page : DrawnPages(path, 20))
+    for (size_t at = 0; at + 2 < page.pixels.size(); at += 3)
+      if (static_cast<unsigned char>(page.pixels[at]) > 200 &&
+          static_cast<unsigned char>(page.pixels[at + 1]) < 60 &&
+          static_cast<unsigned char>(page.pixels[at + 2]) < 60)
         ++red;
-    at = end;
-  }
   return red;
 }
 
-// An .odp of one slide showing a picture linked at reference.
-void WriteLinkingOdp(testing_support::TempDirectory& dir, const std::string& name,
-                     const std::string& reference) {
+// The largest share of a page's pixels that differ by more than a tenth of
+// a channel between two files drawn at 50 dpi; 1 where their pages differ
+// in number or size.
+double MostDifferingShare(const std::string& first, const std::string& second) {
+  std::vector<Picture> a = DrawnPages(first, 50), b = DrawnPages(second, 50);
+  if (a.empty() || a.size() != b.size()) return 1;
+  double most = 0;
+  for (size_t page = 0; page < a.size(); ++page) {
+    if (a[page].width != b[page].width || a[page].height != b[page].height) return 1;
+    size_t differing = 0;
+    for (size_t at = 0; at < a[page].pixels.size(); ++at)
+      if (std::abs(static_cast<unsigned char>(a[page].pixels[at]) -
+                   static_cast<unsigned char>(b[page].pixels[at])) > 25)
+        ++differing;
+    most =
+        std::max(most, static_cast<double>(differing) / static_cast<double>(a[page].pixels.size()));
+  }
+  return most;
+}
+
+// Whether a file's pages show text as text: drawn without it (Ghostscript's
+// -dFILTERTEXT), they look otherwise; text drawn as a picture stays.
+bool HasText(const std::string& path) {
+  std::string drawn = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50 -o - ";
+  return Output(drawn + "'" + path + "'") != Output(drawn + "-dFILTERTEXT '" + path + "'");
+}
+
+// A PDF file of one page drawn by the content stream with the resources.
+std::string PdfOf(const std::string& resources, const std::string& content) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources " + resources +
+          " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t k = 0; k < objects.size(); ++k) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// An .odp of one slide showing a picture at reference (a picture of the
+// package's own, Pictures/..., is picture, copied in) with a line of text
+// under it; the text a hyperlink where linked.
+void WriteOdp(testing_support::TempDirectory& dir, const std::string& name,
+              const std::string& reference, const std::string& text, bool linked,
+              const std::string& picture = {}) {
   const std::string work = name + ".parts";
   fs::create_directories(dir.File(work + "/META-INF"));
+  fs::create_directories(dir.File(work + "/Pictures"));
+  if (!picture.empty()) fs::copy_file(picture, dir.File(work + "/" + reference));
   dir.Write(work + "/mimetype", "application/vnd.oasis.opendocument.presentation");
   dir.Write(work + "/META-INF/manifest.xml",
             R"(<?xml version="1.0" encoding="UTF-8"?>
 <manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
 <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
 <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
-</manifest:manifest>)");
+)" +
+                (picture.empty() ? std::string()
+                                 : "<manifest:file-entry manifest:full-path=\"" + reference +
+                                       "\" manifest:media-type=\"image/png\"/>\n") +
+                "</manifest:manifest>");
+  const std::string line =
+      linked ? "<text:a xlink:href=\"https://example.com/\">" + text + "</text:a>" : text;
   dir.Write(work + "/content.xml",
             R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">
@@ -234,10 +302,16 @@ void WriteLinkingOdp(testing_support::TempDirectory& dir, const std::string& nam
 <draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="10cm"><draw:image xlink:href=")" +
                 reference +
                 R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
-<draw:frame svg:x="2cm" svg:y="14cm" svg:width="10cm" svg:height="2cm"><draw:text-box><text:p><text:a xlink:href="https://example.com/">A hyperlink is no content</text:a></text:p></draw:text-box></draw:frame>
+<draw:frame svg:x="2cm" svg:y="14cm" svg:width="20cm" svg:height="2cm"><draw:text-box><text:p>)" +
+                line + R"(</text:p></draw:text-box></draw:frame>
 </draw:page></office:presentation></office:body></office:document-content>)");
   Output("cd '" + dir.File(work) + "' && zip -q -X -0 ../" + name +
-         " mimetype && zip -q -X -r ../" + name + " content.xml META-INF");
+         " mimetype && zip -q -X -r ../" + name + " content.xml META-INF Pictures");
+}
+
+void WriteLinkingOdp(testing_support::TempDirectory& dir, const std::string& name,
+                     const std::string& reference) {
+  WriteOdp(dir, name, reference, "A hyperlink is no content", true);
 }
 
 // A document from someone else that links a picture on a web server or in
@@ -295,6 +369,34 @@ TEST_F(ConversionTest, LinkedContentIsNeverFetchedAndIsNamed) {
   while (!renderer.Poll()) {
   }
   EXPECT_FALSE(server.Connected()) << "the preview fetched the picture";
+}
+
+// Transparency as the document shows it: a deck with a picture that has an
+// alpha channel goes as PostScript of a few times its PDF's size, its text
+// still text, its pages as LibreOffice's own PDF draws them (at 50 dpi,
+// within anti-aliasing); a shape drawn
+// half transparent over another, which PostScript cannot show, is drawn as
+// a picture of what the PDF file shows.
+TEST_F(ConversionTest, TransparencyIsShownAsTheDocumentShowsIt) {
+  testing_support::TempDirectory dir;
+  Output("cd '" + dir.path() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pngalpha -r72 " +
+         "-g400x300 -o alpha.png -c '1 0 0 setrgbcolor 200 150 100 0 360 arc fill showpage'");
+  WriteOdp(dir, "alpha.odp", "Pictures/alpha.png", "This line stays text", false,
+           dir.File("alpha.png"));
+  Output("cd '" + dir.path() + "' && soffice --headless -env:UserInstallation=file://" +
+         dir.File("profile") + " --convert-to pdf alpha.odp");
+  ASSERT_TRUE(fs::exists(dir.File("alpha.pdf"))) << "LibreOffice made no PDF of the deck";
+  dir.Write("translucent.pdf",
+            PdfOf("<< /ExtGState << /Half << /ca 0.5 >> >> >>",
+                  "1 0 0 rg 20 20 200 200 re f /Half gs 0 0 1 rg 120 80 200 200 re f"));
+
+  std::vector<Converted> results = Convert({dir.File("alpha.odp"), dir.File("translucent.pdf")});
+  ASSERT_TRUE(results[0].done && results[1].done) << results[0].reason << results[1].reason;
+  const std::string deck = results[0].postscript;
+  EXPECT_LT(fs::file_size(deck), 4 * fs::file_size(dir.File("alpha.pdf")));
+  EXPECT_TRUE(HasText(deck)) << "the slide's text went as a picture";
+  EXPECT_LT(MostDifferingShare(deck, dir.File("alpha.pdf")), 0.015);
+  EXPECT_LT(MostDifferingShare(results[1].postscript, dir.File("translucent.pdf")), 0.015);
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST_F(PipelineTest, ADocumentGoesAsPostScriptAndOneNotConvertedStopsTheOrder) {
   ui_.OnDialog("DLG_PREFLIGHT", [](HeadlessWindow& dialog) {
     std::vector<std::string> rows = dialog.ListRows(resources::kPreflightList);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].rfind("broken.pdf: Ghostscript could not convert it", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].rfind("broken.pdf: it is damaged", 0), 0u) << rows[0];
     EXPECT_FALSE(dialog.IsEnabled(resources::kPreflightSendAnyway));
     dialog.Press(platform::kIdCancel);
   });

@@ -68,7 +68,7 @@ contains err.txt "talk.pdf.ps: page 1 is 720 x 480 points, 3:2" "--verbose"
 # Sent again, an unchanged document is converted again; a changed one is refused.
 mkdir -p again
 expect 0 "send --again" "$tozuk" send --no-compress --again 1 --to again
-# ps2write dates what it writes: the rest is the same.
+# The converter may date what it writes: the rest is the same.
 same <(grep -av '^%%CreationDate' out/TOZUK001.SLI) <(grep -av '^%%CreationDate' again/TOZUK001.SLI) \
   "the PDF sent again"
 cp slides/talk.pdf talk.pdf.kept
@@ -95,7 +95,7 @@ contains err.txt "libreoffice-impress-nogui" "no LibreOffice"
 [ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
 printf '%%PDF-1.4\nnothing\n' >slides/broken.pdf
 expect 1 "a broken PDF" "$tozuk" send --no-compress --via diskette --to out slides/broken.pdf
-contains err.txt "broken.pdf: Ghostscript could not convert it" "a broken PDF"
+contains err.txt "broken.pdf: it is damaged: no page of it could be read" "a broken PDF"
 [ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
 expect 2 "--keep-converted without a directory" "$tozuk" send --no-compress --via diskette --to out \
   --keep-converted nowhere slides/talk.pdf
@@ -109,7 +109,7 @@ rm -f out/*
 expect 1 "a full TMPDIR" unshare -rm sh -c 'mount -t tmpfs -o size=512k tmpfs "$1" &&
   TMPDIR="$1" exec "$2" send --no-preflight --no-compress --via diskette --to out slides/many.pdf' \
   sh "$home/small" "$tozuk"
-contains err.txt "many.pdf: Ghostscript could not convert it" "a full TMPDIR"
+contains err.txt "many.pdf: its PostScript was cut short" "a full TMPDIR"
 [ -z "$(ls out)" ] || failed "a conversion cut short delivered $(ls out)"
 
 # Killed during a presentation's conversion, tozuk leaves no LibreOffice
