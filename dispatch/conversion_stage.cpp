@@ -2,11 +2,13 @@
 
 #include "convert/conversion.h"
 #include "dispatch/preflight_stage.h"
+#include "filelist/file_list.h"
 #include "platform/path_parts.h"
 #include "preview/ghostscript.h"
 #include "preview/preflight.h"
 #include "resources/string_table.h"
 #include "shell/core/document_kind.h"
+#include "shell/core/text_helpers.h"
 
 namespace dispatch {
 namespace {
@@ -20,6 +22,41 @@ std::string LinkedContentLine(const std::string& name, const std::vector<std::st
   for (size_t k = 0; k < linked.size(); ++k)
     line += (k == 0 ? " " : ", ") + preview::PlainLine(linked[k], 120);
   return line;
+}
+
+// How much a conversion may grow an order before the customer is told:
+// PostScript of many pictures can be hundreds of times its document.
+constexpr uint64_t kMostGrowth = 5;
+constexpr uint32_t kMostModemMinutes = 60;
+
+// The order's size and time as they will go, told; an order that its
+// documents' PostScript made much larger (or longer on the line than an
+// hour) is told before anything goes: the desktop asks whether to send it,
+// tozuk send warns and goes on. False when the customer said No.
+bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& sent,
+                    const std::vector<size_t>& positions) {
+  uint64_t documents = 0, converted = 0, total = 0;
+  for (size_t position : positions) {
+    documents += order.files[position].size;
+    converted += sent.files[position].size;
+  }
+  for (const filelist::OrderFile& file : sent.files) total += file.size;
+  const bool by_modem = !order.customer.order.SendViaDiskette;
+  const uint32_t minutes = filelist::EstimateMinutes(total, context.comm.LineSpeed);
+  if (context.order_estimated) context.order_estimated(total, by_modem ? minutes : 0);
+  if (converted <= kMostGrowth * documents && !(by_modem && minutes > kMostModemMinutes))
+    return true;
+  std::string time = by_modem ? ": about " + std::to_string(minutes) + " minutes at " +
+                                    std::to_string(context.comm.LineSpeed) + " bit/s"
+                              : "";
+  if (context.preflight_warned) {
+    context.preflight_warned({"the documents became " + shell::SizeInWords(converted) +
+                              " of PostScript, from " + shell::SizeInWords(documents) + time});
+    return true;
+  }
+  return context.messenger.AskYesNo(context.desktop.main_window, resources::kTextDocumentsGrew, 2,
+                                    shell::SizeInWords(converted), shell::SizeInWords(documents),
+                                    time) == platform::kIdYes;
 }
 
 }  // namespace
@@ -51,10 +88,23 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   limits.ghostscript = context.preflight_limits;
   limits.office = share.limits;
   convert::Conversions conversions(documents, holder->path(), tools, limits, share.at_once);
-  if (!RunUnderStatus(context, {[&conversions](int ms) { return conversions.Step(ms); },
-                                [&conversions] { conversions.Cancel(); },
-                                [&conversions] { return conversions.finished(); },
-                                conversions.total(), resources::kTextConvertingDocuments}))
+  // The pages written so far of the documents at work: "deck.odp: page 120
+  // of 3000", told as they grow.
+  auto pages_told = [&conversions, &documents, &context] {
+    std::string told;
+    for (const convert::Conversions::Progress& at : conversions.progress()) {
+      std::string name(platform::FileNamePart(documents[at.index]));
+      if (context.conversion_progress) context.conversion_progress(name, at.page, at.pages);
+      told += (told.empty() ? "" : ", ") + name + ": page " + std::to_string(at.page) + " of " +
+              std::to_string(at.pages);
+    }
+    return told;
+  };
+  if (!RunUnderStatus(context,
+                      {[&conversions](int ms) { return conversions.Step(ms); },
+                       [&conversions] { conversions.Cancel(); },
+                       [&conversions] { return conversions.finished(); }, conversions.total(),
+                       resources::kTextConvertingDocuments, pages_told}))
     return false;
   std::vector<std::string> failed;
   for (size_t k = 0; k < documents.size(); ++k) {
@@ -63,6 +113,8 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
     if (!result.linked.empty()) warnings.push_back(LinkedContentLine(name, result.linked));
     if (!result.done) {
       failed.push_back(name + ": " + result.reason);
+      if (context.converter_said && !result.detail.empty())
+        context.converter_said(name + ": " + result.detail);
       continue;
     }
     filelist::OrderFile& file = sent.files[positions[k]];
@@ -70,7 +122,7 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
     file.size = platform::StatFile(result.postscript).size;
     if (context.document_converted) context.document_converted(documents[k], result.postscript);
   }
-  if (failed.empty()) return true;
+  if (failed.empty()) return GrowthAccepted(context, order, sent, positions);
   if (context.conversion_failed) {
     context.conversion_failed(failed);
   } else {

@@ -53,6 +53,15 @@ struct DispatchContext {
   // Told, about once a second, how long a wait has lasted (seconds); tozuk
   // send shows it on a terminal, the desktop has its status window.
   std::function<void(unsigned seconds)> progress;
+  // Told, as a document is made into PostScript, the pages written of its
+  // pages (tozuk send shows them on its progress line).
+  std::function<void(const std::string& name, int page, int pages)> conversion_progress;
+  // Told the converter's own line of each document it could not convert
+  // ("deck.odp: Syntax Error: ..."; tozuk send --verbose prints them).
+  std::function<void(const std::string& line)> converter_said;
+  // Told, once the documents are converted, the order's size as it will go
+  // and its minutes on the line (0 for an order into a directory).
+  std::function<void(uint64_t bytes, uint32_t minutes)> order_estimated;
   // What tozuk send plugs into a modem order: its port, its progress line
   // and its summary on standard output.
   session::ModemHooks modem;

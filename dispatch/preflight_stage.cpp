@@ -31,11 +31,13 @@ bool RunUnderStatus(DispatchContext& context, const StatusWork& work) {
         },
         context.desktop.main_window);
   while (!cancelled && !work.step(kStepMs)) {
-    if (status != nullptr)
-      status->SetText(
-          resources::kPreflightProgress,
-          context.messenger.FillMessageFrom(work.progress_text, std::to_string(work.done()),
-                                            std::to_string(work.total)));
+    if (status != nullptr) {
+      std::string detail = work.detail ? work.detail() : std::string();
+      status->SetText(resources::kPreflightProgress,
+                      context.messenger.FillMessageFrom(
+                          work.progress_text, std::to_string(work.done()),
+                          std::to_string(work.total), detail.empty() ? "" : "  " + detail));
+    }
     context.desktop.ui.PumpMessages();
   }
   if (cancelled) work.cancel();

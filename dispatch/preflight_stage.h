@@ -19,6 +19,9 @@ struct StatusWork {
   std::function<size_t()> done;
   size_t total;
   unsigned progress_text;
+  // Where the work tells more (a document's pages), what goes after the
+  // count; empty for nothing.
+  std::function<std::string()> detail = {};
 };
 // False when Cancel ended it.
 bool RunUnderStatus(DispatchContext& context, const StatusWork& work);

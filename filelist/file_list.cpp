@@ -92,9 +92,11 @@ void FileList::AddFileRow(const FileEntry& entry) {
   // that the mark, the date and the minutes stay in it.
   size_t room = kRowLength - std::min(kRowLength, shell::CharacterCount(FormatRow(
                                                       format, "", marker, date_text, minutes)));
-  // A document goes as the PostScript made of it.
-  std::string name =
-      shell::NeedsConversion(entry.name) ? entry.name + " (to PostScript)" : entry.name;
+  // A document goes as the PostScript made of it, whose size (and time on
+  // the line) is known only once it is made.
+  std::string name = shell::NeedsConversion(entry.name)
+                         ? entry.name + " (to PostScript, time estimated)"
+                         : entry.name;
   std::string row = FormatRow(format, shell::CutToCapacity(name, room), marker, date_text, minutes);
   dialog->ListAdd(kListBox, shell::CutToCapacity(row, kRowLength));
 }

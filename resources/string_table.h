@@ -60,6 +60,7 @@ enum TextId : unsigned {
   kTextStoredUnderAnotherName = 1834,
   kTextDirectoryNotWritable = 1835,
   kTextDirectoryInUse = 1836,
+  kTextDocumentsGrew = 1837,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
 
 #include "dispatch/diskette_channel.h"
 #include "order/order_rules.h"
@@ -541,6 +542,17 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     if (options.quiet) return;
     TellEach(lines, "tozuk send: warning: ");
   };
+  app.dispatch.converter_said = [&options](const std::string& line) {
+    if (options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
+  };
+  app.dispatch.order_estimated = [&options, &app](uint64_t bytes, uint32_t minutes) {
+    if (!options.verbose) return;
+    std::string line = "tozuk send: the order goes as " + SizeInWords(bytes);
+    if (minutes > 0)
+      line += ", about " + std::to_string(minutes) + " minutes at " +
+              std::to_string(app.comm.LineSpeed) + " bit/s";
+    platform::WriteStandardError(line + "\n");
+  };
   app.dispatch.conversion_failed = [](const std::vector<std::string>& lines) {
     TellEach(lines, "tozuk send: ");
     platform::WriteStandardError(
@@ -583,6 +595,18 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   };
   app.dispatch.progress = [tell](unsigned seconds) {
     tell("tozuk send: compressing, " + std::to_string(seconds) + " s", seconds == 0);
+  };
+  // With --verbose a line at each tenth of a document's pages.
+  std::map<std::string, int> tenths_told;
+  app.dispatch.conversion_progress = [&tenths_told, tell](const std::string& name, int page,
+                                                          int pages) {
+    int tenth = pages > 0 ? page * 10 / pages : 0;
+    auto [told, first] = tenths_told.try_emplace(name, -1);
+    bool new_stage = tenth != told->second;
+    told->second = tenth;
+    tell("tozuk send: converting " + name + ", page " + std::to_string(page) + " of " +
+             std::to_string(pages),
+         new_stage, name);
   };
   // The count takes in the packets' overhead and sheds it at each file's end,
   // so it may pass the total or dip: the line shows it never falling and never

@@ -49,9 +49,9 @@ const std::string& Messenger::FillMessage(TemplateArg text1, TemplateArg text2, 
 }
 
 const std::string& Messenger::FillMessageFrom(unsigned text_id, TemplateArg text1,
-                                              TemplateArg text2) {
+                                              TemplateArg text2, TemplateArg text3) {
   template_buffer_ = strings_.Load(text_id).value_or("");
-  return FillMessage(text1, text2);
+  return FillMessage(text1, text2, text3);
 }
 
 int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsigned caption_id,
@@ -72,11 +72,11 @@ int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsig
 }
 
 int Messenger::AskYesNo(platform::WindowHandle owner, unsigned text_id, int default_button,
-                        TemplateArg text1, TemplateArg text2) {
+                        TemplateArg text1, TemplateArg text2, TemplateArg text3) {
   auto text = strings_.Load(text_id, Messenger::kBufferSize);
   if (!text) return platform::kIdNo;
   template_buffer_ = *text;
-  FillMessage(text1, text2);
+  FillMessage(text1, text2, text3);
   platform::MessageBoxRequest request;
   request.owner = owner;
   request.text = message_buffer_;

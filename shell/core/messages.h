@@ -50,7 +50,7 @@ class Messenger {
   // Yes and No with the question icon and the platform's caption; kIdYes or
   // kIdNo. A missing text shows nothing and answers No.
   int AskYesNo(platform::WindowHandle owner, unsigned text_id, int default_button,
-               TemplateArg text1 = {}, TemplateArg text2 = {});
+               TemplateArg text1 = {}, TemplateArg text2 = {}, TemplateArg text3 = {});
   // OK with the exclamation icon and the platform's caption. A missing text is
   // shown as "Error #<number>".
   int ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1 = {},
@@ -69,7 +69,8 @@ class Messenger {
   const std::string& FillMessage(TemplateArg text1 = {}, TemplateArg text2 = {},
                                  TemplateArg text3 = {}, TemplateArg text4 = {});
   // The numbered text filled in the same way (empty when it is missing).
-  const std::string& FillMessageFrom(unsigned text_id, TemplateArg text1, TemplateArg text2 = {});
+  const std::string& FillMessageFrom(unsigned text_id, TemplateArg text1, TemplateArg text2 = {},
+                                     TemplateArg text3 = {});
 
   const platform::StringTable& strings() const { return strings_; }
   platform::UserInterface& ui() { return ui_; }

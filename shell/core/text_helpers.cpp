@@ -1,5 +1,8 @@
 #include "shell/core/text_helpers.h"
 
+#include <cstdio>
+#include <iterator>
+
 #include "platform/utf8.h"
 
 namespace shell {
@@ -77,6 +80,18 @@ bool HasControlCharacter(std::string_view text) {
     if (std::optional<char32_t> code = NextCodePoint(text, at); code && IsControlCode(*code))
       return true;
   return false;
+}
+
+std::string SizeInWords(uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " bytes";
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+  double size = static_cast<double>(bytes) / 1024;
+  size_t unit = 0;
+  for (; size >= 1024 && unit + 1 < std::size(kUnits); ++unit) size /= 1024;
+  char text[32];
+  // Whole numbers from 10 on; a tenth below.
+  std::snprintf(text, sizeof text, size < 10 ? "%.1f %s" : "%.0f %s", size, kUnits[unit]);
+  return text;
 }
 
 std::string EscapedForTerminal(std::string_view text, bool keep_line_ends) {

@@ -35,6 +35,9 @@ bool HasControlCharacter(std::string_view text);
 // \033, \351), a backslash doubled; line ends kept when asked.
 std::string EscapedForTerminal(std::string_view text, bool keep_line_ends = false);
 
+// A size for a reader: "840 bytes", "58 KB", "26.5 MB", "1.2 GB" (of 1,024).
+std::string SizeInWords(uint64_t bytes);
+
 // Every line of the text after its first begins with indent.
 std::string ContinuedLines(std::string_view text, std::string_view indent);
 

@@ -14,6 +14,7 @@
 #include "preview/ghostscript.h"
 #include "preview/preview_renderer.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/pdf_file.h"
 #include "tests/support/temp_directory.h"
 
 namespace convert {
@@ -248,30 +249,6 @@ bool HasText(const std::string& path) {
   return Output(drawn + "'" + path + "'") != Output(drawn + "-dFILTERTEXT '" + path + "'");
 }
 
-// A PDF file of one page drawn by the content stream with the resources.
-std::string PdfOf(const std::string& resources, const std::string& content) {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources " + resources +
-          " /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t k = 0; k < objects.size(); ++k) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-}
-
 // An .odp of one slide showing a picture at reference (a picture of the
 // package's own, Pictures/..., is picture, copied in) with a line of text
 // under it; the text a hyperlink where linked.
@@ -386,9 +363,10 @@ TEST_F(ConversionTest, TransparencyIsShownAsTheDocumentShowsIt) {
   Output("cd '" + dir.path() + "' && soffice --headless -env:UserInstallation=file://" +
          dir.File("profile") + " --convert-to pdf alpha.odp");
   ASSERT_TRUE(fs::exists(dir.File("alpha.pdf"))) << "LibreOffice made no PDF of the deck";
-  dir.Write("translucent.pdf",
-            PdfOf("<< /ExtGState << /Half << /ca 0.5 >> >> >>",
-                  "1 0 0 rg 20 20 200 200 re f /Half gs 0 0 1 rg 120 80 200 200 re f"));
+  dir.Write(
+      "translucent.pdf",
+      testing_support::PdfOf("<< /ExtGState << /Half << /ca 0.5 >> >> >>",
+                             "1 0 0 rg 20 20 200 200 re f /Half gs 0 0 1 rg 120 80 200 200 re f"));
 
   std::vector<Converted> results = Convert({dir.File("alpha.odp"), dir.File("translucent.pdf")});
   ASSERT_TRUE(results[0].done && results[1].done) << results[0].reason << results[1].reason;

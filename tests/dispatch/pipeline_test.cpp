@@ -15,6 +15,7 @@
 #include "shell/app/main_window.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
+#include "tests/support/pdf_file.h"
 #include "tests/support/scoped_environment.h"
 
 namespace dispatch {
@@ -327,6 +328,61 @@ TEST_F(PipelineTest, ADocumentGoesAsPostScriptAndOneNotConvertedStopsTheOrder) {
   SendTo(Out());
   EXPECT_EQ(root_.Read("out/TOZUK002.SLI").substr(0, 4), "%!PS");
   EXPECT_TRUE(root_.Read("slides/talk.pdf") == document);
+}
+
+// An order that its conversion makes much larger than its documents (a
+// page of transparency drawn as a picture) is told with the sizes before
+// anything goes: the desktop asks (No sends nothing), tozuk send warns and
+// sends; either way the order's size is told as it will go.
+TEST_F(PipelineTest, AnOrderTheConversionMakesMuchLargerIsToldBeforeItGoes) {
+  std::filesystem::create_directories(root_.File("config/tozuk"));
+  root_.Write("config/tozuk/TOZUK.INI", "[Zukora ToZUK-Windows]\nExtension=2/CPS\n");
+  StartWithOrder({"a.cps", "half.pdf"});
+  app_->dispatch.preflight = false;
+  root_.Write("slides/a.cps", "%!PS\nshowpage\n");
+  root_.Write("slides/half.pdf",
+              testing_support::PdfOf("<< /ExtGState << /Half << /ca 0.5 >> >> >>",
+                                     "1 0 0 rg 20 20 200 200 re f /Half gs 0 0 1 rg 120 80 200 200 "
+                                     "re f"));
+  // Listed as they are now, and marked for each order (a delivered order's
+  // marks go).
+  auto mark = [this] {
+    app_->files.RefreshFileList(true, false);
+    filelist::ProductMix slides;
+    slides.counts[0] = 1;
+    for (const char* name : {"a.cps", "half.pdf"}) ASSERT_TRUE(app_->files.SetMix(name, slides));
+  };
+  uint64_t told_bytes = 0;
+  app_->dispatch.order_estimated = [&told_bytes](uint64_t bytes, uint32_t) { told_bytes = bytes; };
+  for (int answer : {platform::kIdNo, platform::kIdYes}) {
+    mark();
+    ui_.answers = {answer};
+    ui_.shown.clear();
+    SendTo(Out());
+    ASSERT_FALSE(ui_.shown.empty());
+    EXPECT_EQ(ui_.shown.front().text.rfind("The documents became ", 0), 0u)
+        << ui_.shown.front().text;
+    EXPECT_NE(ui_.shown.front().text.find(" of PostScript, from "), std::string::npos);
+    EXPECT_EQ(fs::exists(Out() + "TOZUK002.SLI"), answer == platform::kIdYes);
+  }
+  EXPECT_EQ(told_bytes,
+            fs::file_size(Out() + "TOZUK001.SLI") + fs::file_size(Out() + "TOZUK002.SLI"));
+  EXPECT_GT(fs::file_size(Out() + "TOZUK002.SLI"),
+            5 * fs::file_size(root_.File("slides/half.pdf")));
+
+  // Without windows: a warning line, and the order goes.
+  std::vector<std::string> warned;
+  app_->dispatch.preflight_warned = [&warned](const std::vector<std::string>& lines) {
+    warned.insert(warned.end(), lines.begin(), lines.end());
+  };
+  fs::remove_all(Out());
+  fs::create_directories(Out());
+  mark();
+  ui_.shown.clear();
+  SendTo(Out());
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0].rfind("the documents became ", 0), 0u) << warned[0];
+  EXPECT_TRUE(fs::exists(Out() + "TOZUK002.SLI"));
 }
 
 // The output directory's Browse puts the chooser's directory into the field.

@@ -220,7 +220,7 @@ TEST_F(SwitchFileTypeTest, DocumentsAreListedBesidePostScriptAndSaySoInTheirRows
   EXPECT_NE(root_.Read("config/tozuk/TOZUK.INI").find("Extension=2/CPS\n"), std::string::npos);
   ASSERT_EQ(Rows().size(), 3u);
   EXPECT_EQ(Rows()[0].substr(0, 6), "a.cps\t");
-  EXPECT_EQ(Rows()[1].substr(0, 22), "b.pdf (to PostScript)\t");
+  EXPECT_EQ(Rows()[1].substr(0, 38), "b.pdf (to PostScript, time estimated)\t");
   Run([](HeadlessWindow& dialog) {
     EXPECT_TRUE(dialog.IsChecked(resources::kDocumentsRadio));
     dialog.Press(1);
