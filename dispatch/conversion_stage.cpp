@@ -25,8 +25,11 @@ std::string LinkedContentLine(const std::string& name, const std::vector<std::st
 }
 
 // How much a conversion may grow an order before the customer is told:
-// PostScript of many pictures can be hundreds of times its document.
+// PostScript of many pictures can be hundreds of times its document. A
+// small document's PostScript carries its converter's prologue (some 10 KB):
+// growth below a megabyte is never told.
 constexpr uint64_t kMostGrowth = 5;
+constexpr uint64_t kLeastToldGrowth = uint64_t{1} << 20;
 constexpr uint32_t kMostModemMinutes = 60;
 
 // The order's size and time as they will go, told; an order that its
@@ -44,8 +47,9 @@ bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& s
   const bool by_modem = !order.customer.order.SendViaDiskette;
   const uint32_t minutes = filelist::EstimateMinutes(total, context.comm.LineSpeed);
   if (context.order_estimated) context.order_estimated(total, by_modem ? minutes : 0);
-  if (converted <= kMostGrowth * documents && !(by_modem && minutes > kMostModemMinutes))
-    return true;
+  const bool grew =
+      converted > kMostGrowth * documents && converted - documents >= kLeastToldGrowth;
+  if (!grew && !(by_modem && minutes > kMostModemMinutes)) return true;
   std::string time = by_modem ? ": about " + std::to_string(minutes) + " minutes at " +
                                     std::to_string(context.comm.LineSpeed) + " bit/s"
                               : "";

@@ -137,7 +137,12 @@ std::string OrderRecords(const order::CustomerData& data, const HeaderConstants&
 std::string FileRecord(std::string_view path, const filelist::ProductMix& mix) {
   static constexpr uint16_t kConstants[] = {4, 1, 5, 1, 1, 5, 0, 0, 0, 1, 0, 5, 0, 0};
   std::string record = Record(19, 68);
-  Put(record, 9, 13, platform::FileNamePart(path));
+  // A name from outside may hold any byte: a control character goes as "?",
+  // as a character the header's set has not (the history keeps the name).
+  std::string name = shell::ToWindows1252(platform::FileNamePart(path));
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  PutAnsi(record, 9, 13, name);
   PutWord(record, 22, 42);
   // Option 1 comes before lasers here, unlike the order of the mix.
   const size_t kFromMix[] = {0, 1, 2, 4, 3, 5, 6};

@@ -40,7 +40,7 @@ int DefaultAnswer(const MessageBoxRequest& request) {
 }
 
 int ConsoleSink::Show(const MessageBoxRequest& request) {
-  std::string line = program_ + ": " + request.text + "\n";
+  std::string line = program_ + ": " + (shown_ ? shown_(request.text) : request.text) + "\n";
   if (request.icon == MessageIcon::kNone) {
     if (!quiet_) WriteStandardOutput(line);
   } else

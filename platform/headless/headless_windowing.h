@@ -35,9 +35,12 @@ class MessageSink {
 // default button.
 class ConsoleSink final : public MessageSink {
  public:
+  // How a message's text is written, so that what it holds of the outside
+  // (a file's name) cannot drive the terminal; as it is where not given.
+  using Shown = std::function<std::string(std::string_view text)>;
   // quiet: plain notes are not shown, only warnings and errors.
-  explicit ConsoleSink(std::string program, bool quiet = false)
-      : program_(std::move(program)), quiet_(quiet) {}
+  explicit ConsoleSink(std::string program, bool quiet = false, Shown shown = {})
+      : program_(std::move(program)), quiet_(quiet), shown_(std::move(shown)) {}
   int Show(const MessageBoxRequest& request) override;
   void Error(std::string_view text) override;
   int errors() const { return errors_; }
@@ -45,6 +48,7 @@ class ConsoleSink final : public MessageSink {
  private:
   std::string program_;
   bool quiet_ = false;
+  Shown shown_;
   int errors_ = 0;
 };
 

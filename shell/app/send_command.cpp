@@ -166,8 +166,15 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
 }
 
 // Each line on standard error after the prefix.
+// A line told on the terminal: what it holds of the outside (a file's name)
+// escaped, as tozuk history shows it, so that no byte of it drives the
+// terminal.
+void Tell(const std::string& line) {
+  platform::WriteStandardError(EscapedForTerminal(line) + "\n");
+}
+
 void TellEach(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (const std::string& line : lines) platform::WriteStandardError(prefix + line + "\n");
+  for (const std::string& line : lines) Tell(prefix + line);
 }
 
 // The reason on standard error, with where help is; the usage error's status.
@@ -176,7 +183,8 @@ int UsageError(const std::string& reason) { return ReportUsageError("tozuk send"
 }  // namespace
 
 int ReportUsageError(const std::string& command, const std::string& reason) {
-  platform::WriteStandardError(command + ": " + reason + "\nTry '" + command + " --help'.\n");
+  platform::WriteStandardError(command + ": " + EscapedForTerminal(reason) + "\nTry '" + command +
+                               " --help'.\n");
   return kSendUsageError;
 }
 
@@ -497,7 +505,9 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     return kSendNotDelivered;
   }
 
-  platform::ConsoleSink sink("tozuk send", options.quiet);
+  platform::ConsoleSink sink("tozuk send", options.quiet, [](std::string_view text) {
+    return EscapedForTerminal(WithoutCr(text), true);
+  });
   platform::HeadlessWindowing ui(sink);
   ui.CancelOnInterrupt();  // Ctrl+C, TERM and HUP are the status window's Cancel
   platform::StringTable strings(resources::StringTableEntries());
@@ -527,8 +537,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   app.dispatch.modem.transmission_summary = [&options](std::string_view shown,
                                                        const std::vector<std::string>& failures) {
     if (!options.quiet) platform::WriteStandardOutput(WithoutCr(shown) + "\n");
-    for (const std::string& line : failures)
-      platform::WriteStandardError("tozuk send: " + line + "\n");
+    for (const std::string& line : failures) Tell("tozuk send: " + line);
   };
   app.dispatch.earlier_order =
       options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
@@ -536,14 +545,14 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   // to check; --verbose tells each file's pages.
   app.dispatch.preflight = options.preflight;
   app.dispatch.preflight_checked = [&options](const std::string& line) {
-    if (options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
+    if (options.verbose) Tell("tozuk send: " + line);
   };
   app.dispatch.preflight_warned = [&options](const std::vector<std::string>& lines) {
     if (options.quiet) return;
     TellEach(lines, "tozuk send: warning: ");
   };
   app.dispatch.converter_said = [&options](const std::string& line) {
-    if (options.verbose) platform::WriteStandardError("tozuk send: " + line + "\n");
+    if (options.verbose) Tell("tozuk send: " + line);
   };
   app.dispatch.order_estimated = [&options, &app](uint64_t bytes, uint32_t minutes) {
     if (!options.verbose) return;
@@ -566,7 +575,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
       std::string copy = platform::WithTrailingSlash(*options.keep_converted) +
                          std::string(platform::FileNamePart(postscript));
       if (!platform::LinkOrCopyFile(postscript, copy))
-        platform::WriteStandardError("tozuk send: " + copy + " cannot be written\n");
+        Tell("tozuk send: " + copy + " cannot be written");
     };
   }
   app.dispatch.preflight_failed = [&options](const std::vector<std::string>& lines) {
@@ -585,13 +594,14 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   auto tell = [&options](const std::string& line, bool new_stage, std::string_view name = {}) {
     if (options.quiet) return;
     if (options.verbose) {
-      if (new_stage) platform::WriteStandardError(line + "\n");
+      if (new_stage) Tell(line);
       return;
     }
-    platform::ShowStatusLine(line + " (Ctrl+C cancels)", name);
+    platform::ShowStatusLine(EscapedForTerminal(line) + " (Ctrl+C cancels)",
+                             EscapedForTerminal(name));
   };
   app.dispatch.compression_output = [&options](const std::string& line) {
-    if (options.verbose) platform::WriteStandardError("tozuk send: tozukzip: " + line + "\n");
+    if (options.verbose) Tell("tozuk send: tozukzip: " + line);
   };
   app.dispatch.progress = [tell](unsigned seconds) {
     tell("tozuk send: compressing, " + std::to_string(seconds) + " s", seconds == 0);

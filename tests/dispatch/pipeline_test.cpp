@@ -331,7 +331,8 @@ TEST_F(PipelineTest, ADocumentGoesAsPostScriptAndOneNotConvertedStopsTheOrder) {
 }
 
 // An order that its conversion makes much larger than its documents (a
-// page of transparency drawn as a picture) is told with the sizes before
+// large page of a gradient under transparency, drawn as a picture of over
+// a megabyte) is told with the sizes before
 // anything goes: the desktop asks (No sends nothing), tozuk send warns and
 // sends; either way the order's size is told as it will go.
 TEST_F(PipelineTest, AnOrderTheConversionMakesMuchLargerIsToldBeforeItGoes) {
@@ -341,9 +342,11 @@ TEST_F(PipelineTest, AnOrderTheConversionMakesMuchLargerIsToldBeforeItGoes) {
   app_->dispatch.preflight = false;
   root_.Write("slides/a.cps", "%!PS\nshowpage\n");
   root_.Write("slides/half.pdf",
-              testing_support::PdfOf("<< /ExtGState << /Half << /ca 0.5 >> >> >>",
-                                     "1 0 0 rg 20 20 200 200 re f /Half gs 0 0 1 rg 120 80 200 200 "
-                                     "re f"));
+              testing_support::PdfOf(
+                  "<< /ExtGState << /Half << /ca 0.5 >> >> /Shading << /S << /ShadingType 2 "
+                  "/ColorSpace /DeviceRGB /Coords [0 0 1440 960] /Function << /FunctionType 2 "
+                  "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>",
+                  "/S sh /Half gs 0 1 0 rg 100 100 400 300 re f", "1440 960"));
   // Listed as they are now, and marked for each order (a delivered order's
   // marks go).
   auto mark = [this] {

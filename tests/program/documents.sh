@@ -112,6 +112,34 @@ expect 1 "a full TMPDIR" unshare -rm sh -c 'mount -t tmpfs -o size=512k tmpfs "$
 contains err.txt "many.pdf: its PostScript was cut short" "a full TMPDIR"
 [ -z "$(ls out)" ] || failed "a conversion cut short delivered $(ls out)"
 
+# A long document tells its pages as it is converted, and the order's size
+# as it will go; one of more pages than the check takes is refused before
+# it is converted, with its count.
+rm -f out/*
+expect 0 "a long document" "$tozuk" send --verbose --no-preflight --no-compress --via diskette \
+  --to out slides/many.pdf
+contains err.txt "tozuk send: converting many.pdf, page 0 of 2000" "the conversion's progress"
+contains err.txt "tozuk send: the order goes as " "the order's size"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o slides/endless.pdf -c '100001 { showpage } repeat'
+rm -f out/*
+expect 1 "too many pages" "$tozuk" send --no-preflight --no-compress --via diskette --to out \
+  slides/endless.pdf
+contains err.txt "endless.pdf: it has 100001 pages, more than the 100000 an order's check takes" \
+  "too many pages"
+rm slides/endless.pdf
+
+# What cannot be converted is said as a customer understands it, with the
+# converter's own line under --verbose.
+: >slides/empty.pdf
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOwnerPassword=owner -sUserPassword=user \
+  -o slides/locked.pdf -c showpage
+expect 1 "an empty and a locked PDF" "$tozuk" send --verbose --no-preflight --no-compress \
+  --via diskette --to out slides/empty.pdf slides/locked.pdf
+contains err.txt "empty.pdf: it is empty" "an empty PDF"
+contains err.txt "locked.pdf: it is protected by a password: open it and save it without one" \
+  "a locked PDF"
+contains err.txt "locked.pdf: Command Line Error: Incorrect password" "the converter's line"
+
 # Killed during a presentation's conversion, tozuk leaves no LibreOffice
 # running: every program of the conversion ends with it.
 offices() {  # [SECONDS]: the LibreOffice programs of this test's conversions (that worked as long)

@@ -157,6 +157,26 @@ TOZUK_DRIVE_TYPES="$home/net=remote" expect 0 "network delivery" \
   { echo "FAIL: network names: $(ls net)"; failures=$((failures + 1)); }
 contains "$profile" "SEQChars=AB" "sequence written"
 
+# A file's name that holds a control character reaches the terminal
+# escaped, as tozuk history shows it, and the header's record as "?"; the
+# history keeps the name as it is.
+mkdir odd oddout
+printf '%%!PS\nshowpage\n' >"odd/esc"$'\033'"[31mred.cps"
+printf '%%!PS\nshowpage\n' >"odd/line"$'\n'"break.cps"
+expect 0 "names with control characters" "$tozuk" send --verbose --no-compress --via diskette \
+  --to oddout odd/*
+if grep -q $'\033' out.txt err.txt; then failed "an ESC of a file's name reached the terminal"; fi
+contains err.txt 'esc\033[31mred.cps' "the escaped name"
+contains err.txt 'line\nbreak.cps' "the escaped name"
+if LC_ALL=C grep -aq $'\033' oddout/CUSTOMER.HDR; then failed "the header holds an ESC"; fi
+contains oddout/CUSTOMER.HDR "esc?[31mred" "the header's record of the name"
+"$tozuk" history show "$("$tozuk" history --json --limit 1 | jq -r '.[0].id')" --json >odd.json
+jq -e '[.files[].name] | index("esc\u001b[31mred.cps") != null' odd.json >/dev/null ||
+  failed "the history lost the name: $(jq -c '[.files[].name]' odd.json)"
+expect 2 "a missing file with a control character" "$tozuk" send --no-preflight --no-compress \
+  --via diskette --to oddout $'none\033[2J.cps'
+if grep -q $'\033' err.txt; then failed "a usage error wrote an ESC"; fi
+
 # Ten senders at once into one empty directory: every order that arrives is
 # whole and its own (into a local directory only one can, the others finding
 # it there), every other is refused (the directory in use, the earlier order,

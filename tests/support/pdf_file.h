@@ -1,5 +1,5 @@
-// PDF files written by hand for tests: one page of 400 x 300 points drawn by
-// a content stream, with a cross-reference table that is right.
+// PDF files written by hand for tests: one page drawn by a content stream,
+// with a cross-reference table that is right.
 #pragma once
 
 #include <cstdio>
@@ -8,11 +8,13 @@
 
 namespace testing_support {
 
-// A PDF file of one page drawn by the content stream with the resources.
-inline std::string PdfOf(const std::string& resources, const std::string& content) {
+// A PDF file of one page (of the size in points) drawn by the content
+// stream with the resources.
+inline std::string PdfOf(const std::string& resources, const std::string& content,
+                         const std::string& size = "400 300") {
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources " + resources +
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + "] /Resources " + resources +
           " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   std::string pdf = "%PDF-1.4\n";
