@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/page_counter.h"
 #include "convert/page_pictures.h"
 #include "preview/ghostscript.h"
 #include "preview/preview_renderer.h"
@@ -179,6 +180,29 @@ TEST_F(ConversionTest, ThePreviewDrawsADocumentsFirstPage) {
   preview::PreviewRenderer::Shown shown = draw(without_office, Document("deck.pptx"));
   EXPECT_TRUE(shown.picture.empty());
   EXPECT_NE(shown.reason.find("libreoffice-impress-nogui"), std::string::npos) << shown.reason;
+}
+
+// The pages of a PostScript file as it grows are counted once each, a page
+// comment cut between two looks too; two conversions' pages that differ
+// are named.
+TEST(PageCounterTest, CountsPagesAsTheFileGrowsAndNamesThoseThatDiffer) {
+  testing_support::TempDirectory dir;
+  PageCounter counter(dir.File("out.ps"));
+  EXPECT_EQ(counter.Look(), 0);  // not there yet
+  std::ofstream out(dir.File("out.ps"), std::ios::binary);
+  for (const char* piece :
+       {"%!PS\n%%Pages: 3\n%%Page: 1 1\nA\n%%Pa", "ge: 2 2\nB\n", "%%Page: 3 3\nA\n%%EOF\n"}) {
+    out << piece << std::flush;
+    counter.Look();
+  }
+  EXPECT_EQ(counter.pages(), 3);
+  PageCounter again(dir.File("out.ps"));
+  again.Look();
+  EXPECT_EQ(again.fingerprints(), counter.fingerprints());
+  std::vector<uint64_t> other = counter.fingerprints();
+  other[1] ^= 1;
+  EXPECT_EQ(DifferingPages(counter.fingerprints(), other), std::vector<int>{2});
+  EXPECT_EQ(DifferingPages(counter.fingerprints(), {other[0]}), (std::vector<int>{2, 3}));
 }
 
 // LibreOffice's runs side by side take no more address space together than

@@ -1,9 +1,12 @@
 // conversion_benchmark [pages]: a PDF file of 40 pages (unless told) and a
 // presentation of as many slides made of it, converted to PostScript as an
-// order converts them, beside the bare tools on the same files: gs with
-// ps2write, and soffice --convert-to pdf then gs. Medians of 3; our
-// LibreOffice runs with a fresh profile of its own each time, so its first
-// start is shown apart (the bare soffice's first run, with a new profile).
+// order converts them, beside the bare tools on the same files: poppler's
+// pdftops -level3, and soffice --convert-to pdf then pdftops. Medians of 3;
+// our LibreOffice runs with a fresh profile of its own each time, so its
+// first start is shown apart (the bare soffice's first run, with a new
+// profile). Then a deck of slides with a transparent picture each: the
+// sizes of the deck, of LibreOffice's PDF of it, of our PostScript and of
+// Ghostscript's ps2write's, which draws every such page as a picture.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +30,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: conversion_benchmark [pages]\n"
     "Converts a PDF file of that many pages (40 by default) and a presentation made of\n"
-    "it to PostScript as tozuk send does, beside bare gs -sDEVICE=ps2write and bare\n"
-    "soffice --convert-to pdf (medians of 3).\n";
+    "it to PostScript as tozuk send does, beside bare pdftops -level3 and bare\n"
+    "soffice --convert-to pdf (medians of 3), then tells the sizes of a deck with\n"
+    "transparent pictures made into PostScript.\n";
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -79,16 +83,68 @@ bool MakePdf(const fs::path& pdf, int pages) {
                Quoted(source));
 }
 
+// The PostScript of one conversion as an order makes it; empty when it failed.
+std::string ConvertedOnce(const fs::path& document, const fs::path& work) {
+  fs::remove_all(work / "ours");
+  fs::create_directories(work / "ours");
+  convert::Conversions conversions({document.string()}, (work / "ours").string(),
+                                   convert::FindConversionTools(), {}, 1);
+  while (!conversions.Step(50)) {
+  }
+  return conversions.results()[0].done ? conversions.results()[0].postscript : "";
+}
+
 double Ours(const fs::path& document, const fs::path& work) {
-  return MedianOfThree([&] {
-    fs::remove_all(work / "ours");
-    fs::create_directories(work / "ours");
-    convert::Conversions conversions({document.string()}, (work / "ours").string(),
-                                     convert::FindConversionTools(), {}, 1);
-    while (!conversions.Step(50)) {
-    }
-    return conversions.results()[0].done;
-  });
+  return MedianOfThree([&] { return !ConvertedOnce(document, work).empty(); });
+}
+
+// A deck of slides, each with a picture that has an alpha channel (a disc on
+// a transparent ground) and a line of text, as an .odp.
+bool MakeTransparentDeck(const fs::path& deck, int slides) {
+  fs::path parts = deck.parent_path() / "deck-parts";
+  fs::create_directories(parts / "META-INF");
+  fs::create_directories(parts / "Pictures");
+  std::string pages;
+  for (int slide = 1; slide <= slides; ++slide)
+    pages += "<draw:page draw:name=\"p" + std::to_string(slide) +
+             "\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"12cm\" svg:height=\"9cm\">"
+             "<draw:image xlink:href=\"Pictures/disc.png\"/></draw:frame><draw:frame "
+             "svg:x=\"2cm\" svg:y=\"12cm\" svg:width=\"20cm\" svg:height=\"3cm\"><draw:text-box>"
+             "<text:p>Slide " +
+             std::to_string(slide) +
+             ": text that stays text</text:p></draw:text-box></draw:frame></draw:page>";
+  auto write = [&](const fs::path& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    std::fputs(text.c_str(), file);
+    return std::fclose(file) == 0;
+  };
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+  const std::string entry = "<manifest:file-entry manifest:full-path=";
+  return write(parts / "mimetype", "application/vnd.oasis.opendocument.presentation") &&
+         write(parts / "content.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + ns +
+                   " office:version=\"1.2\"><office:body><office:presentation>" + pages +
+                   "</office:presentation></office:body></office:document-content>") &&
+         write(
+             parts / "META-INF" / "manifest.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+             "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+             "manifest:version=\"1.2\">" +
+                 entry +
+                 "\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.presentation\"/>" +
+                 entry + "\"content.xml\" manifest:media-type=\"text/xml\"/>" + entry +
+                 "\"Pictures/disc.png\" manifest:media-type=\"image/png\"/></manifest:manifest>") &&
+         Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pngalpha -r72 -g400x300 -o " +
+               Quoted(parts / "Pictures" / "disc.png") +
+               " -c '1 0 0 setrgbcolor 200 150 100 0 360 arc fill showpage'") &&
+         Shell("cd " + Quoted(parts) + " && zip -q -X -0 " + Quoted(deck) +
+               " mimetype && zip -q -X -r " + Quoted(deck) + " content.xml META-INF Pictures");
 }
 
 }  // namespace
@@ -127,17 +183,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::path pptx = work / "talk.pptx";
-  auto bare_gs = [&](const fs::path& input) {
-    return Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ps2write -o " +
-                 Quoted(work / "bare.ps") + " -f " + Quoted(input));
+  auto bare_pdftops = [&](const fs::path& input) {
+    return Shell("pdftops -level3 -origpagesizes " + Quoted(input) + " " +
+                 Quoted(work / "bare.ps"));
   };
   auto bare_office = [&](const fs::path& profile) {
     return Shell("soffice --headless -env:UserInstallation=file://" + profile.string() +
                  " --convert-to pdf --outdir " + Quoted(work / "bare") + " " + Quoted(pptx)) &&
-           bare_gs(work / "bare" / "talk.pdf");
+           bare_pdftops(work / "bare" / "talk.pdf");
   };
   double ours_pdf = Ours(pdf, work);
-  double bare_pdf = MedianOfThree([&] { return bare_gs(pdf); });
+  double bare_pdf = MedianOfThree([&] { return bare_pdftops(pdf); });
   double ours_pptx = Ours(pptx, work);
   // The bare soffice with a warm profile (its first start done before), and
   // with a new one each time, as ours runs.
@@ -151,10 +207,30 @@ int main(int argc, char** argv) {
   auto row = [](const char* name, double ours, double bare) {
     std::printf("  %-52s %7.2fs %7.2fs %7.2f\n", name, ours, bare, bare > 0 ? ours / bare : 0);
   };
-  row("PDF, gs ps2write", ours_pdf, bare_pdf);
-  row("presentation (.pptx), soffice then gs, new profile", ours_pptx, bare_fresh);
+  row("PDF, pdftops -level3", ours_pdf, bare_pdf);
+  row("presentation (.pptx), soffice, pdftops, new profile", ours_pptx, bare_fresh);
   row("presentation, beside a warm profile", ours_pptx, bare_warm);
   std::printf("  (the profile's first start: %.2f s)\n", bare_fresh - bare_warm);
+
+  // A deck with a transparent picture on each slide: sizes.
+  fs::path deck = work / "deck.odp";
+  bool sized = MakeTransparentDeck(deck, pages) &&
+               Shell("cd " + Quoted(work) + " && " + office + " --convert-to pdf deck.odp") &&
+               Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ps2write -o " +
+                     Quoted(work / "ps2write.ps") + " " + Quoted(work / "deck.pdf"));
+  std::string ours = sized ? ConvertedOnce(deck, work) : "";
+  if (ours.empty()) {
+    std::fputs("conversion_benchmark: the deck with transparent pictures failed\n", stderr);
+  } else {
+    auto kb = [](const fs::path& path) { return static_cast<double>(fs::file_size(path)) / 1024; };
+    std::printf("a deck of %d slides, a transparent picture on each\n", pages);
+    std::printf("  %-52s %9.0f KB\n", "the deck (.odp)", kb(deck));
+    std::printf("  %-52s %9.0f KB\n", "LibreOffice's PDF of it", kb(work / "deck.pdf"));
+    std::printf("  %-52s %9.0f KB  %6.1fx the PDF\n", "our PostScript (pdftops -level3)", kb(ours),
+                kb(ours) / kb(work / "deck.pdf"));
+    std::printf("  %-52s %9.0f KB  %6.1fx the PDF\n", "gs ps2write (every such page a picture)",
+                kb(work / "ps2write.ps"), kb(work / "ps2write.ps") / kb(work / "deck.pdf"));
+  }
   fs::remove_all(work);
-  return ours_pdf < 0 || ours_pptx < 0 ? 1 : 0;
+  return ours_pdf < 0 || ours_pptx < 0 || ours.empty() ? 1 : 0;
 }
