@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# The layers as the build keeps them: each folder includes only the folders
-# below it, and the Kermit engine's tests run without Qt and OpenSSL.
+# The layers as the build keeps them: each folder includes only itself and
+# the folders below it, however the include is written (quotes or angle
+# brackets, "# include", a path up with ".."); Qt is seen only in
+# platform/qt (and the desktop program above it); every folder of the source
+# has its place, a new one too; and the Kermit engine's tests run without Qt
+# and OpenSSL.
 # usage: build_layers.sh SOURCE_ROOT KERMIT_TESTS
 set -euo pipefail
-root=$1
-kermit_tests=$2
+root=${1:?usage: build_layers.sh SOURCE_ROOT KERMIT_TESTS}
+kermit_tests=${2:?usage: build_layers.sh SOURCE_ROOT KERMIT_TESTS}
+if [ ! -d "$root/platform" ]; then
+  echo "no source tree at $root"
+  exit 1
+fi
 failures=0
+fail() {
+  echo "$*"
+  failures=$((failures + 1))
+}
 
 # What each folder may include, besides itself.
 declare -A allowed=(
@@ -23,32 +35,60 @@ declare -A allowed=(
   [history]="filelist order platform resources shell/core"
   [session]="comms kermit line order platform resources shell/core"
   [dispatch]="comms convert filelist history order platform preview resources session shell/core"
+  [shell/app]="comms convert dispatch filelist history kermit line order platform preview resources session shell/core tozukzip"
 )
-for folder in "${!allowed[@]}"; do
-  while IFS= read -r hit; do
-    path=${hit#*#include \"}
-    path=${path%%\"*}
-    included=${path%%/*}
-    if [[ $included == shell ]]; then
-      rest=${path#shell/}
-      included=shell/${rest%%/*}
+# What stands outside the layers.
+outside=" tests tools docs scripts build "
+
+# The folder a path of the tree belongs to: its first part, shell's two.
+folder_of() {
+  local path=$1
+  if [[ $path == shell/* ]]; then
+    local rest=${path#shell/}
+    echo "shell/${rest%%/*}"
+  else
+    echo "${path%%/*}"
+  fi
+}
+
+while IFS= read -r -d '' file; do
+  relative=${file#"$root"/}
+  folder=$(folder_of "$relative")
+  [[ $outside == *" ${relative%%/*} "* || ${relative%%/*} == build* ]] && continue
+  if [[ -z ${allowed[$folder]+known} ]]; then
+    fail "$relative lies in $folder, which has no place among the layers"
+    continue
+  fi
+  while IFS= read -r line; do
+    number=${line%%:*}
+    included=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"${line#*:}")
+    where="$relative:$number: ${line#*:}"
+    # Qt, and the desktop's own platform, only where the desktop is.
+    if [[ $included =~ ^Q[A-Za-z]*(/|$) || $included == platform/qt/* ]] &&
+      [[ $relative != platform/qt/* && $folder != shell/app ]]; then
+      fail "$folder reaches the desktop's toolkit: $where"
+      continue
     fi
-    [[ $included == "$folder" ]] && continue
-    case " ${allowed[$folder]} " in *" $included "*) continue ;; esac
-    echo "$folder reaches up to $included: $hit"
-    failures=$((failures + 1))
-  done < <(grep -rnE '^#include "[a-z_]+/' "$root/$folder" --include='*.cpp' --include='*.h' || true)
-done
+    if [[ $included == ../* || $included == */../* || $included == ./* ]]; then
+      fail "$folder includes by a relative path: $where"
+      continue
+    fi
+    [[ $included == */* ]] || continue  # the system's, or a neighbour in the folder
+    target=$(folder_of "$included")
+    [[ -e "$root/$included" ]] || continue  # a system header with a folder (sys/, QtCore/)
+    [[ $target == "$folder" ]] && continue
+    case " ${allowed[$folder]} " in *" $target "*) continue ;; esac
+    fail "$folder reaches up to $target: $where"
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$file" || true)
+done < <(find "$root" -path "$root/.git" -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
 
 # The line's headers speak plain types: nothing of the session's messages.
-if grep -n '#include "shell/' "$root"/line/*.h; then
-  echo "a header of line/ includes the shell"
-  failures=$((failures + 1))
+if grep -nE '#[[:space:]]*include[[:space:]]*[<"]shell/' "$root"/line/*.h; then
+  fail "a header of line/ includes the shell"
 fi
 
 # The engine's tests load no desktop and no TLS library.
 if ldd "$kermit_tests" | grep -E 'libQt|libssl|libcrypto|libicu'; then
-  echo "kermit_tests loads the libraries above"
-  failures=$((failures + 1))
+  fail "kermit_tests loads the libraries above"
 fi
 exit $((failures > 0))
