@@ -6,12 +6,15 @@
 #include <string>
 
 #include "line/line_settings.h"
+#include "orderdata/order_values.h"
 #include "platform/string_table.h"
 #include "shell/core/settings.h"
 
 namespace comms {
 
 inline constexpr uint16_t kSpeedTable[] = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200};
+// An order's time on a line of no known speed is that of the slowest.
+static_assert(kSpeedTable[0] == orderdata::kSlowestLineSpeed);
 
 // The line's part (the port, the speed, the modem's texts; the CA file from
 // host.ini's CAFile) and what the dialling and the login add.

@@ -106,7 +106,7 @@ bool WaitForArchive(DispatchContext& context, SendSession& session, platform::Ch
 }  // namespace
 
 bool RunCompression(DispatchContext& context, SendSession& session) {
-  const std::vector<filelist::OrderFile>& files = session.files;
+  const std::vector<orderdata::OrderFile>& files = session.files;
   if (files.empty()) return false;
   // The archiver works in a directory of the program's own, so that nothing
   // in the customer's directory (a TOZUK.ZIP of theirs, a name planted by

@@ -2,7 +2,7 @@
 
 #include "convert/conversion.h"
 #include "dispatch/preflight_stage.h"
-#include "filelist/file_list.h"
+#include "orderdata/order_values.h"
 #include "platform/path_parts.h"
 #include "preview/ghostscript.h"
 #include "preview/preflight.h"
@@ -43,9 +43,9 @@ bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& s
     documents += order.files[position].size;
     converted += sent.files[position].size;
   }
-  for (const filelist::OrderFile& file : sent.files) total += file.size;
+  for (const orderdata::OrderFile& file : sent.files) total += file.size;
   const bool by_modem = !order.customer.order.SendViaDiskette;
-  const uint32_t minutes = filelist::EstimateMinutes(total, context.comm.LineSpeed);
+  const uint32_t minutes = orderdata::EstimateMinutes(total, context.comm.LineSpeed);
   if (context.order_estimated) context.order_estimated(total, by_modem ? minutes : 0);
   const bool grew =
       converted > kMostGrowth * documents && converted - documents >= kLeastToldGrowth;
@@ -121,7 +121,7 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
         context.converter_said(name + ": " + result.detail);
       continue;
     }
-    filelist::OrderFile& file = sent.files[positions[k]];
+    orderdata::OrderFile& file = sent.files[positions[k]];
     file.path = result.postscript;
     file.size = platform::StatFile(result.postscript).size;
     if (context.document_converted) context.document_converted(documents[k], result.postscript);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "dispatch/header_writer.h"
-#include "filelist/file_list.h"
 #include "history/order_history.h"
 #include "order/customer_record.h"
+#include "orderdata/order_values.h"
 #include "platform/file_system.h"
 #include "session/send_state.h"
 
@@ -20,9 +20,9 @@ namespace dispatch {
 // (the desktop from its records and its list, tozuk send from its options),
 // and never changed by the delivery.
 struct Order {
-  order::CustomerData customer;            // the instructions and the billing
-  std::vector<filelist::OrderFile> files;  // the files with a mix, in the list's order
-  bool compress = false;                   // one archive, where an archiver is plugged in
+  order::CustomerData customer;             // the instructions and the billing
+  std::vector<orderdata::OrderFile> files;  // the files with a mix, in the list's order
+  bool compress = false;                    // one archive, where an archiver is plugged in
   // The directory of a delivery with no window to ask in (tozuk send):
   // taken as Output Directory's OK takes it; none: the dialog asks.
   std::optional<std::string> directory;
@@ -41,7 +41,7 @@ struct SendSession {
   // customer: the customer's files, where the order's files are the
   // PostScript made of some of them.
   SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given,
-              const std::vector<filelist::OrderFile>& customer)
+              const std::vector<orderdata::OrderFile>& customer)
       : order(given),
         files(given.files),
         customer_files(customer),
@@ -49,10 +49,10 @@ struct SendSession {
 
   const Order& order;
   // The order's files, in their order: what goes.
-  const std::vector<filelist::OrderFile>& files;
+  const std::vector<orderdata::OrderFile>& files;
   // The same files as the customer gave them (a document where its
   // PostScript goes): what the history records.
-  const std::vector<filelist::OrderFile>& customer_files;
+  const std::vector<orderdata::OrderFile>& customer_files;
   DispatchState state;
   HeaderWriter header;
   // The files from this one on were never handed to the channel's SendFile.
@@ -96,13 +96,13 @@ class DeliveryChannel {
   // but FinishOrder.
   virtual bool BeginOrder() = 0;
   virtual void PrepareFile(const std::string& path, uint64_t size,
-                           const filelist::ProductMix& mix) = 0;
+                           const orderdata::ProductMix& mix) = 0;
   // True when the target is ready and the header was delivered.
   virtual bool OpenChannel() = 0;
   // True when the file was delivered; false stops the delivery, unless
   // GoesOnAfterFailure says the next file may still go.
   virtual bool SendFile(const std::string& path, uint64_t size,
-                        const filelist::ProductMix& mix) = 0;
+                        const orderdata::ProductMix& mix) = 0;
   virtual bool GoesOnAfterFailure() const { return false; }
   // False when a file SendFile delivered arrives only with FinishOrder
   // (which then sets the session's arrived_at_finish).

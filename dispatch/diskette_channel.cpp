@@ -99,7 +99,7 @@ bool DisketteChannel::BeginOrder() {
 }
 
 void DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
-                                  const filelist::ProductMix& mix) {
+                                  const orderdata::ProductMix& mix) {
   session::SendTotals& totals = session_.state.totals;
   ++totals.FileCount;
   totals.TotalBytes += static_cast<uint32_t>(size);
@@ -249,7 +249,7 @@ bool DisketteChannel::OpenChannel() {
 }
 
 bool DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
-                               const filelist::ProductMix& /*mix*/) {
+                               const orderdata::ProductMix& /*mix*/) {
   session::SendTotals& totals = session_.state.totals;
   std::string name = Names().Slide(totals.SlideFilesSent + 1u);
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) {

@@ -18,9 +18,9 @@ class DisketteChannel final : public DeliveryChannel {
 
   bool BeginOrder() override;
   void PrepareFile(const std::string& path, uint64_t size,
-                   const filelist::ProductMix& mix) override;
+                   const orderdata::ProductMix& mix) override;
   bool OpenChannel() override;
-  bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
+  bool SendFile(const std::string& path, uint64_t size, const orderdata::ProductMix& mix) override;
   bool ArrivesWhenSent() const override { return false; }
   void FinishOrder() override;
 

@@ -134,7 +134,7 @@ std::string OrderRecords(const order::CustomerData& data, const HeaderConstants&
   return bytes;
 }
 
-std::string FileRecord(std::string_view path, const filelist::ProductMix& mix) {
+std::string FileRecord(std::string_view path, const orderdata::ProductMix& mix) {
   static constexpr uint16_t kConstants[] = {4, 1, 5, 1, 1, 5, 0, 0, 0, 1, 0, 5, 0, 0};
   std::string record = Record(19, 68);
   // A name from outside may hold any byte: a control character goes as "?",
@@ -181,7 +181,7 @@ bool HeaderWriter::WriteOrderRecords(const order::CustomerData& data,
 }
 
 void HeaderWriter::WriteFileRecord(std::string_view path, uint64_t /*size*/,
-                                   const filelist::ProductMix& mix) {
+                                   const orderdata::ProductMix& mix) {
   if (!failed_ && !Append(FileRecord(path, mix))) failed_ = true;
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "filelist/file_list.h"
 #include "order/customer_record.h"
+#include "orderdata/order_values.h"
 #include "platform/file_system.h"
 #include "shell/core/messages.h"
 
@@ -23,7 +23,7 @@ struct HeaderConstants {
 
 // The records, byte for byte (exposed for their tests).
 std::string OrderRecords(const order::CustomerData& data, const HeaderConstants& constants);
-std::string FileRecord(std::string_view path, const filelist::ProductMix& mix);
+std::string FileRecord(std::string_view path, const orderdata::ProductMix& mix);
 std::string EndRecord();
 
 class HeaderWriter {
@@ -39,7 +39,7 @@ class HeaderWriter {
   bool WriteOrderRecords(const order::CustomerData& data, const HeaderConstants& constants);
   // One HD19 record; a short write marks the header failed (CloseHeaderFile
   // then tells it).
-  void WriteFileRecord(std::string_view path, uint64_t size, const filelist::ProductMix& mix);
+  void WriteFileRecord(std::string_view path, uint64_t size, const orderdata::ProductMix& mix);
   // Appends HD99 and closes the file; false (size 0) when no file is open, or
   // when a record could not be written (the file is then removed).
   bool CloseHeaderFile(uint64_t& size);

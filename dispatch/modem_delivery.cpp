@@ -7,7 +7,7 @@
 namespace dispatch {
 namespace {
 
-std::vector<std::string> NamesOf(const std::vector<filelist::OrderFile>& files, size_t from) {
+std::vector<std::string> NamesOf(const std::vector<orderdata::OrderFile>& files, size_t from) {
   std::vector<std::string> names;
   for (size_t k = from; k < files.size(); ++k)
     names.emplace_back(platform::FileNamePart(files[k].path));
@@ -37,7 +37,7 @@ bool ModemDelivery::BeginOrder() {
 }
 
 void ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
-                                const filelist::ProductMix& mix) {
+                                const orderdata::ProductMix& mix) {
   call_.CountFile(size);
   session_.header.WriteFileRecord(path, size, mix);
 }
@@ -53,7 +53,7 @@ bool ModemDelivery::OpenChannel() {
 }
 
 bool ModemDelivery::SendFile(const std::string& path, uint64_t size,
-                             const filelist::ProductMix& /*mix*/) {
+                             const orderdata::ProductMix& /*mix*/) {
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
   return call_.SendSlide(
       path, size, session_.compressed ? NamesOf(session_.files, 0) : std::vector<std::string>());

@@ -18,9 +18,9 @@ class ModemDelivery final : public DeliveryChannel {
 
   bool BeginOrder() override;
   void PrepareFile(const std::string& path, uint64_t size,
-                   const filelist::ProductMix& mix) override;
+                   const orderdata::ProductMix& mix) override;
   bool OpenChannel() override;
-  bool SendFile(const std::string& path, uint64_t size, const filelist::ProductMix& mix) override;
+  bool SendFile(const std::string& path, uint64_t size, const orderdata::ProductMix& mix) override;
   bool GoesOnAfterFailure() const override { return call_.NextFileMayFollowFailure(); }
   void FinishOrder() override;
 

@@ -31,14 +31,14 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   kept.purchase_order = session.order.customer.billing.PONumber;
   kept.billing = order::BillingKindWord(session.order.customer.billing);
   for (size_t k = 0; k < session.customer_files.size(); ++k) {
-    const filelist::OrderFile& file = session.customer_files[k];
+    const orderdata::OrderFile& file = session.customer_files[k];
     history::FileRecord kept_file;
     kept_file.name = std::string(platform::FileNamePart(file.path));
     kept_file.path = file.path;
     kept_file.size = file.size;
     kept_file.sha256 = platform::FileSha256(file.path).value_or("");
     // A document went as the PostScript made of it.
-    if (const filelist::OrderFile& sent = session.files[k]; sent.path != file.path) {
+    if (const orderdata::OrderFile& sent = session.files[k]; sent.path != file.path) {
       kept_file.sent_size = sent.size;
       kept_file.sent_sha256 = platform::FileSha256(sent.path).value_or("");
     }

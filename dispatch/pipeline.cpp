@@ -53,7 +53,7 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   if (!PreflightOrder(context, order.files, warnings)) return result;
   // Found half-way, an unreadable file would leave a header alone at the
   // destination (and the preflight may be off).
-  for (const filelist::OrderFile& file : order.files)
+  for (const orderdata::OrderFile& file : order.files)
     if (platform::OpenInputFile(file.path) == nullptr) {
       context.messenger.ShowWarning(context.desktop.main_window, resources::kTextFileUnreadable,
                                     file.path);
@@ -77,7 +77,7 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   begun = begun && channel->BeginOrder();
 
   if (begun)
-    for (const filelist::OrderFile& file : session.files)
+    for (const orderdata::OrderFile& file : session.files)
       channel->PrepareFile(file.path, file.size, file.mix);
 
   bool open = false;
@@ -87,7 +87,7 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
       totals.TotalBytes = static_cast<uint32_t>(session.archive_size);
       totals.FileCount = 1;
       totals.EstimatedMinutes =
-          filelist::EstimateMinutes(session.archive_size, context.comm.LineSpeed);
+          orderdata::EstimateMinutes(session.archive_size, context.comm.LineSpeed);
     }
     open = channel->OpenChannel();
     journal.NoteDestination();
@@ -95,12 +95,12 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
 
   if (open) {
     if (session.compressed) {
-      if (channel->SendFile(session.archive_path, session.archive_size, filelist::ProductMix{}) &&
+      if (channel->SendFile(session.archive_path, session.archive_size, orderdata::ProductMix{}) &&
           channel->ArrivesWhenSent())
         journal.NoteEveryArrival();
     } else {
       for (size_t k = 0; k < session.files.size(); ++k) {
-        const filelist::OrderFile& file = session.files[k];
+        const orderdata::OrderFile& file = session.files[k];
         session.unsent_from = k + 1;
         if (channel->SendFile(file.path, file.size, file.mix)) {
           if (channel->ArrivesWhenSent()) journal.NoteArrival(k);

@@ -11,6 +11,7 @@
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
 #include "dispatch/delivery_channel.h"
+#include "filelist/file_list.h"
 #include "history/order_recorder.h"
 #include "order/customer_record.h"
 #include "platform/file_system.h"

@@ -65,14 +65,14 @@ intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<st
       });
 }
 
-bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files,
+bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::OrderFile>& files,
                     const std::vector<std::string>& warnings) {
   if (!context.preflight || files.empty()) {
     if (context.preflight_warned && !warnings.empty()) context.preflight_warned(warnings);
     return true;
   }
   std::vector<std::string> paths;
-  for (const filelist::OrderFile& file : files) paths.push_back(file.path);
+  for (const orderdata::OrderFile& file : files) paths.push_back(file.path);
   preview::Preflight preflight(paths, context.ghostscript, context.preflight_limits,
                                platform::UsableProcessors());
   if (!RunUnderStatus(context, {[&preflight](int ms) { return preflight.Step(ms); },

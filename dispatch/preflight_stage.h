@@ -34,7 +34,7 @@ intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<st
 // True when the order may go: every file passed, or Send Anyway. The
 // warnings (of the conversions) are told with the preflight's own; without
 // the preflight, only where no window is asked.
-bool PreflightOrder(DispatchContext& context, const std::vector<filelist::OrderFile>& files,
+bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::OrderFile>& files,
                     const std::vector<std::string>& warnings);
 
 }  // namespace dispatch

@@ -38,16 +38,6 @@ constexpr size_t kRowLength = 123;
 
 }  // namespace
 
-uint32_t EstimateMinutes(uint64_t size, uint32_t speed) {
-  // A speed of 0 (a special setting without a number) would divide by zero;
-  // it is estimated like the slowest speed of the table.
-  if (speed == 0) speed = comms::kSpeedTable[0];
-  uint64_t seconds = size * 16 / speed;
-  uint64_t minutes = seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
-  if (minutes == 0) minutes = 1;
-  return minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
-}
-
 void FileList::Attach(platform::WindowHandle dialog, std::function<void()> update_command_states) {
   dialog_handle_ = dialog;
   update_command_states_ = std::move(update_command_states);

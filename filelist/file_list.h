@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "comms/comm_settings.h"  // the speed table
+#include "comms/comm_settings.h"
+#include "orderdata/order_values.h"
 #include "platform/window.h"
 #include "shell/core/dialog_helpers.h"
 #include "shell/core/messages.h"
@@ -17,21 +18,12 @@
 
 namespace filelist {
 
-// Copies of slides, transparencies, prints, lasers and options 1 to 3.
-struct ProductMix {
-  std::array<uint16_t, 7> counts{};
-  bool Any() const {
-    for (uint16_t count : counts)
-      if (count != 0) return true;
-    return false;
-  }
-  bool operator==(const ProductMix&) const = default;
-};
-
-// The names of a mix's seven counts, in their order, as the command line
-// and the order history write them.
-inline constexpr std::array<const char*, 7> kMixNames = {
-    "slides", "transparencies", "prints", "lasers", "option1", "option2", "option3"};
+// The order's values, as the list's rows hold them.
+using orderdata::EstimateMinutes;
+using orderdata::kMaxEntries;
+using orderdata::kMixNames;
+using orderdata::OrderFile;
+using orderdata::ProductMix;
 
 struct FileEntry {
   std::string name;
@@ -40,22 +32,11 @@ struct FileEntry {
   ProductMix mix;
 };
 
-inline constexpr size_t kMaxEntries = 150;
 inline constexpr int kListBox = 90;
-
-// Minutes to send size bytes at speed bits per second, at least 1.
-uint32_t EstimateMinutes(uint64_t size, uint32_t speed);
 
 struct FoundFile {
   std::string path;
   uint64_t size = 0;
-};
-
-// A file of an order as the Send took it from the list.
-struct OrderFile {
-  std::string path;
-  uint64_t size = 0;
-  ProductMix mix;
 };
 
 class FileList {

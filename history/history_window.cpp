@@ -119,7 +119,7 @@ bool MarkOrderAgain(HistoryWindowContext& context, const OrderRecord& order,
   context.files.RefreshFileList(true, false);
   context.files.ClearAllMixes();
   for (const FileRecord* file : unchanged) {
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     std::copy(file->mix.begin(), file->mix.end(), mix.counts.begin());
     context.files.SetMix(file->name, mix);
   }

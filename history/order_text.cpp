@@ -1,6 +1,6 @@
 #include "history/order_text.h"
 
-#include "filelist/file_list.h"
+#include "orderdata/order_values.h"
 #include "shell/core/text_helpers.h"
 
 namespace history {
@@ -18,7 +18,7 @@ std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
   std::string text;
   for (size_t k = 0; k < mix.size(); ++k)
     if (mix[k] != 0)
-      text += (text.empty() ? "" : ",") + std::string(filelist::kMixNames[k]) + "=" +
+      text += (text.empty() ? "" : ",") + std::string(orderdata::kMixNames[k]) + "=" +
               std::to_string(mix[k]);
   return text.empty() ? "no mix" : text;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filelist/file_list.h"
+#include "orderdata/order_values.h"
 #include "shell/core/settings.h"
 
 namespace order {
@@ -35,7 +35,7 @@ struct BillingInfo {
 };
 
 struct OrderInstructions {
-  filelist::ProductMix ProductMix;
+  orderdata::ProductMix ProductMix;
   bool SendViaDiskette = false;
   char ReturnVia = '\0';       // 'C' courier, 'M' mail, 'P' pickup
   std::string Priority;        // "ST" or "RU"

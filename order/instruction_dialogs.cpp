@@ -73,7 +73,7 @@ void ConfirmOrderDialog(OrderContext& context, Window& dialog) {
 }  // namespace
 
 intptr_t DPROCMIXINSTR(OrderContext& context, Window& dialog, const Message& message) {
-  filelist::ProductMix& mix = context.data.order.ProductMix;
+  orderdata::ProductMix& mix = context.data.order.ProductMix;
   if (message.kind == MessageKind::kInitDialog) {
     shell::CentreDialog(context.desktop, dialog);
     context.files.GetSelectedMix(mix);

@@ -79,13 +79,13 @@ bool ModemChannel::Begin() {
 void ModemChannel::CountFile(uint64_t size) {
   ++totals_.FileCount;
   totals_.TotalBytes += static_cast<uint32_t>(size);
-  totals_.EstimatedMinutes += filelist::EstimateMinutes(size, context_.comm.LineSpeed);
+  totals_.EstimatedMinutes += orderdata::EstimateMinutes(size, context_.comm.LineSpeed);
 }
 
 bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
                            const std::function<void(const std::string& number)>& number_given) {
   totals_.TotalBytes += static_cast<uint32_t>(header_size);
-  totals_.EstimatedMinutes += filelist::EstimateMinutes(header_size, context_.comm.LineSpeed);
+  totals_.EstimatedMinutes += orderdata::EstimateMinutes(header_size, context_.comm.LineSpeed);
   if (abort_.Cancelled || totals_.FileCount == 0) return false;
   status_.ShowStatus(resources::kTextInitializingPort);
   if (!line_.OpenPort(context_.comm)) {

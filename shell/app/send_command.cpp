@@ -248,8 +248,8 @@ std::optional<std::pair<std::string, std::string>> ReadCard(bool from_stdin) {
 
 }  // namespace
 
-std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string& error) {
-  filelist::ProductMix mix;
+std::optional<orderdata::ProductMix> ParseMix(std::string_view list, std::string& error) {
+  orderdata::ProductMix mix;
   while (!list.empty()) {
     size_t comma = list.find(',');
     std::string_view item = list.substr(0, comma);
@@ -257,14 +257,14 @@ std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string&
     size_t equals = item.find('=');
     std::string_view name = item.substr(0, equals);
     size_t index = 0;
-    while (index < filelist::kMixNames.size() && name != filelist::kMixNames[index]) ++index;
+    while (index < orderdata::kMixNames.size() && name != orderdata::kMixNames[index]) ++index;
     unsigned count = 1000;
     if (equals != std::string_view::npos) {
       std::string_view digits = item.substr(equals + 1);
       auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
       if (failure != std::errc() || end != digits.data() + digits.size()) count = 1000;
     }
-    if (index == filelist::kMixNames.size() || count > 999) {
+    if (index == orderdata::kMixNames.size() || count > 999) {
       error = "--mix: \"" + std::string(item) + "\" is not NAME=N (0 to 999)";
       return std::nullopt;
     }
@@ -276,7 +276,7 @@ std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string&
 std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions& options) {
   platform::ParsedCommandLine parsed = platform::ParseCommandLine(args, kOptions);
   if (!parsed.error.empty()) return parsed.error;
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
   mix.counts[0] = 1;
   std::string error;
   for (const platform::ParsedArgument& argument : parsed.arguments) {
@@ -479,7 +479,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
 
   // The files play the listed directory: they must lie in one.
   std::string directory;
-  std::vector<filelist::OrderFile> files;
+  std::vector<orderdata::OrderFile> files;
   size_t given_files = 0;
   for (const SendFile& file : options.files) {
     std::string path = file.path;
@@ -490,7 +490,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     std::string parent(platform::DirectoryPart(path));
     if (directory.empty()) directory = parent;
     if (parent != directory) return UsageError("the files must lie in one directory");
-    for (const filelist::OrderFile& given : files)
+    for (const orderdata::OrderFile& given : files)
       if (given.path == path) return UsageError(file.path + ": given twice");
     // A file given without a mix is no file of the order, as in the list.
     if (file.mix.Any()) files.push_back({path, status.size, file.mix});
@@ -498,9 +498,9 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   }
   // The window lists no more, and the slide files' three digits could not
   // number many more without giving a number twice.
-  if (given_files > filelist::kMaxEntries) {
+  if (given_files > orderdata::kMaxEntries) {
     platform::WriteStandardError("tozuk send: an order holds at most " +
-                                 std::to_string(filelist::kMaxEntries) + " files, not " +
+                                 std::to_string(orderdata::kMaxEntries) + " files, not " +
                                  std::to_string(given_files) + "\n");
     return kSendNotDelivered;
   }

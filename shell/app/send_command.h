@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filelist/file_list.h"
+#include "orderdata/order_values.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
 #include "shell/app/startup.h"
@@ -25,7 +25,7 @@ extern const char kDesktopUsage[];
 
 struct SendFile {
   std::string path;
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
 };
 
 struct SendOptions {
@@ -52,7 +52,7 @@ struct SendOptions {
 
 // "slides=2,prints=1": the counts named, 0 to 999, the others 0; nullopt
 // (with the reason) for anything else.
-std::optional<filelist::ProductMix> ParseMix(std::string_view list, std::string& error);
+std::optional<orderdata::ProductMix> ParseMix(std::string_view list, std::string& error);
 
 // The arguments after "send"; the reason when they are not understood.
 std::string ParseSendArguments(const std::vector<std::string>& args, SendOptions& options);

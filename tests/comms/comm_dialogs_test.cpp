@@ -107,7 +107,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   AddFile("a.cps", 10);
   Start();
   app_->customer = testing_support::DirectCustomer();  // modem, billing complete
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
   EXPECT_TRUE(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)));

@@ -298,7 +298,7 @@ class OrderElsewhereTest : public DesktopTest {
 
   void MarkForOrder(const std::string& name) {
     app_->settings.use_compression = false;
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     mix.counts[0] = 1;
     ASSERT_TRUE(app_->files.SetMix(name, mix));
   }

@@ -38,7 +38,7 @@ class CompressionTest : public testing_support::AppFixture {
     app_->customer.order.SendViaDiskette = true;
     app_->settings.use_compression = true;
     app_->settings.compression_path = "/tmp/zip space";
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     mix.counts[0] = 2;
     for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
     app_->dispatch.start_program = [this](const std::vector<std::string>& argv,

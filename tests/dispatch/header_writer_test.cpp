@@ -84,7 +84,7 @@ TEST_F(HeaderWriterTest, TwoFileDirectAccountOrderByteForByte) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // The file has no name that a kill could leave behind.
   EXPECT_TRUE(Left().empty()) << ::testing::PrintToString(Left());
-  filelist::ProductMix first, second;
+  orderdata::ProductMix first, second;
   first.counts = {1, 0, 0, 2, 0, 0, 0};  // 1 slide, 2 lasers
   second.counts = {0, 3, 4, 5, 6, 7, 8};
   writer.WriteFileRecord("/home/jane/slides/REVIEW.CPS", 1000, first);
@@ -258,7 +258,7 @@ TEST_F(HeaderWriterTest, AShortWriteFailsTheHeaderAndRemovesTheFile) {
       return std::make_unique<ShortFile>(platform::OpenOutputFile(path), budget);
     });
     ASSERT_TRUE(writer.WriteOrderRecords(DirectCustomer(), kConstants));
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     mix.counts[0] = 1;
     writer.WriteFileRecord("/s/A.CPS", 1, mix);
     uint64_t size = 99;

@@ -30,7 +30,7 @@ using testing_support::ScopedEnvironment;
 struct ChannelRecord {
   std::string steps;
   std::vector<std::string> sent;
-  std::vector<filelist::ProductMix> sent_mixes;
+  std::vector<orderdata::ProductMix> sent_mixes;
 };
 
 class RecordingChannel final : public DeliveryChannel {
@@ -40,11 +40,11 @@ class RecordingChannel final : public DeliveryChannel {
   int fail_send = 0;  // the SendFile call (from 1) that fails
 
   bool BeginOrder() override { return Step('B', begin); }
-  void PrepareFile(const std::string&, uint64_t, const filelist::ProductMix&) override {
+  void PrepareFile(const std::string&, uint64_t, const orderdata::ProductMix&) override {
     Step('P', true);
   }
   bool OpenChannel() override { return Step('O', open); }
-  bool SendFile(const std::string& path, uint64_t, const filelist::ProductMix& mix) override {
+  bool SendFile(const std::string& path, uint64_t, const orderdata::ProductMix& mix) override {
     record_.sent.push_back(path);
     record_.sent_mixes.push_back(mix);
     return Step('S', static_cast<int>(record_.sent.size()) != fail_send);
@@ -73,7 +73,7 @@ class PipelineTest : public testing_support::AppFixture {
     app_->customer = testing_support::DirectCustomer();
     app_->customer.order.SendViaDiskette = true;
     app_->settings.use_compression = false;  // the stored default is on
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     mix.counts[0] = 1;
     for (const std::string& name : names) ASSERT_TRUE(app_->files.SetMix(name, mix));
   }
@@ -215,7 +215,7 @@ TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
   EXPECT_NE(delivered.summary.find(Out()), std::string::npos) << delivered.summary;
   EXPECT_TRUE(delivered.files[2].arrived);
 
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
   MainDialog().Press(94);  // the directory dialog cancelled
@@ -324,7 +324,7 @@ TEST_F(PipelineTest, ADocumentGoesAsPostScriptAndOneNotConvertedStopsTheOrder) {
   SendTo(Out());
   EXPECT_FALSE(fs::exists(Out() + "TOZUK001.SLI"));
 
-  app_->files.SetMix("broken.pdf", filelist::ProductMix{});
+  app_->files.SetMix("broken.pdf", orderdata::ProductMix{});
   SendTo(Out());
   EXPECT_EQ(root_.Read("out/TOZUK002.SLI").substr(0, 4), "%!PS");
   EXPECT_TRUE(root_.Read("slides/talk.pdf") == document);
@@ -351,7 +351,7 @@ TEST_F(PipelineTest, AnOrderTheConversionMakesMuchLargerIsToldBeforeItGoes) {
   // marks go).
   auto mark = [this] {
     app_->files.RefreshFileList(true, false);
-    filelist::ProductMix slides;
+    orderdata::ProductMix slides;
     slides.counts[0] = 1;
     for (const char* name : {"a.cps", "half.pdf"}) ASSERT_TRUE(app_->files.SetMix(name, slides));
   };
@@ -501,7 +501,7 @@ TEST_F(PipelineTest, TheDirectoryIsStoredWithItsSeparator) {
   ui_.OnDialog("DLG_DISKPATH", [&](HeadlessWindow& dialog) {
     offered = dialog.GetText(resources::kDiskPathEdit, 4096);
   });
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
   mix.counts[1] = 2;
   app_->files.SetMix("a.cps", mix);
   MainDialog().Press(94);
@@ -653,7 +653,7 @@ TEST_F(PipelineTest, AFullMediumLeavesNoPartialFile) {
   StartWithOrder({"a.cps", "big.cps"});
   root_.Write("slides/big.cps", std::string(300000, 'b'));
   app_->files.RefreshFileList(true, true);
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
   app_->files.SetMix("big.cps", mix);

@@ -42,7 +42,7 @@ class HistoryWindowTest : public testing_support::AppFixture {
     orders->End(id, outcome, std::nullopt, "Files successfully copied", 2);
     return id;
   }
-  filelist::ProductMix MixOf(const std::string& name) {
+  orderdata::ProductMix MixOf(const std::string& name) {
     for (const filelist::FileEntry& entry : app_->files.entries())
       if (entry.name == name) return entry.mix;
     ADD_FAILURE() << name << " is not listed";
@@ -85,11 +85,11 @@ TEST_F(HistoryWindowTest, ListsTheOrdersNewestFirstWithTheSelectedOnesDetails) {
 // with the order's instructions; what was marked before is not.
 TEST_F(HistoryWindowTest, SendAgainMarksTheSameFilesWithTheSameMixes) {
   Record(Outcome::kDelivered);
-  app_->files.SetMix("c.cps", filelist::ProductMix{{5}});
+  app_->files.SetMix("c.cps", orderdata::ProductMix{{5}});
   SendAgainFromTheWindow();
   EXPECT_EQ(app_->settings.current_directory, root_.File("other/"));
-  EXPECT_EQ(MixOf("a.cps"), (filelist::ProductMix{{0, 0, 2}}));
-  EXPECT_EQ(MixOf("b.cps"), (filelist::ProductMix{{1, 0, 0, 3}}));
+  EXPECT_EQ(MixOf("a.cps"), (orderdata::ProductMix{{0, 0, 2}}));
+  EXPECT_EQ(MixOf("b.cps"), (orderdata::ProductMix{{1, 0, 0, 3}}));
   EXPECT_EQ(app_->customer.order.Priority, "RU");
   EXPECT_EQ(app_->customer.order.CustomServices, "Frame the first one");
   EXPECT_TRUE(ui_.shown.empty());
@@ -109,7 +109,7 @@ TEST_F(HistoryWindowTest, ChangedFilesAreNamedAndTheRestMarkedOnlyWhenAgreed) {
     EXPECT_EQ(app_->settings.current_directory,
               marked ? root_.File("other/") : root_.File("slides/"));
   }
-  EXPECT_EQ(MixOf("a.cps"), (filelist::ProductMix{{0, 0, 2}}));
+  EXPECT_EQ(MixOf("a.cps"), (orderdata::ProductMix{{0, 0, 2}}));
   EXPECT_FALSE(MixOf("b.cps").Any());
 
   std::filesystem::remove(root_.File("other/a.cps"));

@@ -42,7 +42,7 @@ TEST_F(InstructionDialogsTest, MixIsPresetFromTheFirstSelectedFileAndAppliedToAl
   EXPECT_EQ(Rows()[0][6], '*');
   EXPECT_EQ(Rows()[1][6], ' ');
   EXPECT_EQ(Rows()[2][6], '*');
-  filelist::ProductMix expected;
+  orderdata::ProductMix expected;
   expected.counts = {2, 0, 0, 15, 0, 0, 0};
   EXPECT_EQ(Instructions().ProductMix, expected);
   EXPECT_FALSE(MainDialog().IsEnabled(91));  // nothing selected any more

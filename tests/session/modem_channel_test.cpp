@@ -158,7 +158,7 @@ class ModemChannelTest : public testing_support::AppFixture {
     app_->destinations.SelectedDestination = "Zukora Demo Center";
     app_->destinations.DialNumber = "5551234";
     app_->files.RefreshFileList(true, true);
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     mix.counts[0] = 1;
     for (const std::string& name : names) app_->files.SetMix(name, mix);
     app_->dispatch.modem_channel = [this](dispatch::SendSession& session) {
@@ -268,7 +268,7 @@ TEST_F(ModemChannelTest, WithTheBatchOnASlideRefusedAloneLetsTheNextGo) {
   bureau_.files.clear();
   bureau_.transaction_marks.clear();
   bureau_.failing_file = "X1234002.SLI";
-  filelist::ProductMix mix;
+  orderdata::ProductMix mix;
   mix.counts[0] = 1;
   for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
   result = dispatch::Send(app_->dispatch);
@@ -296,7 +296,7 @@ TEST_F(ModemChannelTest, ThePrefixingSettingReachesASerialLine) {
     SCOPED_TRACE(prefixing);
     app_->settings.prefixing = prefixing;
     app_->files.RefreshFileList(true, true);
-    filelist::ProductMix mix;
+    orderdata::ProductMix mix;
     mix.counts[0] = 1;
     for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
     bureau_.files.clear();
