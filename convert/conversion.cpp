@@ -47,7 +47,6 @@ constexpr int kRasterDpi = 400;
 // draw), or else never.
 std::vector<std::string> PostScriptArguments(const std::string& pdftops, bool rasterize) {
   return {pdftops,
-          "-q",
           "-level3",
           "-origpagesizes",
           "-r",
