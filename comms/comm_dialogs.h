@@ -8,9 +8,9 @@
 #include "comms/comms_context.h"
 #include "comms/line_texts.h"
 #include "platform/window.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace comms {
 

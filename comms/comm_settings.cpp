@@ -2,7 +2,7 @@
 
 #include "platform/ini_document.h"
 #include "resources/string_table.h"
-#include "shell/core/field_list.h"
+#include "base/field_list.h"
 
 namespace comms {
 namespace {

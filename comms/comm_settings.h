@@ -8,7 +8,7 @@
 #include "line/line_settings.h"
 #include "orderdata/order_values.h"
 #include "platform/string_table.h"
-#include "shell/core/settings.h"
+#include "base/settings.h"
 
 namespace comms {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "shell/core/field_list.h"
-#include "shell/core/text_helpers.h"
+#include "base/field_list.h"
+#include "base/text_helpers.h"
 
 namespace comms {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/string_table.h"
-#include "shell/core/settings.h"
+#include "base/settings.h"
 
 namespace comms {
 

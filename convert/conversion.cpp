@@ -14,7 +14,7 @@
 #include "preview/ghostscript.h"
 #include "preview/office.h"
 #include "preview/preflight.h"
-#include "shell/core/document_kind.h"
+#include "base/document_kind.h"
 
 namespace convert {
 namespace {

@@ -8,8 +8,8 @@
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "session/send_status.h"
-#include "shell/core/field_list.h"
-#include "shell/core/paths.h"
+#include "base/field_list.h"
+#include "base/paths.h"
 
 namespace dispatch {
 namespace {

@@ -7,8 +7,8 @@
 #include "preview/ghostscript.h"
 #include "preview/preflight.h"
 #include "resources/string_table.h"
-#include "shell/core/document_kind.h"
-#include "shell/core/text_helpers.h"
+#include "base/document_kind.h"
+#include "base/text_helpers.h"
 
 namespace dispatch {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "resources/string_table.h"
-#include "shell/core/order_cleanup.h"
-#include "shell/core/paths.h"
+#include "base/order_cleanup.h"
+#include "base/paths.h"
 
 namespace dispatch {
 namespace {

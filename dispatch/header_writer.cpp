@@ -1,6 +1,6 @@
 #include "dispatch/header_writer.h"
 
-#include "shell/core/order_names.h"
+#include "base/order_names.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "platform/path_parts.h"
 #include "resources/string_table.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace dispatch {
 namespace {

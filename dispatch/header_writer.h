@@ -10,7 +10,7 @@
 #include "order/customer_record.h"
 #include "orderdata/order_values.h"
 #include "platform/file_system.h"
-#include "shell/core/messages.h"
+#include "base/messages.h"
 
 namespace dispatch {
 

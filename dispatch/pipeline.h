@@ -18,9 +18,9 @@
 #include "platform/process.h"
 #include "preview/ghostscript.h"
 #include "session/modem_channel.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace dispatch {
 

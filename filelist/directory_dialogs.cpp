@@ -4,8 +4,8 @@
 #include "platform/file_system.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "shell/core/field_list.h"
-#include "shell/core/paths.h"
+#include "base/field_list.h"
+#include "base/paths.h"
 
 namespace filelist {
 namespace {

@@ -6,10 +6,10 @@
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "resources/string_table.h"
-#include "shell/core/date_time_format.h"
-#include "shell/core/document_kind.h"
-#include "shell/core/paths.h"
-#include "shell/core/text_helpers.h"
+#include "base/date_time_format.h"
+#include "base/document_kind.h"
+#include "base/paths.h"
+#include "base/text_helpers.h"
 
 namespace filelist {
 namespace {

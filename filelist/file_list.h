@@ -12,9 +12,9 @@
 #include "comms/comm_settings.h"
 #include "orderdata/order_values.h"
 #include "platform/window.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace filelist {
 

@@ -6,7 +6,7 @@
 #include "platform/path_parts.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace history {
 namespace {

@@ -7,9 +7,9 @@
 #include "history/order_recorder.h"
 #include "order/customer_record.h"
 #include "platform/window.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace history {
 

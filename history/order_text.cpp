@@ -1,7 +1,7 @@
 #include "history/order_text.h"
 
 #include "orderdata/order_values.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace history {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "resources/string_table.h"
-#include "shell/core/field_list.h"
+#include "base/field_list.h"
 
 namespace line {
 bool LineEndsWith(std::string_view line, std::string_view text) {

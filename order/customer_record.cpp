@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/core/field_list.h"
-#include "shell/core/text_helpers.h"
+#include "base/field_list.h"
+#include "base/text_helpers.h"
 
 namespace order {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "orderdata/order_values.h"
-#include "shell/core/settings.h"
+#include "base/settings.h"
 
 namespace order {
 

@@ -6,9 +6,9 @@
 #include "filelist/file_list.h"
 #include "order/customer_record.h"
 #include "platform/clock.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace order {
 

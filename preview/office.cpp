@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/process.h"
-#include "shell/core/document_kind.h"
+#include "base/document_kind.h"
 
 namespace preview {
 namespace {

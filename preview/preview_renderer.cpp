@@ -4,7 +4,7 @@
 
 #include "platform/file_system.h"
 #include "preview/ghostscript.h"
-#include "shell/core/document_kind.h"
+#include "base/document_kind.h"
 
 namespace preview {
 

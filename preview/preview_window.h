@@ -7,7 +7,7 @@
 
 #include "platform/window.h"
 #include "preview/preview_renderer.h"
-#include "shell/core/dialog_helpers.h"
+#include "base/dialog_helpers.h"
 
 namespace preview {
 

@@ -1,6 +1,6 @@
 #include "session/modem_channel.h"
 
-#include "shell/core/order_names.h"
+#include "base/order_names.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "session/transmission_summary.h"
-#include "shell/core/paths.h"
+#include "base/paths.h"
 
 namespace session {
 namespace {

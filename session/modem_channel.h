@@ -21,9 +21,9 @@
 #include "platform/comm_driver.h"
 #include "session/send_status.h"
 #include "session/session_log.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace session {
 

@@ -10,8 +10,8 @@
 #include "line/line_reports.h"
 #include "platform/window.h"
 #include "session/send_state.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
 
 namespace session {
 

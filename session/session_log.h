@@ -12,8 +12,8 @@
 #include "line/line_reports.h"
 #include "platform/clock.h"
 #include "platform/string_table.h"
-#include "shell/core/date_time_format.h"
-#include "shell/core/messages.h"
+#include "base/date_time_format.h"
+#include "base/messages.h"
 
 namespace session {
 

@@ -7,8 +7,8 @@
 
 #include "platform/window.h"
 #include "session/session_log.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
 
 namespace session {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/window.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/settings.h"
 
 namespace shell {
 

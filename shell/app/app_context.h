@@ -22,9 +22,9 @@
 #include "platform/windowing.h"
 #include "preview/preview_window.h"
 #include "resources/string_table.h"
-#include "shell/core/dialog_helpers.h"
-#include "shell/core/messages.h"
-#include "shell/core/settings.h"
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace shell {
 

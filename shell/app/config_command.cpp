@@ -12,7 +12,7 @@
 #include "resources/string_table.h"
 #include "shell/app/main_window.h"
 #include "shell/app/send_command.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace shell {
 

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/digest.h"
 #include "shell/app/send_command.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace shell {
 

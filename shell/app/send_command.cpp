@@ -16,8 +16,8 @@
 #include "resources/string_table.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
-#include "shell/core/paths.h"
-#include "shell/core/text_helpers.h"
+#include "base/paths.h"
+#include "base/text_helpers.h"
 
 namespace shell {
 

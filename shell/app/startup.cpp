@@ -14,7 +14,7 @@
 #include "shell/app/about_box.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
-#include "shell/core/paths.h"
+#include "base/paths.h"
 
 namespace shell {
 namespace {

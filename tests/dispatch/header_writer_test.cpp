@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "resources/string_table.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 #include "tests/support/customers.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scripted_windowing.h"

@@ -6,7 +6,7 @@
 
 #include "platform/ini_document.h"
 #include "platform/utf8.h"
-#include "shell/core/field_list.h"
+#include "base/field_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

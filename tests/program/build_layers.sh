@@ -26,17 +26,17 @@ declare -A allowed=(
   [resources]="platform"
   [kermit]="platform"
   [tozukzip]="platform"
-  [shell/core]="platform resources"
-  [line]="orderdata kermit platform resources shell/core"
-  [comms]="orderdata line platform resources shell/core"
-  [filelist]="orderdata comms platform resources shell/core"
-  [order]="orderdata filelist platform resources shell/core"
-  [preview]="orderdata platform resources shell/core"
-  [convert]="orderdata platform preview shell/core"
-  [history]="orderdata filelist order platform resources shell/core"
-  [session]="orderdata comms kermit line order platform resources shell/core"
-  [dispatch]="orderdata comms convert filelist history order platform preview resources session shell/core"
-  [shell/app]="orderdata comms convert dispatch filelist history kermit line order platform preview resources session shell/core tozukzip"
+  [base]="platform resources"
+  [line]="base orderdata kermit platform resources"
+  [comms]="base orderdata line platform resources"
+  [filelist]="base orderdata comms platform resources"
+  [order]="base orderdata filelist platform resources"
+  [preview]="base orderdata platform resources"
+  [convert]="base orderdata platform preview"
+  [history]="base orderdata filelist order platform resources"
+  [session]="base orderdata comms kermit line order platform resources"
+  [dispatch]="base orderdata comms convert filelist history order platform preview resources session"
+  [shell/app]="base orderdata comms convert dispatch filelist history kermit line order platform preview resources session tozukzip"
 )
 # What stands outside the layers.
 outside=" tests tools docs scripts build "
@@ -84,8 +84,8 @@ while IFS= read -r -d '' file; do
 done < <(find "$root" -path "$root/.git" -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
 
 # The line's headers speak plain types: nothing of the session's messages.
-if grep -nE '#[[:space:]]*include[[:space:]]*[<"]shell/' "$root"/line/*.h; then
-  fail "a header of line/ includes the shell"
+if grep -nE '#[[:space:]]*include[[:space:]]*[<"](base|shell)/' "$root"/line/*.h; then
+  fail "a header of line/ includes the program's base or shell"
 fi
 
 # The engine's tests load no desktop and no TLS library.

@@ -1,4 +1,4 @@
-#include "shell/core/date_time_format.h"
+#include "base/date_time_format.h"
 
 #include <gtest/gtest.h>
 

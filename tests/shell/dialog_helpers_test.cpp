@@ -1,4 +1,4 @@
-#include "shell/core/dialog_helpers.h"
+#include "base/dialog_helpers.h"
 
 #include <gtest/gtest.h>
 

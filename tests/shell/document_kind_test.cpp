@@ -1,10 +1,10 @@
 // What a file is by its name, and which files the list shows for each
 // choice of Switch File Type.
-#include "shell/core/document_kind.h"
+#include "base/document_kind.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/core/settings.h"
+#include "base/settings.h"
 
 namespace shell {
 namespace {

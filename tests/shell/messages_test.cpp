@@ -1,4 +1,4 @@
-#include "shell/core/messages.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 

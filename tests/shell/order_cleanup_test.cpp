@@ -1,4 +1,4 @@
-#include "shell/core/order_cleanup.h"
+#include "base/order_cleanup.h"
 
 #include <gtest/gtest.h>
 

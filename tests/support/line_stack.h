@@ -7,8 +7,8 @@
 #include "platform/string_table.h"
 #include "resources/string_table.h"
 #include "session/session_log.h"
-#include "shell/core/date_time_format.h"
-#include "shell/core/messages.h"
+#include "base/date_time_format.h"
+#include "base/messages.h"
 #include "tests/support/scripted_windowing.h"
 
 namespace testing_support {

@@ -1,4 +1,4 @@
-#include "shell/core/document_kind.h"
+#include "base/document_kind.h"
 
 #include "platform/ini_document.h"
 #include "platform/path_parts.h"

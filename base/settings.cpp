@@ -1,4 +1,4 @@
-#include "shell/core/settings.h"
+#include "base/settings.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "platform/ini_document.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
-#include "shell/core/document_kind.h"
-#include "shell/core/field_list.h"
+#include "base/document_kind.h"
+#include "base/field_list.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/core/order_names.h"
+#include "base/order_names.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <cstdio>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "shell/core/field_list.h"
+#include "base/field_list.h"
 
 #include "platform/utf8.h"
 

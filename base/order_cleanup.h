@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/core/messages.h"
+#include "base/messages.h"
 
 namespace shell {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/string_table.h"
-#include "shell/core/date_time_format.h"
+#include "base/date_time_format.h"
 
 namespace shell {
 

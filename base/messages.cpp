@@ -1,7 +1,7 @@
-#include "shell/core/messages.h"
+#include "base/messages.h"
 
 #include "resources/string_table.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace shell {
 namespace {

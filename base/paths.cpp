@@ -1,4 +1,4 @@
-#include "shell/core/paths.h"
+#include "base/paths.h"
 
 #include "platform/file_system.h"
 

@@ -1,10 +1,10 @@
-#include "shell/core/order_cleanup.h"
+#include "base/order_cleanup.h"
 
 #include <string>
 
 #include "resources/string_table.h"
-#include "shell/core/order_names.h"
-#include "shell/core/paths.h"
+#include "base/order_names.h"
+#include "base/paths.h"
 
 namespace shell {
 

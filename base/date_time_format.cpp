@@ -1,10 +1,10 @@
-#include "shell/core/date_time_format.h"
+#include "base/date_time_format.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/locale_intl.h"
-#include "shell/core/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace shell {
 namespace {
