@@ -326,7 +326,6 @@ void DisketteChannel::FinishOrder() {
     network_target_ = false;
   }
   session_.delivered = true;
-  context_.files.ClearAllMixes();
   TellEnded();
   context_.messenger.ShowNote(main_window, resources::kTextFilesCopied,
                               context_.settings.texts.Text(resources::kTextMainTitle),

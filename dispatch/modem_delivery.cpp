@@ -64,10 +64,7 @@ void ModemDelivery::FinishOrder() {
       NamesOf(session_.files, session_.unsent_from),
       [this](bool delivered) {
         session_.order_number = call_.login().GivenOrderNumber();
-        if (delivered) {
-          session_.delivered = true;
-          context_.files.ClearAllMixes();
-        }
+        if (delivered) session_.delivered = true;
         if (context_.order_ended) context_.order_ended(session_);
       },
       session_.completed);

@@ -176,9 +176,12 @@ bool OpenDesktop(AppContext& app) {
   app.files.SelectFile(app.file_at_start);
   UpdateCommandStates(app);
   FollowSelection(app);
-  // An order that ends while the user works elsewhere is told by the
-  // desktop, and the window asks for attention.
+  // A delivered order's files are no longer marked in the list (before its
+  // last message shows, as the list is seen behind it). An order that ends
+  // while the user works elsewhere is told by the desktop, and the window
+  // asks for attention.
   app.dispatch.order_ended = [&app](const dispatch::SendSession& session) {
+    if (session.delivered) app.files.ClearAllMixes();
     if (app.ui.HasActiveWindow()) return;
     std::string number = session.order_number.value_or("");
     unsigned text = !session.delivered ? kTextOrderNotDelivered

@@ -273,6 +273,8 @@ TEST_F(PipelineTest, ADirectoryOrderRunsWithNoFileArrivedUntilItsNamesAreGiven) 
   history::OrderRecord ended = app_->recorder->history()->List({1})[0];
   EXPECT_EQ(ended.outcome, history::Outcome::kDelivered);
   for (const history::FileRecord& file : ended.files) EXPECT_TRUE(file.arrived) << file.name;
+  // The window's answer to the delivery: its files are marked no more.
+  EXPECT_TRUE(app_->files.MarkedFiles().empty());
 }
 
 // Files that may not image are named before anything goes; the order goes
