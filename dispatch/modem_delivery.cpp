@@ -63,7 +63,7 @@ void ModemDelivery::FinishOrder() {
   call_.Finish(
       NamesOf(session_.files, session_.unsent_from),
       [this](bool delivered) {
-        session_.order_number = call_.login().GivenOrderNumber();
+        session_.order_number = call_.login_result().order_number;
         if (delivered) session_.delivered = true;
         if (context_.order_ended) context_.order_ended(session_);
       },

@@ -59,8 +59,13 @@ int HostLogin::ExpectPrompt(std::string_view primary, std::optional<std::string_
   }
 }
 
-bool HostLogin::LogIn(const LoginSettings& settings) {
-  refusal_.clear();
+LoginResult HostLogin::LogIn(const LoginSettings& settings) {
+  LoginResult result;
+  result.server_started = Dialogue(settings, result);
+  return result;
+}
+
+bool HostLogin::Dialogue(const LoginSettings& settings, LoginResult& result) {
   // Whatever the log was told before: these values never reach it in the clear.
   log_.SetCredentials(settings.user_name, settings.password);
   const int b = settings.base_delay, o = settings.offset_delay;
@@ -91,7 +96,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
           continue;  // the user name again
         }
         if (found == 1) {
-          refusal_ = kRefusedLogin;
+          result.refusal = kRefusedLogin;
           if (!Counted(wake)) return false;
           step = 2;
           continue;
@@ -104,7 +109,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
         show(4);
         LogExpected("$", kAuthorizationFailure);
         if (int found = ReadUntil(20 * b + 2 * o, "$", kAuthorizationFailure); found != 0) {
-          if (found == 1) refusal_ = kRefusedLogin;
+          if (found == 1) result.refusal = kRefusedLogin;
           if (!Counted(prompt)) return false;
           wake = 4;
           step = 2;
@@ -136,7 +141,7 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
         show(7);
         LogExpected("ACCTOK", "BADACC");
         if (int found = ReadUntil(prompt_wait_, "ACCTOK", "BADACC"); found != 0) {
-          if (found == 1) refusal_ = "the host refused the account";
+          if (found == 1) result.refusal = "the host refused the account";
           if (!Counted(account_check) || !modem_.SendScript("^M")) return false;
           step = 5;
           continue;
@@ -163,13 +168,12 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
         // The order number names the files on the host and is shown: five
         // letters or digits, nothing a terminal or a path would act on.
         if (star < 6 || !IsOrderNumber(std::string_view(line).substr(star - 5, 5))) {
-          refusal_ = "the host gave no order number that can be used";
+          result.refusal = "the host gave no order number that can be used";
           if (!Counted(order)) return false;
           step = 8;  // a new order number
           continue;
         }
-        OrderNumber = line.substr(star - 5, 5);
-        OrderNumberGiven = true;
+        result.order_number = line.substr(star - 5, 5);
         show(11);
         if (ExpectPrompt("$") == 0) return false;
         step = 12;
@@ -187,7 +191,6 @@ bool HostLogin::LogIn(const LoginSettings& settings) {
         if (!modem_.SendScript("SET FILE TYPE BINARY^M") || ExpectPrompt(">") == 0 ||
             !modem_.SendScript("SERVER^M"))
           return false;
-        ServerStarted = true;
         return true;
       }
     }

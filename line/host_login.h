@@ -22,31 +22,34 @@ struct LoginSettings {
   std::string account_number;
 };
 
+// What a login came to.
+struct LoginResult {
+  bool server_started = false;  // the host's Kermit server runs
+  // The order number, when the host gave one.
+  std::optional<std::string> order_number;
+  // What the host said no to, in plain words (the login, the account, the
+  // order line); empty when it refused nothing.
+  std::string refusal;
+  // The number the order's files are named by: the host's, or X9999 where
+  // it gave none.
+  std::string NumberForNames() const { return order_number.value_or("X9999"); }
+};
+
 class HostLogin {
  public:
   HostLogin(ModemScript& modem, SessionRecord& log, StatusReport& status)
       : modem_(modem), log_(log), status_(status) {}
 
-  // True when the host's Kermit server runs.
-  bool LogIn(const LoginSettings& settings);
-  // What the host said no to during the last login, in plain words (the
-  // login, the account, the order line); empty when it refused nothing.
-  const std::string& refusal() const { return refusal_; }
+  LoginResult LogIn(const LoginSettings& settings);
   // 1 when a line ended with primary, 2 with alternate, 0 when none came.
   int ExpectPrompt(std::string_view primary, std::optional<std::string_view> alternate = {});
   // finish_server runs the Kermit engine's finish command.
   bool LogOut(const std::function<void()>& finish_server);
 
-  std::string OrderNumber = "X9999";
-  bool OrderNumberGiven = false;  // the host gave OrderNumber
-  // The order number when the host gave one.
-  std::optional<std::string> GivenOrderNumber() const {
-    return OrderNumberGiven ? std::optional<std::string>(OrderNumber) : std::nullopt;
-  }
-  bool ServerStarted = false;
-
  private:
-  std::string refusal_;
+  // The dialogue itself: true once the server runs; what it learns goes
+  // into result.
+  bool Dialogue(const LoginSettings& settings, LoginResult& result);
   // Reads lines until one ends with one of the texts (its index), skipping
   // the others; -1 when no line came.
   int ReadUntil(int first_wait, std::string_view first, std::optional<std::string_view> second,

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
+#include "base/paths.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/port_names.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 #include "session/transmission_summary.h"
-#include "base/paths.h"
 
 namespace session {
 namespace {
@@ -63,7 +63,7 @@ bool ModemChannel::Begin() {
   progress_.BytesDone = 0;
   abort_.StopTransfer = false;
   modem_.CallPlaced = modem_.LoggedIn = false;
-  login_.ServerStarted = false;
+  login_result_ = {};
   context_.comm = comms::ApplyCommSettings(context_.settings, context_.messenger.strings());
   if (!context_.hooks.port_override.empty()) context_.comm.PortName = context_.hooks.port_override;
   log_.SaveLogEnabled = context_.settings.save_log_enabled;
@@ -116,19 +116,20 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
                             context_.comm.OffsetDelay,
                             billing.Kind == order::kDirectAccount,
                             billing.AccountNumber};
-  if (!login_.LogIn(login)) {
+  login_result_ = login_.LogIn(login);
+  if (!login_result_.server_started) {
     if (!abort_.Cancelled) {  // after a Cancel the summary says that alone
       log_.AddSummaryLine(resources::kTextServerNotResponding, log_.NowText(0));
       // The Part's line says not responding whatever the host said no to.
-      if (!login_.refusal().empty())
-        log_.AddSummaryLine(resources::kTextPlainReason, login_.refusal());
+      if (!login_result_.refusal.empty())
+        log_.AddSummaryLine(resources::kTextPlainReason, login_result_.refusal);
       log_.DiagnosticWanted = true;
     }
     return false;
   }
-  if (number_given && login_.OrderNumberGiven) number_given(login_.OrderNumber);
-  bool sent =
-      TransferFile(header_path, header_size, false, shell::OrderHeaderName(login_.OrderNumber));
+  if (number_given && login_result_.order_number) number_given(*login_result_.order_number);
+  bool sent = TransferFile(header_path, header_size, false,
+                           shell::OrderHeaderName(login_result_.NumberForNames()));
   progress_.BytesDone += static_cast<uint32_t>(header_size);
   return sent;
 }
@@ -136,8 +137,9 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
 bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
                              const std::vector<std::string>& presentations) {
   if (abort_.Cancelled) return false;
-  bool sent = TransferFile(path, size, true,
-                           shell::OrderSlideName(login_.OrderNumber, totals_.SlideFilesSent + 1u));
+  bool sent = TransferFile(
+      path, size, true,
+      shell::OrderSlideName(login_result_.NumberForNames(), totals_.SlideFilesSent + 1u));
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
   for (const std::string& name : presentations)
     log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0), name);
@@ -192,7 +194,7 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   if (totals_.FileCount > 0 && totals_.FilesDelivered == totals_.FileCount && !abort_.Cancelled) {
     if (auto trailer = platform::CreateTempFile("ZUK")) {
       trailer_arrived =
-          TransferFile(*trailer, 0, false, shell::OrderTrailerName(login_.OrderNumber));
+          TransferFile(*trailer, 0, false, shell::OrderTrailerName(login_result_.NumberForNames()));
       platform::DeleteFile(*trailer);
     }
   }
@@ -211,7 +213,7 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)
     log_.AddSummaryLine(resources::kTextFilesSentAsOrder, std::to_string(totals_.FilesDelivered),
-                        login_.OrderNumber);
+                        login_result_.NumberForNames());
   int not_sent = totals_.FileCount - totals_.FilesDelivered;
   if (not_sent != 0) log_.AddSummaryLine(resources::kTextFilesNotSent, std::to_string(not_sent));
   if (not_sent == 0 && totals_.FileCount > 0 && !trailer_arrived)
@@ -219,7 +221,7 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   // Without a server there is nothing to finish or exit: the finish command
   // would only be retried against the shell's prompt for minutes. The
   // hang-up logs out a login still open.
-  if (login_.ServerStarted) login_.LogOut([this] { engine_.FinishServer(); });
+  if (login_result_.server_started) login_.LogOut([this] { engine_.FinishServer(); });
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
   status_.CloseSendStatus();

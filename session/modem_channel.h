@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
 #include "kermit/engine.h"
@@ -21,9 +24,6 @@
 #include "platform/comm_driver.h"
 #include "session/send_status.h"
 #include "session/session_log.h"
-#include "base/dialog_helpers.h"
-#include "base/messages.h"
-#include "base/settings.h"
 
 namespace session {
 
@@ -91,7 +91,8 @@ class ModemChannel {
                     const std::string& host_name);
 
   SessionLog& log() { return log_; }
-  const line::HostLogin& login() const { return login_; }
+  // What the call's login came to.
+  const line::LoginResult& login_result() const { return login_result_; }
   // The transmission summary as Finish showed it; empty before.
   const std::string& shown_summary() const { return shown_summary_; }
 
@@ -108,6 +109,7 @@ class ModemChannel {
   line::SerialLine line_;
   line::ModemScript modem_;
   line::HostLogin login_;
+  line::LoginResult login_result_;
   kermit::Engine engine_;
   bool began_ = false;
   bool batch_ = false;         // the order's files in one transaction

@@ -60,9 +60,9 @@ class HostLoginTest : public testing_support::LineFixture {
 };
 
 TEST_F(HostLoginTest, TheTwelveStepsEndWithTheServerRunning) {
-  EXPECT_TRUE(login_.LogIn(settings_));
-  EXPECT_EQ(login_.OrderNumber, "X1234");
-  EXPECT_TRUE(login_.ServerStarted);
+  LoginResult result = login_.LogIn(settings_);
+  EXPECT_TRUE(result.server_started);
+  EXPECT_EQ(result.order_number, "X1234");
   EXPECT_TRUE(modem_.LoggedIn);
   EXPECT_EQ(Sent("1234567"), 1);
   AnswerWrittenLines([this](const std::string& command) { return Reply(command); });
@@ -75,7 +75,7 @@ TEST_F(HostLoginTest, TheTwelveStepsEndWithTheServerRunning) {
 
 TEST_F(HostLoginTest, ACardOrderAsksForTheCardAccount) {
   settings_.direct_account = false;
-  EXPECT_TRUE(login_.LogIn(settings_));
+  EXPECT_TRUE(login_.LogIn(settings_).server_started);
   EXPECT_EQ(Sent("CREDITC"), 1);
   EXPECT_EQ(Sent("1234567"), 0);
 }
@@ -89,7 +89,7 @@ TEST_F(HostLoginTest, APasswordSplitByALineCutIsMaskedWhole) {
     lines_scanned_ = 0;
     overrides_.clear();
     overrides_["SECRET"] = {"\r\n" + std::string(before, 'x') + "SECRET\r\n$ "};
-    EXPECT_TRUE(login_.LogIn(settings_)) << before;
+    EXPECT_TRUE(login_.LogIn(settings_).server_started) << before;
     for (size_t at = 0; at + 3 <= 6; ++at)
       EXPECT_EQ(log_.diagnostic().find(std::string("SECRET").substr(at, 3)), std::string::npos)
           << before << ": " << log_.diagnostic();
@@ -146,7 +146,7 @@ TEST_F(HostLoginTest, TheRetryCountersEndTheLogin) {
     overrides_[c.command] = c.replies;
     order_asked_ = false;
     abort_ = kermit::AbortState{};
-    EXPECT_EQ(login_.LogIn(settings_), c.logged_in) << c.name;
+    EXPECT_EQ(login_.LogIn(settings_).server_started, c.logged_in) << c.name;
     EXPECT_EQ(Sent(c.counted), c.tries) << c.name;
   }
 }
@@ -159,10 +159,9 @@ TEST_F(HostLoginTest, AHostThatNeverPromptsEndsTheLoginInTime) {
   for (uint32_t second = 1; second <= 3000; ++second)
     driver_.Arrive("System news: all is well\r\n", clock_.NowMs() + second * 1000);
   uint32_t start = clock_.NowMs();
-  EXPECT_FALSE(login_.LogIn(settings_));
+  EXPECT_FALSE(login_.LogIn(settings_).server_started);
   // Four wake-ups of 2B+O = 12 s each, with the scripts' pauses of 5 s.
   EXPECT_LE(clock_.NowMs() - start, 4 * (12 + 5 + 1) * 1000u);
-  EXPECT_FALSE(login_.ServerStarted);
 }
 
 // Outside the USA every wait that adds the offset delay takes a prompt that
@@ -170,7 +169,7 @@ TEST_F(HostLoginTest, AHostThatNeverPromptsEndsTheLoginInTime) {
 TEST_F(HostLoginTest, TheOffsetDelayLengthensTheWaits) {
   line_reply_delay_ms_ = 6000;
   settings_.offset_delay = 10;
-  EXPECT_TRUE(login_.LogIn(settings_));
+  EXPECT_TRUE(login_.LogIn(settings_).server_started);
   for (const char* command : {"ZUK", "SECRET", "GTACC", "1234567", "GTORD", "GTKER"})
     EXPECT_EQ(Sent(command), 1) << command;
   EXPECT_EQ(Sent("STAT"), 2);  // the account's, then the order's
@@ -179,7 +178,7 @@ TEST_F(HostLoginTest, TheOffsetDelayLengthensTheWaits) {
 TEST_F(HostLoginTest, APromptWithoutALineEndIsTakenAfterFiveSecondsOfSilence) {
   // The default host prints "Username: " and nothing after it.
   uint32_t start = clock_.NowMs();
-  EXPECT_TRUE(login_.LogIn(settings_));
+  EXPECT_TRUE(login_.LogIn(settings_).server_started);
   EXPECT_GE(clock_.NowMs() - start, 5000u);
 }
 
@@ -206,7 +205,7 @@ TEST_F(HostLoginTest, APromptIsAnsweredWhenItIsWholeAndTheLineQuiet) {
       if (command == "ZUK" && !answered) answered = clock_.NowMs();
       return Reply(command);
     });
-    EXPECT_TRUE(login_.LogIn(settings_));
+    EXPECT_TRUE(login_.LogIn(settings_).server_started);
     ASSERT_TRUE(answered);
     uint32_t after_last = *answered - woken - c.chunks.back().first;
     EXPECT_GE(after_last, static_cast<uint32_t>(ModemScript::kPromptSettleMs)) << c.chunks.size();
@@ -227,7 +226,7 @@ TEST_F(HostLoginTest, AKermitProgramThatTakesThreeExitsIsLeft) {
 }
 
 TEST_F(HostLoginTest, LogOutEndsTheServerAndTheLoginViaExitAndLogout) {
-  ASSERT_TRUE(login_.LogIn(settings_));
+  ASSERT_TRUE(login_.LogIn(settings_).server_started);
   int finished = 0;
   overrides_["SERVER"] = {};
   driver_.Arrive("\r\n> ", clock_.NowMs());  // the Kermit prompt after the finish command
