@@ -1,5 +1,7 @@
 #include "dispatch/conversion_stage.h"
 
+#include "base/document_kind.h"
+#include "base/text_helpers.h"
 #include "convert/conversion.h"
 #include "dispatch/preflight_stage.h"
 #include "orderdata/order_values.h"
@@ -7,8 +9,6 @@
 #include "preview/ghostscript.h"
 #include "preview/preflight.h"
 #include "resources/string_table.h"
-#include "base/document_kind.h"
-#include "base/text_helpers.h"
 
 namespace dispatch {
 namespace {
@@ -44,7 +44,7 @@ bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& s
     converted += sent.files[position].size;
   }
   for (const orderdata::OrderFile& file : sent.files) total += file.size;
-  const bool by_modem = !order.customer.order.SendViaDiskette;
+  const bool by_modem = order::WayOf(order.customer.order) == orderdata::Way::kModem;
   const uint32_t minutes = orderdata::EstimateMinutes(total, context.comm.LineSpeed);
   if (context.order_estimated) context.order_estimated(total, by_modem ? minutes : 0);
   const bool grew =

@@ -15,7 +15,7 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   history::OrderRecord record;
   // Until the directory is chosen, the one its dialog offers tells the way.
   record.way = history::Way::kModem;
-  if (given.SendViaDiskette)
+  if (order::WayOf(given) == orderdata::Way::kDirectory)
     record.way = DirectoryWay(
         context.settings.profile(context.messenger.strings())
             .ReadSetting(context.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize));

@@ -19,6 +19,22 @@ HeaderConstants OrderHeaderConstants(const shell::Settings& settings, const Send
           settings.texts.Text(resources::kTextHeaderTag), session.compressed};
 }
 
+namespace {
+
+// The channel of each way: a new way is a channel class and its row here.
+std::unique_ptr<DeliveryChannel> MakeChannel(DispatchContext& context, SendSession& session,
+                                             orderdata::Way way) {
+  switch (way) {
+    case orderdata::Way::kDirectory:
+      return std::make_unique<DisketteChannel>(context, session);
+    case orderdata::Way::kModem:
+      return context.modem_channel ? context.modem_channel(session) : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Order OrderOfRecords(const DispatchContext& context) {
   return {context.customer, context.files.MarkedFiles(), context.settings.use_compression, {}};
 }
@@ -33,7 +49,8 @@ bool ValidateOrder(DispatchContext& context, const Order& order) {
     context.messenger.ShowWarning(owner, resources::kTextBillingIncomplete);
     return false;
   }
-  if (!order.customer.order.SendViaDiskette && context.destinations.CurrentDestination >= 0) {
+  if (order::WayOf(order.customer.order) == orderdata::Way::kModem &&
+      context.destinations.CurrentDestination >= 0) {
     context.messenger.ShowWarning(owner, resources::kTextNoDestination);
     return false;
   }
@@ -62,11 +79,8 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   result.validated = true;
 
   SendSession session(context.messenger, context.header_opener, order, given.files);
-  std::unique_ptr<DeliveryChannel> channel;
-  if (order.customer.order.SendViaDiskette)
-    channel = std::make_unique<DisketteChannel>(context, session);
-  else if (context.modem_channel)
-    channel = context.modem_channel(session);
+  std::unique_ptr<DeliveryChannel> channel =
+      MakeChannel(context, session, order::WayOf(order.customer.order));
   if (!channel) return result;  // every context makes modem channels
 
   session.unsent_from = session.files.size();

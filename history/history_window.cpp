@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "history/order_text.h"
 #include "platform/path_parts.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "base/text_helpers.h"
 
 namespace history {
 namespace {
@@ -40,7 +40,7 @@ void ShowSelected(const std::vector<OrderRecord>& orders, Window& dialog) {
 void TakeInstructions(const OrderRecord& order, order::CustomerData& customer) {
   const Instructions& given = order.instructions;
   order::OrderInstructions& instructions = customer.order;
-  instructions.SendViaDiskette = order.way != Way::kModem;
+  order::ChooseWay(instructions, WayToSendAgain(order.way));
   if (!given.return_via.empty()) instructions.ReturnVia = given.return_via.front();
   if (!given.priority.empty()) instructions.Priority = given.priority;
   if (!given.mounts.empty()) instructions.MountCode = given.mounts.front();

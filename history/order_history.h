@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orderdata/order_values.h"
 #include "platform/file_system.h"
 
 struct sqlite3;
@@ -23,6 +24,20 @@ namespace history {
 
 enum class Way { kModem, kDiskette, kLocal, kNetwork };
 enum class Outcome { kDelivered, kRefused, kFailed, kCancelled, kInterrupted, kRunning };
+
+// The way an order recorded so went is sent again by. Every way of the
+// record is named here, so that a new one cannot fall to another's channel.
+constexpr orderdata::Way WayToSendAgain(Way way) {
+  switch (way) {
+    case Way::kModem:
+      return orderdata::Way::kModem;
+    case Way::kDiskette:
+    case Way::kLocal:
+    case Way::kNetwork:
+      return orderdata::Way::kDirectory;
+  }
+  return orderdata::Way::kModem;
+}
 
 // The names the history stores and prints.
 std::string_view WayName(Way way);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "orderdata/order_values.h"
 #include "base/settings.h"
+#include "orderdata/order_values.h"
 
 namespace order {
 
@@ -36,15 +36,23 @@ struct BillingInfo {
 
 struct OrderInstructions {
   orderdata::ProductMix ProductMix;
-  bool SendViaDiskette = false;
-  char ReturnVia = '\0';       // 'C' courier, 'M' mail, 'P' pickup
-  std::string Priority;        // "ST" or "RU"
-  char MountCode = '\0';       // 'G' glass mounts, 'S' without
-  std::string RushCode;        // 50
-  std::string CustomServices;  // 349, lines separated by CR LF
-  std::string CourierName;     // 20
-  std::string CourierAccount;  // 20
+  bool SendViaDiskette = false;  // the way, as the profile keeps it: see WayOf
+  char ReturnVia = '\0';         // 'C' courier, 'M' mail, 'P' pickup
+  std::string Priority;          // "ST" or "RU"
+  char MountCode = '\0';         // 'G' glass mounts, 'S' without
+  std::string RushCode;          // 50
+  std::string CustomServices;    // 349, lines separated by CR LF
+  std::string CourierName;       // 20
+  std::string CourierAccount;    // 20
 };
+
+// The way the customer chose, and the choice of a way.
+inline orderdata::Way WayOf(const OrderInstructions& order) {
+  return order.SendViaDiskette ? orderdata::Way::kDirectory : orderdata::Way::kModem;
+}
+inline void ChooseWay(OrderInstructions& order, orderdata::Way way) {
+  order.SendViaDiskette = way == orderdata::Way::kDirectory;
+}
 
 // The records and where they are kept.
 struct CustomerData {

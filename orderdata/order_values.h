@@ -29,6 +29,12 @@ inline constexpr std::array<const char*, 7> kMixNames = {
 // The files an order holds at most (the list shows as many).
 inline constexpr size_t kMaxEntries = 150;
 
+// How an order travels: by modem to the service's host, or into a directory
+// (a diskette, a local or a network directory). Each way has its channel,
+// made in one place (dispatch's MakeChannel); the profile keeps the choice
+// as SendViaDiskette.
+enum class Way { kModem, kDirectory };
+
 // A file of an order as the Send took it.
 struct OrderFile {
   std::string path;

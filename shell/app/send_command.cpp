@@ -5,6 +5,8 @@
 #include <charconv>
 #include <map>
 
+#include "base/paths.h"
+#include "base/text_helpers.h"
 #include "dispatch/diskette_channel.h"
 #include "order/order_rules.h"
 #include "platform/command_line.h"
@@ -16,8 +18,6 @@
 #include "resources/string_table.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
-#include "base/paths.h"
-#include "base/text_helpers.h"
 
 namespace shell {
 
@@ -431,7 +431,7 @@ std::optional<int> OptionsOfEarlierOrder(const StartupEnvironment& environment, 
   if (options.files.empty())
     return UsageError("no file of order " + std::to_string(id) + " is left");
   const history::Instructions& given = order->instructions;
-  options.via_diskette = order->way != history::Way::kModem;
+  options.via_diskette = history::WayToSendAgain(order->way) == orderdata::Way::kDirectory;
   // An order that stopped before its directory was chosen has none: it goes
   // where an order without --again would, never into the working directory.
   if (options.via_diskette && !order->destination.empty()) options.to = order->destination;
