@@ -325,8 +325,10 @@ TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {
     dir_.Write("f", content);
     std::string name = "D" + std::to_string(round) + ".SLI";
     kermit::FileOutcome result = Send(dir_.File("f"), name);
-    EXPECT_GT(engine_.most_in_flight(), 1u);
     if (result == kermit::FileOutcome::kArrived) {
+      // A file that arrived went in a window (one given up on at its
+      // header, as a loaded machine's time-outs can make it, sent none).
+      EXPECT_GT(engine_.most_in_flight(), 1u) << round;
       EXPECT_TRUE(ArrivedIdentical(name, content));
     } else {
       EXPECT_EQ(result, kermit::FileOutcome::kDiscarded) << round;
