@@ -1,7 +1,7 @@
 #include "base/messages.h"
 
-#include "resources/string_table.h"
 #include "base/text_helpers.h"
+#include "resources/string_table.h"
 
 namespace shell {
 namespace {
@@ -60,13 +60,20 @@ int Messenger::AskOkCancel(platform::WindowHandle owner, unsigned text_id, unsig
   if (!text) return default_button;
   template_buffer_ = *text;
   FillMessage(subject, "", "", "");
+  return AskFilled(owner, text_id, platform::MessageButtons::kOkCancel, default_button,
+                   strings_.Load(caption_id, 80).value_or(""));
+}
+
+int Messenger::AskFilled(platform::WindowHandle owner, unsigned text_id,
+                         platform::MessageButtons buttons, int default_button,
+                         std::string caption) {
   platform::MessageBoxRequest request;
   request.owner = owner;
   request.text = message_buffer_;
   request.text_id = text_id;
-  request.caption = strings_.Load(caption_id, 80).value_or("");
+  request.caption = std::move(caption);
   request.icon = platform::MessageIcon::kQuestion;
-  request.buttons = platform::MessageButtons::kOkCancel;
+  request.buttons = buttons;
   request.default_button = default_button == 2 ? 2 : 1;
   return Show(request);
 }
@@ -77,14 +84,7 @@ int Messenger::AskYesNo(platform::WindowHandle owner, unsigned text_id, int defa
   if (!text) return platform::kIdNo;
   template_buffer_ = *text;
   FillMessage(text1, text2, text3);
-  platform::MessageBoxRequest request;
-  request.owner = owner;
-  request.text = message_buffer_;
-  request.text_id = text_id;
-  request.icon = platform::MessageIcon::kQuestion;
-  request.buttons = platform::MessageButtons::kYesNo;
-  request.default_button = default_button == 2 ? 2 : 1;
-  return Show(request);
+  return AskFilled(owner, text_id, platform::MessageButtons::kYesNo, default_button, {});
 }
 
 int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1,

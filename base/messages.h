@@ -80,6 +80,9 @@ class Messenger {
 
  private:
   int Show(const platform::MessageBoxRequest& request);
+  // The question in the message buffer, with the question icon.
+  int AskFilled(platform::WindowHandle owner, unsigned text_id, platform::MessageButtons buttons,
+                int default_button, std::string caption);
 
   const platform::StringTable& strings_;
   platform::UserInterface& ui_;
