@@ -39,41 +39,46 @@ Order OrderOfRecords(const DispatchContext& context) {
   return {context.customer, context.files.MarkedFiles(), context.settings.use_compression, {}};
 }
 
-bool ValidateOrder(DispatchContext& context, const Order& order) {
+std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& order) {
   platform::WindowHandle owner = context.desktop.main_window;
-  if (order.files.empty()) {
-    context.messenger.ShowWarning(owner, resources::kTextNoMix);
-    return false;
-  }
-  if (!order::IsBillingComplete(order.customer.billing, context.settings.minimum_phone_digits)) {
-    context.messenger.ShowWarning(owner, resources::kTextBillingIncomplete);
-    return false;
-  }
+  auto refuse = [&](Refusal::Check check, unsigned text_id) {
+    context.messenger.ShowWarning(owner, text_id);
+    return Refusal{check, {}, text_id};
+  };
+  if (order.files.empty()) return refuse(Refusal::Check::kNoMix, resources::kTextNoMix);
+  if (!order::IsBillingComplete(order.customer.billing, context.settings.minimum_phone_digits))
+    return refuse(Refusal::Check::kBilling, resources::kTextBillingIncomplete);
   if (order::WayOf(order.customer.order) == orderdata::Way::kModem &&
-      context.destinations.CurrentDestination >= 0) {
-    context.messenger.ShowWarning(owner, resources::kTextNoDestination);
-    return false;
-  }
-  return true;
+      context.destinations.CurrentDestination >= 0)
+    return refuse(Refusal::Check::kDestination, resources::kTextNoDestination);
+  return std::nullopt;
 }
 
 SendResult Send(DispatchContext& context) { return SendOrder(context, OrderOfRecords(context)); }
 
 SendResult SendOrder(DispatchContext& context, const Order& given) {
   SendResult result;
-  if (!ValidateOrder(context, given)) return result;
+  if ((result.refusal = ValidateOrder(context, given))) return result;
   // Documents go as the PostScript made of them, kept until the Send ends.
   Order order;
   std::unique_ptr<platform::PrivateDirectory> converted;
   std::vector<std::string> warnings;
-  if (!ConvertDocuments(context, given, order, converted, warnings)) return result;
-  if (!PreflightOrder(context, order.files, warnings)) return result;
+  if (!ConvertDocuments(context, given, order, converted, warnings)) {
+    result.refusal = Refusal{Refusal::Check::kConversion, {}, 0};
+    return result;
+  }
+  if (!PreflightOrder(context, order.files, warnings)) {
+    result.refusal = Refusal{Refusal::Check::kPreflight, {}, 0};
+    return result;
+  }
   // Found half-way, an unreadable file would leave a header alone at the
   // destination (and the preflight may be off).
   for (const orderdata::OrderFile& file : order.files)
     if (platform::OpenInputFile(file.path) == nullptr) {
       context.messenger.ShowWarning(context.desktop.main_window, resources::kTextFileUnreadable,
                                     file.path);
+      result.refusal =
+          Refusal{Refusal::Check::kUnreadable, file.path, resources::kTextFileUnreadable};
       return result;
     }
   result.validated = true;

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
 #include "dispatch/delivery_channel.h"
@@ -18,9 +21,6 @@
 #include "platform/process.h"
 #include "preview/ghostscript.h"
 #include "session/modem_channel.h"
-#include "base/dialog_helpers.h"
-#include "base/messages.h"
-#include "base/settings.h"
 
 namespace dispatch {
 
@@ -103,8 +103,19 @@ struct DispatchContext {
           [](platform::StagedBatch& batch, const std::string& path) { return batch.Open(path); };
 };
 
+// Why an order was refused before anything went: which check, the file it
+// names (if one), and the message's number, as the customer was told.
+struct Refusal {
+  enum class Check { kNoMix, kBilling, kDestination, kConversion, kPreflight, kUnreadable };
+  Check check;
+  std::string file;
+  unsigned text_id = 0;  // 0 where the check listed its files instead of a message
+};
+
 struct SendResult {
   bool validated = false;
+  // Set when a check refused the order (validated stays false).
+  std::optional<Refusal> refusal;
   bool delivered = false;  // every file of the order arrived
   // Once the order began, as the history records it: how it ended, the
   // host's order number or the network delivery's name, which files arrived
@@ -120,8 +131,8 @@ struct SendResult {
 Order OrderOfRecords(const DispatchContext& context);
 
 // The no-mix, billing and destination checks, in that order, each with its
-// message; true when the order can go.
-bool ValidateOrder(DispatchContext& context, const Order& order);
+// message; nullopt when the order can go.
+std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& order);
 
 // One order, checked, delivered by its channel and recorded.
 SendResult SendOrder(DispatchContext& context, const Order& order);

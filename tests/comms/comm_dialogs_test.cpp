@@ -110,7 +110,8 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
-  EXPECT_TRUE(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)));
+  EXPECT_EQ(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)),
+            std::nullopt);
   Comm([this](HeadlessWindow& comm) {
     comm.SelectRow(kDestinationList, 0);
     ui_.answers.push_back(platform::kIdOk);
@@ -120,7 +121,10 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   EXPECT_EQ(destinations().CurrentDestination, 0);
   EXPECT_EQ(Key("SD"), "Home");  // SD and DialNumber still hold the removed entry
   ui_.shown.clear();
-  EXPECT_FALSE(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)));
+  std::optional<dispatch::Refusal> refusal =
+      dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch));
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->check, dispatch::Refusal::Check::kDestination);
   EXPECT_EQ(Shown(), std::vector<unsigned>{3400});
 }
 

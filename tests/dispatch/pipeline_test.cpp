@@ -144,11 +144,15 @@ TEST_F(PipelineTest, ValidationRefusesInItsOrder) {
     StartWithOrder({"a.cps"});
     c.change(*app_);
     ui_.shown.clear();
-    MainDialog().Press(94);
+    dispatch::SendResult result = dispatch::Send(app_->dispatch);
     if (c.refusal != 0) {
       EXPECT_EQ(Shown(), std::vector<unsigned>{c.refusal}) << c.name;
+      // The result names the refusal as the customer was told it.
+      ASSERT_TRUE(result.refusal) << c.name;
+      EXPECT_EQ(result.refusal->text_id, c.refusal) << c.name;
       EXPECT_TRUE(ui_.dialogs_run.empty()) << c.name;
     } else {
+      EXPECT_FALSE(result.refusal) << c.name;
       EXPECT_EQ(ui_.dialogs_run, std::vector<std::string>{"DLG_DISKPATH"}) << c.name;
     }
     EXPECT_TRUE(Listing(root_.File("tmp")).empty()) << c.name << ": a header file was left";
