@@ -94,6 +94,11 @@ std::string SizeInWords(uint64_t bytes) {
   return text;
 }
 
+std::string LineTimeInWords(uint32_t minutes, uint32_t bits_per_second) {
+  return "about " + std::to_string(minutes) + " minutes at " + std::to_string(bits_per_second) +
+         " bit/s";
+}
+
 std::string EscapedForTerminal(std::string_view text, bool keep_line_ends) {
   // The controls with a letter of their own, from BEL (7) to CR (13).
   constexpr std::string_view kLetters = "abtnvfr";

@@ -37,6 +37,8 @@ std::string EscapedForTerminal(std::string_view text, bool keep_line_ends = fals
 
 // A size for a reader: "840 bytes", "58 KB", "26.5 MB", "1.2 GB" (of 1,024).
 std::string SizeInWords(uint64_t bytes);
+// An order's time on the line for a reader: "about 13 minutes at 1200 bit/s".
+std::string LineTimeInWords(uint32_t minutes, uint32_t bits_per_second);
 
 // Every line of the text after its first begins with indent.
 std::string ContinuedLines(std::string_view text, std::string_view indent);

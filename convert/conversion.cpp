@@ -1,9 +1,9 @@
 #include "convert/conversion.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
+#include "base/document_kind.h"
 #include "convert/linked_content.h"
 #include "convert/page_counter.h"
 #include "convert/page_pictures.h"
@@ -14,7 +14,6 @@
 #include "preview/ghostscript.h"
 #include "preview/office.h"
 #include "preview/preflight.h"
-#include "base/document_kind.h"
 
 namespace convert {
 namespace {
@@ -31,6 +30,14 @@ struct LastWords {
   }
   std::string Best() const { return error.empty() ? line : error; }
 };
+
+// A converter's lines taken as its words; none of them is a mark of progress.
+platform::LineWatcher Listening(const std::shared_ptr<LastWords>& said) {
+  return [said](std::string_view line) {
+    said->Take(line);
+    return false;
+  };
+}
 
 constexpr const char* kNoGhostscript =
     "Ghostscript, which reads it, is not installed (Debian package ghostscript)";
@@ -55,16 +62,6 @@ std::vector<std::string> PostScriptArguments(const std::string& pdftops, bool ra
           rasterize ? "whenneeded" : "never",
           platform::kLimitedInputName,
           "output.ps"};
-}
-
-// The page count in the PostScript's header ("%%Pages: 3"); -1 where it
-// has none.
-int DeclaredPages(const std::string& output) {
-  std::string head = platform::ReadFileRange(output, 0, 4096).value_or("");
-  size_t at = head.find("\n%%Pages: ");
-  int pages = -1;
-  if (at == std::string::npos || std::sscanf(head.c_str() + at + 10, "%d", &pages) != 1) return -1;
-  return pages;
 }
 
 // Whether the file ends as a converter ends what it wrote whole.
@@ -118,6 +115,9 @@ struct Conversions::Running {
   // The first conversion (kept), the second (with pictures), and the
   // drawing of the document's pages, while they are needed.
   std::unique_ptr<platform::LimitedProgram> kept, rasterized, drawn;
+
+  // A pdftops run: its pages are counted as it writes them.
+  bool Converting() const { return stage == Stage::kPostScript || stage == Stage::kRasterized; }
 };
 
 Conversions::Conversions(std::vector<std::string> documents, std::string output_directory,
@@ -159,10 +159,7 @@ void Conversions::Start(size_t index) {
     // LibreOffice tells no progress: no line of its is a mark.
     running->run =
         preview::StartOfficeToPdf(tools_.office, document, running->directory + "profile",
-                                  limits_.office, [said = running->said](std::string_view line) {
-                                    said->Take(line);
-                                    return false;
-                                  });
+                                  limits_.office, Listening(running->said));
   } else {
     running->pdf = document;
     StartFacts(*running);
@@ -185,13 +182,9 @@ void Conversions::StartFacts(Running& running) {
 void Conversions::StartPostScript(Running& running, bool rasterized) {
   running.stage = rasterized ? Running::Stage::kRasterized : Running::Stage::kPostScript;
   running.said = std::make_shared<LastWords>();
-  running.run = platform::StartLimitedProgram(
-      PostScriptArguments(tools_.pdftops, rasterized), limits_.ghostscript,
-      [said = running.said](std::string_view line) {
-        said->Take(line);
-        return false;
-      },
-      running.pdf);
+  running.run =
+      platform::StartLimitedProgram(PostScriptArguments(tools_.pdftops, rasterized),
+                                    limits_.ghostscript, Listening(running.said), running.pdf);
   if (running.run != nullptr)
     running.counter = std::make_unique<PageCounter>(running.run->scratch_directory() + "output.ps");
 }
@@ -233,7 +226,7 @@ std::optional<std::string> Conversions::WhyNoPostScript(Running& running,
     return std::string("pdftops could not convert it");
   // It exits 0 when it could not write (a full disk): every page of the
   // PDF file must be there, and the file must end whole.
-  if (made != pages || DeclaredPages(output) != pages || !EndsWhole(output, size))
+  if (made != pages || preview::ReadPromises(output).pages != pages || !EndsWhole(output, size))
     return "its PostScript was cut short: " + std::to_string(made) + " of its " +
            std::to_string(pages) + " pages were made (is the temporary directory full?)";
   return std::nullopt;
@@ -251,9 +244,8 @@ void Conversions::Advance(Running& running) {
   if (run.end() == platform::LimitedEnd::kKilledAtLimit) {
     const char* what = office                           ? "LibreOffice did not convert it "
                        : running.stage == Stage::kFacts ? "pdfinfo did not read it "
-                       : running.stage == Stage::kPostScript || running.stage == Stage::kRasterized
-                           ? "pdftops did not convert it "
-                           : "Ghostscript did not draw its pages ";
+                       : running.Converting()           ? "pdftops did not convert it "
+                                                        : "Ghostscript did not draw its pages ";
     return fail(what + preview::LimitReached(run, limits, office ? "" : " a page"));
   }
   switch (running.stage) {
@@ -275,7 +267,6 @@ void Conversions::Advance(Running& running) {
       if (facts.pages > preview::kMostPages)
         return fail("it has " + std::to_string(facts.pages) + " pages, more than the " +
                     std::to_string(preview::kMostPages) + " an order's check takes");
-      results_[running.index].pages = facts.pages;
       // Transparency first as PostScript draws it; compared below.
       StartPostScript(running, false);
       break;
@@ -321,9 +312,7 @@ void Conversions::Advance(Running& running) {
 std::vector<Conversions::Progress> Conversions::progress() const {
   std::vector<Progress> told;
   for (const auto& running : running_)
-    if ((running->stage == Running::Stage::kPostScript ||
-         running->stage == Running::Stage::kRasterized) &&
-        running->counter != nullptr)
+    if (running->Converting() && running->counter != nullptr)
       told.push_back({running->index, running->counter->pages(), running->facts->pages});
   return told;
 }
@@ -336,8 +325,7 @@ bool Conversions::Step(int wait_ms) {
     for (auto it = running_.begin(); it != running_.end();) {
       Running& running = **it;
       // The pages written are its marks of progress.
-      if (running.counter != nullptr && (running.stage == Running::Stage::kPostScript ||
-                                         running.stage == Running::Stage::kRasterized)) {
+      if (running.Converting() && running.counter != nullptr) {
         int before = running.counter->pages();
         if (running.counter->Look() > before) running.run->MarkProgress();
       }

@@ -35,7 +35,6 @@ struct Converted {
   std::string postscript;  // the file to send, in the output directory
   std::string reason;      // why it failed, in the customer's words
   std::string detail;      // the converter's own line about it, if any
-  int pages = 0;           // the PDF file's pages, once they were counted
   // What a presentation links to outside itself: left out of its slides.
   std::vector<std::string> linked;
 };

@@ -73,9 +73,9 @@ std::string DrawnPage(const std::string& directory, size_t position) {
 
 bool SamePicture(const std::string& first, const std::string& second) {
   auto read = [](const std::string& path) {
-    std::vector<Picture> pictures =
-        ReadPictures(platform::ReadFileRange(path, 0, platform::StatFile(path).size).value_or(""));
-    return pictures.size() == 1 ? std::optional<Picture>(std::move(pictures.front())) : std::nullopt;
+    std::vector<Picture> pictures = ReadPictures(platform::ReadWholeFile(path).value_or(""));
+    return pictures.size() == 1 ? std::optional<Picture>(std::move(pictures.front()))
+                                : std::nullopt;
   };
   std::optional<Picture> a = read(first), b = read(second);
   if (!a || !b || a->width != b->width || a->height != b->height) return false;

@@ -13,8 +13,8 @@
 namespace dispatch {
 namespace {
 
-// "deck.odp: its linked content was left out, as documents from others are
-// never let fetch anything: http://..., file:///..."
+// "deck.odp: its linked content is missing from its slides (...):
+// http://..., file:///..."
 std::string LinkedContentLine(const std::string& name, const std::vector<std::string>& linked) {
   std::string line = name +
                      ": its linked content is missing from its slides (content that a "
@@ -50,9 +50,7 @@ bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& s
   const bool grew =
       converted > kMostGrowth * documents && converted - documents >= kLeastToldGrowth;
   if (!grew && !(by_modem && minutes > kMostModemMinutes)) return true;
-  std::string time = by_modem ? ": about " + std::to_string(minutes) + " minutes at " +
-                                    std::to_string(context.comm.LineSpeed) + " bit/s"
-                              : "";
+  std::string time = by_modem ? ": " + shell::LineTimeInWords(minutes, context.comm.LineSpeed) : "";
   if (context.preflight_warned) {
     context.preflight_warned({"the documents became " + shell::SizeInWords(converted) +
                               " of PostScript, from " + shell::SizeInWords(documents) + time});
@@ -92,28 +90,34 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   limits.ghostscript = context.preflight_limits;
   limits.office = share.limits;
   convert::Conversions conversions(documents, holder->path(), tools, limits, share.at_once);
-  // The pages written so far of the documents at work: "deck.odp: page 120
-  // of 3000", told as they grow.
-  auto pages_told = [&conversions, &documents, &context] {
+  // The pages written so far of the documents at work, told after each step
+  // and shown in the status window: "deck.odp: page 120 of 3000".
+  auto name_of = [&documents](size_t index) {
+    return std::string(platform::FileNamePart(documents[index]));
+  };
+  auto step = [&conversions, &context, &name_of](int ms) {
+    bool done = conversions.Step(ms);
+    if (context.conversion_progress)
+      for (const convert::Conversions::Progress& at : conversions.progress())
+        context.conversion_progress(name_of(at.index), at.page, at.pages);
+    return done;
+  };
+  auto pages_told = [&conversions, &name_of] {
     std::string told;
-    for (const convert::Conversions::Progress& at : conversions.progress()) {
-      std::string name(platform::FileNamePart(documents[at.index]));
-      if (context.conversion_progress) context.conversion_progress(name, at.page, at.pages);
-      told += (told.empty() ? "" : ", ") + name + ": page " + std::to_string(at.page) + " of " +
-              std::to_string(at.pages);
-    }
+    for (const convert::Conversions::Progress& at : conversions.progress())
+      told += (told.empty() ? "" : ", ") + name_of(at.index) + ": page " + std::to_string(at.page) +
+              " of " + std::to_string(at.pages);
     return told;
   };
   if (!RunUnderStatus(context,
-                      {[&conversions](int ms) { return conversions.Step(ms); },
-                       [&conversions] { conversions.Cancel(); },
+                      {step, [&conversions] { conversions.Cancel(); },
                        [&conversions] { return conversions.finished(); }, conversions.total(),
                        resources::kTextConvertingDocuments, pages_told}))
     return false;
   std::vector<std::string> failed;
   for (size_t k = 0; k < documents.size(); ++k) {
     const convert::Converted& result = conversions.results()[k];
-    std::string name(platform::FileNamePart(documents[k]));
+    const std::string name = name_of(k);
     if (!result.linked.empty()) warnings.push_back(LinkedContentLine(name, result.linked));
     if (!result.done) {
       failed.push_back(name + ": " + result.reason);

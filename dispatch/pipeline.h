@@ -103,8 +103,10 @@ struct DispatchContext {
           [](platform::StagedBatch& batch, const std::string& path) { return batch.Open(path); };
 };
 
-// Why an order was refused before anything went: which check, the file it
-// names (if one), and the message's number, as the customer was told.
+// Why an order stopped before anything went: which check refused it (or
+// where the customer stopped it: Cancel in the conversion or the check, No
+// to its growth), the file it names (if one), and the message's number, as
+// the customer was told.
 struct Refusal {
   enum class Check { kNoMix, kBilling, kDestination, kConversion, kPreflight, kUnreadable };
   Check check;

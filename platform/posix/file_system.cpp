@@ -699,13 +699,17 @@ namespace {
 
 constexpr std::string_view kCopyPrefix = ".tozuk-copy-";
 
+// Gives the unnamed file fd a name that no file has (EEXIST otherwise).
+bool LinkUnnamedFile(int fd, const std::string& name) {
+  return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Gives the unnamed file fd the name target, replacing what is there:
 // linked under a hidden name first, then moved over it.
 bool NameUnnamedFile(int fd, const std::string& target) {
   // A new name is given at once; a name in use is replaced in one step.
-  if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
-      0)
-    return true;
+  if (LinkUnnamedFile(fd, target)) return true;
   if (errno != EEXIST) return false;
   std::string hidden;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -713,9 +717,7 @@ bool NameUnnamedFile(int fd, const std::string& target) {
     if (probe < 0) return false;
     ::close(probe);
     ::unlink(hidden.c_str());
-    if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, hidden.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0)
-      break;
+    if (LinkUnnamedFile(fd, hidden)) break;
     if (errno != EEXIST) return false;
     hidden.clear();
   }
@@ -730,9 +732,7 @@ bool NameUnnamedFile(int fd, const std::string& target) {
 // replace), by a look and a move where it cannot (FAT), which the order's
 // directory lock keeps other senders out of.
 bool NameKeepingExisting(int fd, const std::string& staged, const std::string& target) {
-  if (staged.empty())
-    return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, target.c_str(),
-                    AT_SYMLINK_FOLLOW) == 0;
+  if (staged.empty()) return LinkUnnamedFile(fd, target);
   if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno != EINVAL && errno != ENOSYS) return false;

@@ -557,9 +557,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   app.dispatch.order_estimated = [&options, &app](uint64_t bytes, uint32_t minutes) {
     if (!options.verbose) return;
     std::string line = "tozuk send: the order goes as " + SizeInWords(bytes);
-    if (minutes > 0)
-      line += ", about " + std::to_string(minutes) + " minutes at " +
-              std::to_string(app.comm.LineSpeed) + " bit/s";
+    if (minutes > 0) line += ", " + LineTimeInWords(minutes, app.comm.LineSpeed);
     platform::WriteStandardError(line + "\n");
   };
   app.dispatch.conversion_failed = [](const std::vector<std::string>& lines) {
@@ -611,7 +609,7 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   app.dispatch.conversion_progress = [&tenths_told, tell](const std::string& name, int page,
                                                           int pages) {
     int tenth = pages > 0 ? page * 10 / pages : 0;
-    auto [told, first] = tenths_told.try_emplace(name, -1);
+    auto told = tenths_told.try_emplace(name, -1).first;
     bool new_stage = tenth != told->second;
     told->second = tenth;
     tell("tozuk send: converting " + name + ", page " + std::to_string(page) + " of " +
