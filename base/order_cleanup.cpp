@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "resources/string_table.h"
 #include "base/order_names.h"
 #include "base/paths.h"
 
 namespace shell {
 
-void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
+bool RemoveOrderFiles(std::string_view directory, std::string_view order,
                       unsigned slide_count) {
   // A file that stays is a failure; one that was never there is not.
   auto removed = [directory](const std::string& name) {
@@ -18,7 +17,7 @@ void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::str
   bool complete = removed(OrderHeaderName(order));
   for (unsigned i = 1; i <= slide_count; ++i)
     complete = removed(OrderSlideName(order, i)) && complete;
-  if (!complete) messenger.ShowWarning(0, resources::kTextCleanupIncomplete, order);
+  return complete;
 }
 
 }  // namespace shell

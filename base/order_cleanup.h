@@ -3,14 +3,11 @@
 
 #include <string_view>
 
-#include "base/messages.h"
-
 namespace shell {
 
 // Deletes directory + order + ".HDR" and the slide files order + 001 to
-// slide_count + ".SLI", as many as can go; reports kTextCleanupIncomplete
-// once when one of them stays (the header too when no slide file was counted).
-void RemoveOrderFiles(Messenger& messenger, std::string_view directory, std::string_view order,
-                      unsigned slide_count);
+// slide_count + ".SLI", as many as can go; false when one of them stays
+// (the header too when no slide file was counted).
+bool RemoveOrderFiles(std::string_view directory, std::string_view order, unsigned slide_count);
 
 }  // namespace shell

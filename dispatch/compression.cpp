@@ -5,17 +5,13 @@
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/ini_document.h"
-#include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "session/send_status.h"
 #include "base/field_list.h"
 #include "base/paths.h"
 
 namespace dispatch {
 namespace {
 
-using resources::kCompressionPath;
-using resources::kUseCompression;
 constexpr int kProbeEveryMs = 100;
 
 std::string TemporaryName(const std::string& directory, int k) {
@@ -38,9 +34,9 @@ class LogFollower {
  public:
   LogFollower(DispatchContext& context, std::string path)
       : context_(context), path_(std::move(path)) {}
-  // The whole lines written since the last look; the last of them shown in
-  // the status window.
-  void Look(session::SendStatus& status) {
+  // The whole lines written since the last look, each told and shown in
+  // the stage's status.
+  void Look() {
     constexpr size_t kChunk = 4096;
     while (auto bytes = platform::ReadFileRange(path_, read_, kChunk)) {
       if (bytes->empty()) break;
@@ -53,8 +49,8 @@ class LogFollower {
       std::string line = pending_.substr(0, end);
       pending_.erase(0, end + 1);
       if (line.empty()) continue;
-      if (context_.compression_output) context_.compression_output(line);
-      if (status.window() != nullptr) status.window()->SetText(resources::kCompressionOutput, line);
+      context_.progress.Said(frontend::Source::kArchiver, line);
+      context_.progress.StageText(line);
     }
   }
 
@@ -65,8 +61,8 @@ class LogFollower {
   std::string pending_;
 };
 
-// Waits for tozukzip's archive, the status window offering Cancel and
-// showing what the archiver says.
+// Waits for tozukzip's archive, its status offering Cancel and showing what
+// the archiver says.
 bool WaitForArchive(DispatchContext& context, SendSession& session, platform::ChildProgram& helper,
                     const std::string& log) {
   session::AbortState& abort = session.state.abort;
@@ -75,31 +71,27 @@ bool WaitForArchive(DispatchContext& context, SendSession& session, platform::Ch
   bool found = ProbeArchive(session, done);
   bool helper_gone = false;
   if (!found) {
-    session::ProgressState progress;
-    session::SendStatus status(context.desktop, context.messenger, abort, progress,
-                               session.state.totals);
-    if (!status.OpenCompressionStatus()) return false;
+    frontend::OrderProgress& progress = context.progress;
+    if (!progress.StageBegan(frontend::Stage::kCompressing)) return false;
     LogFollower output(context, log);
     for (unsigned waits = 0; !(found = ProbeArchive(session, done)) && !abort.Cancelled; ++waits) {
-      output.Look(status);
+      output.Look();
       // tozukzip ended without an archive: nothing will come.
       if (helper_gone) break;
       helper_gone = helper.Ended();
-      if (context.progress && waits % (1000 / kProbeEveryMs) == 0)
-        context.progress(waits * kProbeEveryMs / 1000);
-      context.desktop.ui.WaitForInput(kProbeEveryMs);
-      status.PumpStatusMessages(true);
+      if (waits % (1000 / kProbeEveryMs) == 0) progress.Waited(waits * kProbeEveryMs / 1000);
+      if (progress.Serve(kProbeEveryMs)) abort.Cancelled = true;
     }
-    output.Look(status);
-    status.CloseSendStatus();
+    output.Look();
+    progress.StageEnded();
   }
   // Left running, tozukzip would still write into the staging directory
   // after the Send removed it: it ends with the wait.
   if (abort.Cancelled && !found) helper.Stop();
   if (!done)
-    context.messenger.ShowWarning(context.desktop.main_window,
-                                  abort.Cancelled && !found ? resources::kTextCompressionCancelled
-                                                            : resources::kTextCompressionFailed);
+    session.told.Tell(frontend::Warning(abort.Cancelled && !found
+                                                ? resources::kTextCompressionCancelled
+                                                : resources::kTextCompressionFailed));
   return done;
 }
 
@@ -113,8 +105,8 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   // another user) is deleted, followed or packed. The Send removes it.
   session.staging = platform::PrivateDirectory::Create(kStagingPrefix, files.front().path);
   if (!session.staging) {
-    context.messenger.ShowWarning(0, resources::kTextCannotStage,
-                                  platform::EnvironmentValue("TMPDIR").value_or("/tmp"));
+    session.told.Tell(frontend::Warning(
+        resources::kTextCannotStage, {platform::EnvironmentValue("TMPDIR").value_or("/tmp")}, false));
     return false;
   }
   const std::string& staging = session.staging->path();
@@ -124,7 +116,7 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   for (size_t k = 0; k < files.size(); ++k) {
     const std::string& file = files[k].path;
     if (!platform::LinkOrCopyFile(file, TemporaryName(staging, static_cast<int>(k) + 1))) {
-      context.messenger.ShowWarning(0, resources::kTextCannotStage, file);
+      session.told.Tell(frontend::Warning(resources::kTextCannotStage, {file}, false));
       return false;
     }
   }
@@ -138,14 +130,14 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   auto helper = context.start_program(argv, log);
   bool result = false;
   if (helper == nullptr)
-    context.messenger.ShowWarning(0, resources::kTextCannotRunCompression);
+    session.told.Tell(frontend::Warning(resources::kTextCannotRunCompression, {}, false));
   else
     result = WaitForArchive(context, session, *helper, log);
   // A failure's messages are for the customer to read; nothing else is kept.
   bool failed = helper != nullptr && !result && !session.state.abort.Cancelled;
   if (log != "/dev/null") {
     if (failed)
-      context.messenger.ShowWarning(0, resources::kTextCompressionLog, log);
+      session.told.Tell(frontend::Warning(resources::kTextCompressionLog, {log}, false));
     else
       platform::DeleteFile(log);
   }
@@ -160,39 +152,6 @@ void StoreCompression(shell::Settings& settings, bool on, const std::string& pat
     settings.compression = value;
     settings.Write(shell::kKeyCompression, value);
   }
-}
-
-intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
-                          const platform::Message& message) {
-  shell::Settings& settings = context.settings;
-  if (message.kind == platform::MessageKind::kInitDialog) {
-    shell::CentreDialog(context.desktop, dialog);
-    dialog.SetChecked(kUseCompression, settings.use_compression);
-    dialog.SetText(kCompressionPath, settings.compression_path);
-    dialog.Enable(kCompressionPath, settings.use_compression);
-    return 1;
-  }
-  if (message.kind != platform::MessageKind::kCommand) return 0;
-  if (message.id == kUseCompression) {
-    bool on = !dialog.IsChecked(kUseCompression);
-    dialog.SetChecked(kUseCompression, on);
-    dialog.Enable(kCompressionPath, on);
-    return 1;
-  }
-  if (message.id == platform::kIdOk) {
-    StoreCompression(settings, dialog.IsChecked(kUseCompression),
-                     dialog.GetText(kCompressionPath, shell::kPathSize));
-    dialog.End(1);
-    return 1;
-  }
-  return shell::EndOnCancel(dialog, message.id);
-}
-
-void ShowCompressionDialog(DispatchContext& context) {
-  shell::RunModalDialog(context.desktop, "DLG_COMPRESSION",
-                        [&context](platform::Window& dialog, const platform::Message& message) {
-                          return DPROCCOMPRESSION(context, dialog, message);
-                        });
 }
 
 }  // namespace dispatch

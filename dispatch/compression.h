@@ -1,6 +1,6 @@
 // The compression stage of a Send: the order files go to tozukzip as one
-// archive, awaited while a status window offers Cancel; and the Compression
-// dialog that switches it on and off.
+// archive, awaited while its status offers Cancel; and the switch that the
+// Compression dialog sets.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,6 @@
 
 #include "dispatch/pipeline.h"
 #include "platform/process.h"
-#include "platform/window.h"
 
 namespace dispatch {
 
@@ -23,10 +22,5 @@ bool RunCompression(DispatchContext& context, SendSession& session);
 // The compression switch and the archiver's path in force, stored where
 // they changed.
 void StoreCompression(shell::Settings& settings, bool on, const std::string& path);
-
-intptr_t DPROCCOMPRESSION(DispatchContext& context, platform::Window& dialog,
-                          const platform::Message& message);
-// Menu command 103.
-void ShowCompressionDialog(DispatchContext& context);
 
 }  // namespace dispatch

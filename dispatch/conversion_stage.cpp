@@ -34,8 +34,8 @@ constexpr uint32_t kMostModemMinutes = 60;
 
 // The order's size and time as they will go, told; an order that its
 // documents' PostScript made much larger (or longer on the line than an
-// hour) is told before anything goes: the desktop asks whether to send it,
-// tozuk send warns and goes on. False when the customer said No.
+// hour) is asked about before anything goes (tozuk send warns and goes
+// on). False when the customer said No.
 bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& sent,
                     const std::vector<size_t>& positions) {
   uint64_t documents = 0, converted = 0, total = 0;
@@ -46,19 +46,13 @@ bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& s
   for (const orderdata::OrderFile& file : sent.files) total += file.size;
   const bool by_modem = order::WayOf(order.customer.order) == orderdata::Way::kModem;
   const uint32_t minutes = orderdata::EstimateMinutes(total, context.comm.LineSpeed);
-  if (context.order_estimated) context.order_estimated(total, by_modem ? minutes : 0);
+  context.progress.Estimated(total, by_modem ? minutes : 0, context.comm.LineSpeed);
   const bool grew =
       converted > kMostGrowth * documents && converted - documents >= kLeastToldGrowth;
   if (!grew && !(by_modem && minutes > kMostModemMinutes)) return true;
   std::string time = by_modem ? ": " + shell::LineTimeInWords(minutes, context.comm.LineSpeed) : "";
-  if (context.preflight_warned) {
-    context.preflight_warned({"the documents became " + shell::SizeInWords(converted) +
-                              " of PostScript, from " + shell::SizeInWords(documents) + time});
-    return true;
-  }
-  return context.messenger.AskYesNo(context.desktop.main_window, resources::kTextDocumentsGrew, 2,
-                                    shell::SizeInWords(converted), shell::SizeInWords(documents),
-                                    time) == platform::kIdYes;
+  return context.questions.SendGrown(shell::SizeInWords(converted), shell::SizeInWords(documents),
+                                    time) == frontend::Answer::kYes;
 }
 
 }  // namespace
@@ -77,8 +71,8 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   if (documents.empty()) return true;
   holder = platform::PrivateDirectory::Create(kConvertPrefix);
   if (!holder) {
-    context.messenger.ShowWarning(context.desktop.main_window, resources::kTextCannotStage,
-                                  platform::EnvironmentValue("TMPDIR").value_or("/tmp"));
+    context.progress.Tell(frontend::Warning(
+        resources::kTextCannotStage, {platform::EnvironmentValue("TMPDIR").value_or("/tmp")}));
     return false;
   }
   convert::ConversionTools tools = convert::FindConversionTools();
@@ -97,9 +91,8 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
   };
   auto step = [&conversions, &context, &name_of](int ms) {
     bool done = conversions.Step(ms);
-    if (context.conversion_progress)
-      for (const convert::Conversions::Progress& at : conversions.progress())
-        context.conversion_progress(name_of(at.index), at.page, at.pages);
+    for (const convert::Conversions::Progress& at : conversions.progress())
+      context.progress.Converting(name_of(at.index), at.page, at.pages);
     return done;
   };
   auto pages_told = [&conversions, &name_of] {
@@ -109,7 +102,7 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
               " of " + std::to_string(at.pages);
     return told;
   };
-  if (!RunUnderStatus(context,
+  if (!RunUnderStatus(context, frontend::Stage::kConverting,
                       {step, [&conversions] { conversions.Cancel(); },
                        [&conversions] { return conversions.finished(); }, conversions.total(),
                        resources::kTextConvertingDocuments, pages_told}))
@@ -121,21 +114,17 @@ bool ConvertDocuments(DispatchContext& context, const Order& order, Order& sent,
     if (!result.linked.empty()) warnings.push_back(LinkedContentLine(name, result.linked));
     if (!result.done) {
       failed.push_back(name + ": " + result.reason);
-      if (context.converter_said && !result.detail.empty())
-        context.converter_said(name + ": " + result.detail);
+      if (!result.detail.empty())
+        context.progress.Said(frontend::Source::kConverter, name + ": " + result.detail);
       continue;
     }
     orderdata::OrderFile& file = sent.files[positions[k]];
     file.path = result.postscript;
     file.size = platform::StatFile(result.postscript).size;
-    if (context.document_converted) context.document_converted(documents[k], result.postscript);
+    context.progress.Converted(documents[k], result.postscript);
   }
   if (failed.empty()) return GrowthAccepted(context, order, sent, positions);
-  if (context.conversion_failed) {
-    context.conversion_failed(failed);
-  } else {
-    ListFilesThatMayNotImage(context, failed, false);
-  }
+  context.progress.ConversionFailed(failed);
   return false;
 }
 

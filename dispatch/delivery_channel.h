@@ -23,29 +23,46 @@ struct Order {
   order::CustomerData customer;             // the instructions and the billing
   std::vector<orderdata::OrderFile> files;  // the files with a mix, in the list's order
   bool compress = false;                    // one archive, where an archiver is plugged in
-  // The directory of a delivery with no window to ask in (tozuk send):
-  // taken as Output Directory's OK takes it; none: the dialog asks.
-  std::optional<std::string> directory;
 };
 
 struct DispatchState {
   session::SendTotals totals;
   session::AbortState abort;  // Cancelled and the line's abort flags
-  bool cursor_captured = false;
+};
+
+// Tells an order's messages on, keeping the last: the summary of an order
+// that no call's log sums up.
+class ToldMessages final : public frontend::Teller {
+ public:
+  ToldMessages(const platform::StringTable& strings, frontend::Teller& next)
+      : strings_(strings), next_(next) {}
+  void Tell(const frontend::Notice& notice) override {
+    last_ = frontend::NoticeText(strings_, notice);
+    next_.Tell(notice);
+  }
+  const std::string& last() const { return last_; }
+
+ private:
+  const platform::StringTable& strings_;
+  frontend::Teller& next_;
+  std::string last_;
 };
 
 // What lives only while a Send runs.
 struct SendSession {
-  SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given)
-      : SendSession(messenger, std::move(opener), given, given.files) {}
+  SendSession(const platform::StringTable& strings, frontend::Teller& teller,
+              HeaderWriter::Opener opener, const Order& given)
+      : SendSession(strings, teller, std::move(opener), given, given.files) {}
   // customer: the customer's files, where the order's files are the
   // PostScript made of some of them.
-  SendSession(shell::Messenger& messenger, HeaderWriter::Opener opener, const Order& given,
+  SendSession(const platform::StringTable& strings, frontend::Teller& teller,
+              HeaderWriter::Opener opener, const Order& given,
               const std::vector<orderdata::OrderFile>& customer)
       : order(given),
         files(given.files),
         customer_files(customer),
-        header(messenger, std::move(opener)) {}
+        told(strings, teller),
+        header(told, std::move(opener)) {}
 
   const Order& order;
   // The order's files, in their order: what goes.
@@ -54,6 +71,7 @@ struct SendSession {
   // PostScript goes): what the history records.
   const std::vector<orderdata::OrderFile>& customer_files;
   DispatchState state;
+  ToldMessages told;  // where the order's stages and channel tell
   HeaderWriter header;
   // The files from this one on were never handed to the channel's SendFile.
   size_t unsent_from = 0;

@@ -55,25 +55,20 @@ history::Way DirectoryWay(const std::string& directory) {
   return history::Way::kLocal;
 }
 
-bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle dialog,
-                            std::string& text, bool& network_target) {
+std::optional<frontend::Notice> CheckDeliveryDirectory(std::string& text, bool& network_target) {
   std::string typed = text;
   shell::CanonicalizePath(text);
   if (!text.empty()) shell::EnsureTrailingBackslash(text);
   if (text.empty() || !shell::IsWritableDirectory(text)) {
     // A directory that is there but takes no file is not called missing.
     const bool there = !text.empty() && platform::IsDirectory(text);
-    messenger.ShowWarning(
-        dialog, there ? resources::kTextDirectoryNotWritable : resources::kTextNoSuchDirectory,
-        text.empty() ? typed : text);
-    return false;
+    return frontend::Warning(
+        there ? resources::kTextDirectoryNotWritable : resources::kTextNoSuchDirectory,
+        {text.empty() ? typed : text});
   }
   switch (platform::DriveTypeOf(text)) {
     case platform::DriveType::kRemovable:
-      if (!IsBlankMedium(text)) {
-        messenger.ShowWarning(dialog, resources::kTextInsertBlankDiskette, text);
-        return false;
-      }
+      if (!IsBlankMedium(text)) return frontend::Warning(resources::kTextInsertBlankDiskette, {text});
       network_target = false;
       break;
     case platform::DriveType::kRemote:
@@ -83,7 +78,7 @@ bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle 
       network_target = false;
       break;
   }
-  return true;
+  return std::nullopt;
 }
 
 OrderFileNames DisketteChannel::Names() const {
@@ -106,43 +101,23 @@ void DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
   session_.header.WriteFileRecord(path, size, mix);
 }
 
-intptr_t DisketteChannel::DPROCDISKPATH(platform::Window& dialog,
-                                        const platform::Message& message) {
-  if (message.kind == platform::MessageKind::kInitDialog) {
-    shell::CentreDialog(context_.desktop, dialog);
-    dialog.SetText(resources::kDiskPathEdit, delivery_directory_);
-    return 1;
-  }
-  if (message.kind != platform::MessageKind::kCommand) return 0;
-  if (message.id == platform::kIdOk) {
-    if (TakeDeliveryDirectory(dialog.GetText(resources::kDiskPathEdit, shell::kPathSize),
-                              dialog.handle()))
-      dialog.End(1);
-    return 1;
-  }
-  if (message.id == resources::kDiskPathBrowse) {
-    std::string start = dialog.GetText(resources::kDiskPathEdit, shell::kPathSize);
-    if (auto chosen =
-            context_.desktop.ui.ChooseDirectory(dialog.handle(), "Output Directory", start))
-      dialog.SetText(resources::kDiskPathEdit, *chosen);
-    dialog.SetFocus(platform::kIdOk);
-    return 1;
-  }
-  return shell::EndOnCancel(dialog, message.id);
+void DisketteChannel::Tell(unsigned text_id, std::vector<std::string> args,
+                           bool over_main_window) {
+  session_.told.Tell(frontend::Warning(text_id, std::move(args), over_main_window));
 }
 
-bool DisketteChannel::TakeDeliveryDirectory(std::string text, platform::WindowHandle owner) {
-  if (!CheckDeliveryDirectory(context_.messenger, owner, text, network_target_)) return false;
+std::optional<frontend::Notice> DisketteChannel::TakeDeliveryDirectory(std::string text) {
+  if (auto refusal = CheckDeliveryDirectory(text, network_target_)) return refusal;
   // Paths here are case-sensitive: a change of case is a change.
   if (text != delivery_directory_) context_.settings.Write(shell::kKeyDiskPath, text);
   delivery_directory_ = text;
-  return true;
+  return std::nullopt;
 }
 
 bool DisketteChannel::Refuse(const std::string& name) {
   session_.refused = true;
   TellEnded();
-  context_.messenger.ShowWarning(0, resources::kTextFileExists, name);
+  Tell(resources::kTextFileExists, {name}, false);
   copy_aborted_ = true;
   return false;
 }
@@ -164,27 +139,20 @@ bool DisketteChannel::ClearEarlierOrder() {
   std::sort(earlier.begin(), earlier.end());
   std::string listed = earlier.front();
   if (earlier.size() > 1) listed += " ... " + earlier.back();
-  platform::WindowHandle owner = context_.desktop.main_window;
-  switch (context_.earlier_order) {
-    case EarlierOrder::kRefuse:
+  switch (context_.questions.ReplaceEarlierOrder(delivery_directory_, listed)) {
+    case frontend::Answer::kNone:  // nobody to ask: the earlier order stays
       session_.refused = true;
-      context_.messenger.ShowWarning(owner, resources::kTextEarlierOrderKept, delivery_directory_,
-                                     listed);
+      Tell(resources::kTextEarlierOrderKept, {delivery_directory_, listed});
       return false;
-    case EarlierOrder::kAsk:
-      if (context_.messenger.AskYesNo(owner, resources::kTextReplaceEarlierOrder, 2,
-                                      delivery_directory_, listed) != platform::kIdYes) {
-        session_.declined = true;
-        return false;
-      }
-      break;
-    case EarlierOrder::kReplace:
+    case frontend::Answer::kNo:
+      session_.declined = true;
+      return false;
+    case frontend::Answer::kYes:
       break;
   }
   for (const std::string& name : earlier) {
     if (!platform::DeleteFile(delivery_directory_ + name)) {
-      context_.messenger.ShowWarning(owner, resources::kTextEarlierFileStays,
-                                     delivery_directory_ + name);
+      Tell(resources::kTextEarlierFileStays, {delivery_directory_ + name});
       return false;
     }
   }
@@ -195,36 +163,30 @@ bool DisketteChannel::LockDirectory() {
   bool busy = false;
   directory_lock_ = platform::DirectoryLock::Take(delivery_directory_, busy);
   if (directory_lock_) return true;
-  platform::WindowHandle owner = context_.desktop.main_window;
   if (busy) {
     session_.refused = true;
-    context_.messenger.ShowWarning(owner, resources::kTextDirectoryInUse, delivery_directory_);
+    Tell(resources::kTextDirectoryInUse, {delivery_directory_});
   } else {
-    context_.messenger.ShowWarning(owner, resources::kTextCannotCreateFile,
-                                   delivery_directory_ + platform::DirectoryLock::kFileName);
+    Tell(resources::kTextCannotCreateFile,
+         {delivery_directory_ + platform::DirectoryLock::kFileName});
   }
   return false;
 }
 
 bool DisketteChannel::OpenChannel() {
   uint64_t header_size = 0;
-  if (!dispatch::CloseOrderHeader(context_, session_, header_size)) return false;
-  shell::Profile profile = context_.settings.profile(context_.messenger.strings());
+  if (!dispatch::CloseOrderHeader(session_, header_size)) return false;
+  shell::Profile profile = context_.settings.profile(context_.strings);
   delivery_directory_ =
       profile.ReadSetting(context_.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize);
-  bool taken = session_.order.directory
-                   ? TakeDeliveryDirectory(*session_.order.directory, context_.desktop.main_window)
-                   : shell::RunModalDialog(
-                         context_.desktop, "DLG_DISKPATH",
-                         [this](platform::Window& dialog, const platform::Message& message) {
-                           return DPROCDISKPATH(dialog, message);
-                         }) == 1;
-  if (!taken) {
+  frontend::Answer taken = context_.questions.DeliveryDirectory(
+      delivery_directory_, [this](const std::string& typed) { return TakeDeliveryDirectory(typed); });
+  if (taken != frontend::Answer::kYes) {
     session_.state.totals.FileCount = 0;
     session_.state.totals.SlideFilesSent = 0;
-    // The customer's Cancel in the dialog declines the order; a directory
-    // given with the order that cannot take it fails it.
-    session_.declined = !session_.order.directory;
+    // The customer's Cancel declines the order; a directory given with it
+    // that cannot take it fails it.
+    session_.declined = taken == frontend::Answer::kNo;
     return false;
   }
   session_.destination = delivery_directory_;
@@ -266,15 +228,15 @@ void DisketteChannel::RemoveOrderFiles() {
   // Held copies are named first, so that the removal by name finds them all.
   copies_.Commit();
   session_.taken_back = true;
-  shell::RemoveOrderFiles(context_.messenger, delivery_directory_,
-                          context_.settings.id_chars + context_.settings.seq_chars,
-                          session_.state.totals.SlideFilesSent);
+  std::string order = context_.settings.id_chars + context_.settings.seq_chars;
+  if (!shell::RemoveOrderFiles(delivery_directory_, order, session_.state.totals.SlideFilesSent))
+    Tell(resources::kTextCleanupIncomplete, {order}, false);
 }
 
 void DisketteChannel::TellEnded() {
   if (end_told_) return;
   end_told_ = true;
-  if (context_.order_ended) context_.order_ended(session_);
+  context_.progress.OrderEnded({session_.delivered, session_.order_number, session_.destination});
 }
 
 void DisketteChannel::FinishOrder() {
@@ -290,16 +252,14 @@ void DisketteChannel::FinishOrder() {
                                                                  : totals.SlideFilesSent;
   session_.arrived_at_finish = committed ? sent : 0;
   if (totals.FileCount == 0) return;
-  platform::WindowHandle main_window = context_.desktop.main_window;
   if (totals.SlideFilesSent != totals.FileCount) {
     TellEnded();
-    if (!copy_aborted_)
-      context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
+    if (!copy_aborted_) Tell(resources::kTextCopyFailed, {delivery_directory_});
     return;
   }
   if (!committed) {
     TellEnded();
-    context_.messenger.ShowWarning(main_window, resources::kTextCopyFailed, delivery_directory_);
+    Tell(resources::kTextCopyFailed, {delivery_directory_});
     if (network_target_) RemoveOrderFiles();
     return;
   }
@@ -307,7 +267,7 @@ void DisketteChannel::FinishOrder() {
     std::string marker = Names().Closing();
     if (shell::FileExistsIn(delivery_directory_, marker)) {
       TellEnded();
-      context_.messenger.ShowWarning(0, resources::kTextFileExists, marker);
+      Tell(resources::kTextFileExists, {marker}, false);
       RemoveOrderFiles();
       return;
     }
@@ -315,7 +275,7 @@ void DisketteChannel::FinishOrder() {
     auto file = context_.copy_opener(copies_, marker_path);
     if (file == nullptr || !file->Close() || !copies_.Commit()) {
       TellEnded();
-      context_.messenger.ShowWarning(0, resources::kTextCopyFailed, marker_path);
+      Tell(resources::kTextCopyFailed, {marker_path}, false);
       RemoveOrderFiles();
       return;
     }
@@ -327,9 +287,9 @@ void DisketteChannel::FinishOrder() {
   }
   session_.delivered = true;
   TellEnded();
-  context_.messenger.ShowNote(main_window, resources::kTextFilesCopied,
-                              context_.settings.texts.Text(resources::kTextMainTitle),
-                              delivery_directory_);
+  session_.told.Tell(frontend::Note(resources::kTextFilesCopied,
+                                    context_.settings.texts.Text(resources::kTextMainTitle),
+                                    {delivery_directory_}));
 }
 
 bool DisketteChannel::CopyToDelivery(const std::string& directory, const std::string& name,

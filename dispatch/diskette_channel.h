@@ -6,8 +6,6 @@
 
 #include "dispatch/pipeline.h"
 #include "platform/file_system.h"
-#include "platform/window.h"
-#include "resources/control_ids.h"
 
 namespace dispatch {
 
@@ -29,9 +27,6 @@ class DisketteChannel final : public DeliveryChannel {
   bool CopyToDelivery(const std::string& directory, const std::string& name,
                       const std::string& source_path);
 
-  // The procedure of DLG_DISKPATH over this channel's delivery directory.
-  intptr_t DPROCDISKPATH(platform::Window& dialog, const platform::Message& message);
-
   const std::string& delivery_directory() const { return delivery_directory_; }
   bool network_target() const { return network_target_; }
 
@@ -41,8 +36,10 @@ class DisketteChannel final : public DeliveryChannel {
   // of this order are taken out of the directory again.
   void RemoveOrderFiles();
   bool Refuse(const std::string& name);
-  // The directory checked, stored as DiskPath when it changed, and taken.
-  bool TakeDeliveryDirectory(std::string text, platform::WindowHandle owner);
+  // The directory checked, stored as DiskPath when it changed, and taken;
+  // the refusal to show where it cannot be.
+  std::optional<frontend::Notice> TakeDeliveryDirectory(std::string text);
+  void Tell(unsigned text_id, std::vector<std::string> args, bool over_main_window = true);
   // Tells the order's end (once), before the message that ends it shows.
   void TellEnded();
   // A local directory must not mix this order with an earlier one: false
@@ -71,8 +68,7 @@ history::Way DirectoryWay(const std::string& directory);
 
 // Normalises the typed directory in place and checks it: it must take a new
 // file, and a removable medium must be blank. network_target tells whether
-// it lies on a network file system. Refusals are shown over the dialog.
-bool CheckDeliveryDirectory(shell::Messenger& messenger, platform::WindowHandle dialog,
-                            std::string& text, bool& network_target);
+// it lies on a network file system. The refusal to show, where it fails.
+std::optional<frontend::Notice> CheckDeliveryDirectory(std::string& text, bool& network_target);
 
 }  // namespace dispatch

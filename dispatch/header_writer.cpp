@@ -176,7 +176,7 @@ bool HeaderWriter::WriteOrderRecords(const order::CustomerData& data,
     file_.reset();
   }
   secret_.reset();
-  messenger_.ShowWarning(0, resources::kTextCannotCreateHeader);
+  teller_.Tell(frontend::Warning(resources::kTextCannotCreateHeader, {}, false));
   return false;
 }
 

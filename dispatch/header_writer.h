@@ -10,7 +10,7 @@
 #include "order/customer_record.h"
 #include "orderdata/order_values.h"
 #include "platform/file_system.h"
-#include "base/messages.h"
+#include "frontend/notice.h"
 
 namespace dispatch {
 
@@ -30,8 +30,8 @@ class HeaderWriter {
  public:
   using Opener = std::function<std::unique_ptr<platform::OutputFile>(const std::string&)>;
 
-  explicit HeaderWriter(shell::Messenger& messenger, Opener opener = platform::OpenOutputFile)
-      : messenger_(messenger), open_(std::move(opener)) {}
+  explicit HeaderWriter(frontend::Teller& teller, Opener opener = platform::OpenOutputFile)
+      : teller_(teller), open_(std::move(opener)) {}
   ~HeaderWriter() { DiscardHeaderFile(); }
 
   // Creates the temporary file (a secret file: it can hold a card number) and
@@ -52,7 +52,7 @@ class HeaderWriter {
  private:
   bool Append(std::string_view record);
 
-  shell::Messenger& messenger_;
+  frontend::Teller& teller_;
   Opener open_;
   std::unique_ptr<platform::OutputFile> file_;
   std::unique_ptr<platform::SecretFile> secret_;  // where the header is written

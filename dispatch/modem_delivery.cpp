@@ -20,9 +20,10 @@ ModemDelivery::ModemDelivery(DispatchContext& context, SendSession& session,
                              platform::CommDriver& driver, platform::Clock& clock)
     : context_(context),
       session_(session),
-      call_(session::ModemOrderContext{context.messenger, context.desktop, context.settings,
+      call_(session::ModemOrderContext{context.strings, context.settings,
                                        session.order.customer.billing, context.comm,
-                                       context.destinations, context.modem, session.state.abort,
+                                       context.destinations, context.port_override,
+                                       context.progress, session.told, session.state.abort,
                                        session.state.totals},
             driver, clock) {}
 
@@ -44,7 +45,7 @@ void ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
 
 bool ModemDelivery::OpenChannel() {
   uint64_t header_size = 0;
-  if (!CloseOrderHeader(context_, session_, header_size)) return false;
+  if (!CloseOrderHeader(session_, header_size)) return false;
   return call_.Connect(session_.header.HeaderTempPath(), header_size,
                        [this](const std::string& number) {
                          session_.order_number = number;
@@ -65,7 +66,8 @@ void ModemDelivery::FinishOrder() {
       [this](bool delivered) {
         session_.order_number = call_.login_result().order_number;
         if (delivered) session_.delivered = true;
-        if (context_.order_ended) context_.order_ended(session_);
+        context_.progress.OrderEnded(
+            {session_.delivered, session_.order_number, session_.destination});
       },
       session_.completed);
   session_.summary = call_.shown_summary();

@@ -17,7 +17,7 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   record.way = history::Way::kModem;
   if (order::WayOf(given) == orderdata::Way::kDirectory)
     record.way = DirectoryWay(
-        context.settings.profile(context.messenger.strings())
+        context.settings.profile(context.strings)
             .ReadSetting(context.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize));
   record.compressed = session.compressed;
   history::Instructions& kept = record.instructions;
@@ -60,8 +60,6 @@ OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
       session_(session),
       recorder_(context.recorder),
       arrived_(session.files.size(), false) {
-  // The summary of a delivery into a directory is the last message it showed.
-  context.messenger.set_shown([this](const std::string& text) { last_message_ = text; });
   if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
   session.learnt = [this] { NoteDestination(); };
   session.completed = [this] { NoteCompleted(); };
@@ -70,7 +68,6 @@ OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
 OrderJournal::~OrderJournal() {
   session_.learnt = nullptr;
   session_.completed = nullptr;
-  context_.messenger.set_shown(nullptr);
 }
 
 void OrderJournal::NoteDestination() {
@@ -104,7 +101,7 @@ void OrderJournal::End(SendResult& result) {
   result.outcome = OutcomeOf(session_);
   result.order_number = session_.order_number;
   result.arrived = arrived_;
-  result.summary = session_.summary.empty() ? last_message_ : session_.summary;
+  result.summary = session_.summary.empty() ? session_.told.last() : session_.summary;
   // Files are marked as they arrive; only an order taken back unmarks them.
   if (recorder_)
     recorder_->End(*result.outcome, result.order_number, result.summary,

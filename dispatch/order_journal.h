@@ -45,7 +45,6 @@ class OrderJournal {
   SendSession& session_;
   history::OrderRecorder* recorder_;
   std::vector<bool> arrived_;  // by the file's position
-  std::string last_message_;   // the last message shown while the order went
 };
 
 }  // namespace dispatch

@@ -8,9 +8,9 @@
 
 namespace dispatch {
 
-bool CloseOrderHeader(DispatchContext& context, SendSession& session, uint64_t& size) {
+bool CloseOrderHeader(SendSession& session, uint64_t& size) {
   if (session.header.CloseHeaderFile(size)) return true;
-  context.messenger.ShowWarning(0, resources::kTextCannotCreateHeader);
+  session.told.Tell(frontend::Warning(resources::kTextCannotCreateHeader, {}, false));
   return false;
 }
 
@@ -35,14 +35,9 @@ std::unique_ptr<DeliveryChannel> MakeChannel(DispatchContext& context, SendSessi
 
 }  // namespace
 
-Order OrderOfRecords(const DispatchContext& context) {
-  return {context.customer, context.files.MarkedFiles(), context.settings.use_compression, {}};
-}
-
 std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& order) {
-  platform::WindowHandle owner = context.desktop.main_window;
   auto refuse = [&](Refusal::Check check, unsigned text_id) {
-    context.messenger.ShowWarning(owner, text_id);
+    context.progress.Tell(frontend::Warning(text_id));
     return Refusal{check, {}, text_id};
   };
   if (order.files.empty()) return refuse(Refusal::Check::kNoMix, resources::kTextNoMix);
@@ -53,8 +48,6 @@ std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& orde
     return refuse(Refusal::Check::kDestination, resources::kTextNoDestination);
   return std::nullopt;
 }
-
-SendResult Send(DispatchContext& context) { return SendOrder(context, OrderOfRecords(context)); }
 
 SendResult SendOrder(DispatchContext& context, const Order& given) {
   SendResult result;
@@ -75,15 +68,15 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   // destination (and the preflight may be off).
   for (const orderdata::OrderFile& file : order.files)
     if (platform::OpenInputFile(file.path) == nullptr) {
-      context.messenger.ShowWarning(context.desktop.main_window, resources::kTextFileUnreadable,
-                                    file.path);
+      context.progress.Tell(frontend::Warning(resources::kTextFileUnreadable, {file.path}));
       result.refusal =
           Refusal{Refusal::Check::kUnreadable, file.path, resources::kTextFileUnreadable};
       return result;
     }
   result.validated = true;
 
-  SendSession session(context.messenger, context.header_opener, order, given.files);
+  SendSession session(context.strings, context.progress, context.header_opener, order,
+                      given.files);
   std::unique_ptr<DeliveryChannel> channel =
       MakeChannel(context, session, order::WayOf(order.customer.order));
   if (!channel) return result;  // every context makes modem channels

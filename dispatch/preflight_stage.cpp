@@ -3,79 +3,44 @@
 #include "platform/path_parts.h"
 #include "preview/preflight.h"
 #include "preview/slide_frame.h"
-#include "resources/control_ids.h"
-#include "resources/dialogs.h"
 #include "resources/string_table.h"
 
 namespace dispatch {
 namespace {
 
-using platform::Message;
-using platform::MessageKind;
-using platform::Window;
-
-constexpr int kStepMs = 100;  // the status window is answered at least this often
+constexpr int kStepMs = 100;  // the front end has its turn at least this often
 
 }  // namespace
 
-bool RunUnderStatus(DispatchContext& context, const StatusWork& work) {
+bool RunUnderStatus(DispatchContext& context, frontend::Stage stage, const StatusWork& work) {
+  frontend::OrderProgress& progress = context.progress;
+  if (!progress.StageBegan(stage)) return false;
   bool cancelled = false;
-  Window* status = nullptr;
-  if (const platform::DialogTemplate* found = resources::FindDialog("DLG_PREFLIGHTSTAT"))
-    status = context.desktop.ui.CreateModelessDialog(
-        *found,
-        [&cancelled](Window&, const Message& message) -> intptr_t {
-          if (message.kind != MessageKind::kCommand || message.id != platform::kIdCancel) return 0;
-          cancelled = true;
-          return 1;
-        },
-        context.desktop.main_window);
   while (!cancelled && !work.step(kStepMs)) {
-    if (status != nullptr) {
-      std::string detail = work.detail ? work.detail() : std::string();
-      status->SetText(resources::kPreflightProgress,
-                      context.messenger.FillMessageFrom(
-                          work.progress_text, std::to_string(work.done()),
-                          std::to_string(work.total), detail.empty() ? "" : "  " + detail));
-    }
-    context.desktop.ui.PumpMessages();
+    std::string detail = work.detail ? work.detail() : std::string();
+    progress.StageText(frontend::FilledText(
+        context.strings, work.progress_text,
+        {std::to_string(work.done()), std::to_string(work.total),
+         detail.empty() ? "" : "  " + detail}));
+    cancelled = progress.Serve(0);
   }
   if (cancelled) work.cancel();
-  if (status != nullptr) context.desktop.ui.DestroyWindow(status);
+  progress.StageEnded();
   return !cancelled;
-}
-
-intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<std::string>& lines,
-                                  bool may_send_anyway) {
-  return shell::RunModalDialog(
-      context.desktop, "DLG_PREFLIGHT", [&](Window& dialog, const Message& message) -> intptr_t {
-        if (message.kind == MessageKind::kInitDialog) {
-          shell::CentreDialog(context.desktop, dialog);
-          for (const std::string& line : lines) dialog.ListAdd(resources::kPreflightList, line);
-          dialog.Enable(resources::kPreflightSendAnyway, may_send_anyway);
-          dialog.SetFocus(platform::kIdCancel);
-          return 0;
-        }
-        if (message.kind != MessageKind::kCommand) return 0;
-        if (message.id == resources::kPreflightSendAnyway || message.id == platform::kIdCancel) {
-          dialog.End(message.id == resources::kPreflightSendAnyway ? 1 : 0);
-          return 1;
-        }
-        return 0;
-      });
 }
 
 bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::OrderFile>& files,
                     const std::vector<std::string>& warnings) {
   if (!context.preflight || files.empty()) {
-    if (context.preflight_warned && !warnings.empty()) context.preflight_warned(warnings);
+    if (!warnings.empty()) context.progress.Warned(warnings);
     return true;
   }
   std::vector<std::string> paths;
   for (const orderdata::OrderFile& file : files) paths.push_back(file.path);
   preview::Preflight preflight(paths, context.ghostscript, context.preflight_limits,
                                platform::UsableProcessors());
-  if (!RunUnderStatus(context, {[&preflight](int ms) { return preflight.Step(ms); },
+  if (!RunUnderStatus(context, frontend::Stage::kChecking,
+                      {[&preflight](int ms) { return preflight.Step(ms); },
                                 [&preflight] { preflight.Cancel(); },
                                 [&preflight] { return preflight.checked(); }, preflight.total(),
                                 resources::kTextCheckingSlides}))
@@ -85,11 +50,9 @@ bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::Order
     const preview::FileCheck& check = preflight.results()[k];
     std::string name(platform::FileNamePart(paths[k]));
     std::string line = preview::CheckLine(name, check);
-    if (context.preflight_checked) {
-      context.preflight_checked(line);
-      for (const std::string& shape : preview::ShapeLines(name, check.page_shapes))
-        context.preflight_checked(shape);
-    }
+    context.progress.Said(frontend::Source::kCheck, line);
+    for (const std::string& shape : preview::ShapeLines(name, check.page_shapes))
+      context.progress.Said(frontend::Source::kCheck, shape);
     if (check.verdict != preview::FileCheck::Verdict::kGood) {
       failed.push_back(line);
     } else if (files[k].mix.counts[0] > 0) {  // slides ordered: the frame is 3:2
@@ -98,13 +61,7 @@ bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::Order
     }
   }
   if (failed.empty() && warned.empty()) return true;
-  if (context.preflight_failed) {
-    // Without windows a shape is only told: the order goes.
-    if (context.preflight_warned && !warned.empty()) context.preflight_warned(warned);
-    return failed.empty() || context.preflight_failed(failed);
-  }
-  failed.insert(failed.end(), warned.begin(), warned.end());
-  return ListFilesThatMayNotImage(context, failed, true) == 1;
+  return context.questions.SendAnyway(failed, warned) == frontend::Answer::kYes;
 }
 
 }  // namespace dispatch

@@ -1,6 +1,6 @@
 // Before an order goes: its files checked (their start, and Ghostscript
-// rendering them) with a status window that Cancel ends; files that may not
-// image are named, and the order goes only when the customer sends anyway.
+// rendering them) under a status that Cancel ends; files that may not image
+// are named, and the order goes only when the customer sends anyway.
 #pragma once
 
 #include <functional>
@@ -11,8 +11,8 @@
 
 namespace dispatch {
 
-// Work that runs under the checks' status window: step(ms) until it says it
-// is done, its count shown in progress_text ("%1 of %2"); Cancel cancels it.
+// Work that runs under a stage's status: step(ms) until it says it is done,
+// its count shown in progress_text ("%1 of %2"); Cancel cancels it.
 struct StatusWork {
   std::function<bool(int wait_ms)> step;
   std::function<void()> cancel;
@@ -23,17 +23,12 @@ struct StatusWork {
   // count; empty for nothing.
   std::function<std::string()> detail = {};
 };
-// False when Cancel ended it.
-bool RunUnderStatus(DispatchContext& context, const StatusWork& work);
-
-// Slides That May Not Image over the files' lines: 1 for Send Anyway, which
-// may_send_anyway offers.
-intptr_t ListFilesThatMayNotImage(DispatchContext& context, const std::vector<std::string>& lines,
-                                  bool may_send_anyway);
+// False when Cancel ended it, or its status could not be shown.
+bool RunUnderStatus(DispatchContext& context, frontend::Stage stage, const StatusWork& work);
 
 // True when the order may go: every file passed, or Send Anyway. The
-// warnings (of the conversions) are told with the preflight's own; without
-// the preflight, only where no window is asked.
+// warnings (of the conversions) are asked about with the preflight's own;
+// without the preflight, only told.
 bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::OrderFile>& files,
                     const std::vector<std::string>& warnings);
 

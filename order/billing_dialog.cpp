@@ -75,7 +75,9 @@ BillingInfo ReadEntries(const Window& dialog, const BillingInfo& billing) {
 // message and puts the focus on the entry to mend, its text selected.
 bool TakeEntries(OrderContext& context, Window& dialog) {
   BillingInfo typed = ReadEntries(dialog, context.data.billing);
-  std::optional<BillingRefusal> refusal = TakeBilling(context, typed);
+  std::optional<BillingRefusal> refusal =
+      TakeBilling(context.profile(), context.section(), context.settings.minimum_phone_digits,
+                  context.now(), context.data, typed);
   for (const FieldControl& entry : kControls)
     if (dialog.GetText(entry.control, 512) != typed.*entry.field)
       dialog.SetText(entry.control, typed.*entry.field);

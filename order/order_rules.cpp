@@ -57,12 +57,14 @@ void ApplyInstructions(OrderInstructions& order, const InstructionChoices& choic
   order.MountCode = choices.glass_mounts ? 'G' : 'S';
 }
 
-std::optional<BillingRefusal> TakeBilling(OrderContext& context, BillingInfo& entered) {
-  if (auto refusal = CheckBilling(entered, context.settings.minimum_phone_digits, context.now()))
-    return refusal;
+std::optional<BillingRefusal> TakeBilling(const shell::Profile& profile, const std::string& section,
+                                          int minimum_phone_digits,
+                                          const platform::LocalDateTime& today, CustomerData& data,
+                                          BillingInfo& entered) {
+  if (auto refusal = CheckBilling(entered, minimum_phone_digits, today)) return refusal;
   DeriveAccount(entered);
-  context.data.billing = entered;
-  SaveBillingInfo(context.profile(), context.section(), entered);
+  data.billing = entered;
+  SaveBillingInfo(profile, section, entered);
   return std::nullopt;
 }
 

@@ -71,7 +71,10 @@ std::optional<BillingRefusal> CheckBilling(BillingInfo& billing, int minimum_pho
 // The entered billing taken as the order's: checked as OK checks it and,
 // accepted, its account derived, made the record and stored. The refusal
 // otherwise, the record unchanged (the trimmed entries are in entered).
-std::optional<BillingRefusal> TakeBilling(OrderContext& context, BillingInfo& entered);
+std::optional<BillingRefusal> TakeBilling(const shell::Profile& profile, const std::string& section,
+                                          int minimum_phone_digits,
+                                          const platform::LocalDateTime& today, CustomerData& data,
+                                          BillingInfo& entered);
 
 // The billing as its entries show it: a kind it does not know is the direct
 // account, the entry fields rebuilt from the account, each cut to its length.

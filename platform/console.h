@@ -26,4 +26,14 @@ void ShowStatusLine(std::string_view text, std::string_view shrinkable = {});
 std::string FitToColumns(std::string_view text, size_t columns, std::string_view shrinkable);
 void EndStatusLine();
 
+// Ctrl+C, SIGTERM and SIGHUP are noted from now on instead of ending the
+// program, so that a command cancels what it started and cleans it up.
+void NoteInterrupts();
+// The signal noted since the last call, taken; 0 for none.
+int TakeInterrupt();
+// The last signal noted since NoteInterrupts; 0 for none.
+int LastInterrupt();
+// Sleeps; a signal ends the sleep early.
+void SleepMs(int ms);
+
 }  // namespace platform

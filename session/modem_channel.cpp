@@ -8,14 +8,13 @@
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/port_names.h"
-#include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "session/transmission_summary.h"
 
 namespace session {
 namespace {
 
-using namespace resources;  // the control ids
+using frontend::CallField;
+using namespace resources;  // the summary's texts
 
 unsigned SummaryLineOf(kermit::FileOutcome outcome) {
   switch (outcome) {
@@ -39,38 +38,31 @@ ModemChannel::ModemChannel(const ModemOrderContext& context, platform::CommDrive
       driver_(driver),
       abort_(context.abort),
       totals_(context.totals),
-      log_(context.messenger.strings(), context.settings.intl),
-      status_(context.desktop, context.messenger, abort_, progress_, totals_),
-      line_(driver, clock, abort_, log_, [this](bool yield) { status_.PumpStatusMessages(yield); }),
+      log_(context.strings, context.settings.intl),
+      status_(context.strings, context.progress.Call(), abort_, progress_, totals_),
+      line_(driver, clock, abort_, log_, [this](bool yield) { status_.Pump(yield); }),
       modem_(line_, log_, status_, abort_),
       login_(modem_, log_, status_),
       engine_(line_, abort_, progress_) {
-  status_.set_observer(context.hooks.transfer_progress);
   engine_.SetObserver(&status_);
-}
-
-void ModemChannel::Field(int control, unsigned text_id, shell::TemplateArg text, uint32_t number) {
-  if (status_.window() != nullptr)
-    status_.SetStatusField(*status_.window(), control, text_id, text, number);
 }
 
 bool ModemChannel::Begin() {
   // Without the installation's password no call is made at all.
   if (!context_.settings.host.password) {
-    context_.messenger.ShowWarning(context_.desktop.main_window, resources::kTextNoHostPassword);
+    context_.teller.Tell(frontend::Warning(resources::kTextNoHostPassword));
     return false;
   }
   progress_.BytesDone = 0;
   abort_.StopTransfer = false;
   modem_.CallPlaced = modem_.LoggedIn = false;
   login_result_ = {};
-  context_.comm = comms::ApplyCommSettings(context_.settings, context_.messenger.strings());
-  if (!context_.hooks.port_override.empty()) context_.comm.PortName = context_.hooks.port_override;
+  context_.comm = comms::ApplyCommSettings(context_.settings, context_.strings);
+  if (!context_.port_override.empty()) context_.comm.PortName = context_.port_override;
   log_.SaveLogEnabled = context_.settings.save_log_enabled;
   if (!log_.BeginLog()) return false;
   log_.DiagnosticWanted = false;
-  if (!status_.OpenSendStatus(context_.destinations.SelectedDestination,
-                              context_.destinations.DialNumber))
+  if (!status_.Open(context_.destinations.SelectedDestination, context_.destinations.DialNumber))
     return false;
   began_ = true;
   return true;
@@ -101,13 +93,13 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   link.network = platform::PortNetworkAddress(context_.comm.PortName).has_value();
   link.framing_prefix_only = link.network || context_.comm.MinimalPrefixing;
   batch_ = link.network ? context_.comm.BatchOnNetwork : context_.comm.BatchOnModem;
-  Field(kBytesSentLabel, resources::kTextFilesSentCount, "", 0);
-  Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount);
-  Field(kBytesSent, resources::kTextBytesSent, "", 0);
-  Field(kBytesLeft, resources::kTextBytesLeft, "", totals_.TotalBytes);
+  status_.Field(CallField::kFilesSent, resources::kTextFilesSentCount, "", 0);
+  status_.Field(CallField::kFilesLeft, resources::kTextFilesLeft, "", totals_.FileCount);
+  status_.Field(CallField::kBytesSent, resources::kTextBytesSent, "", 0);
+  status_.Field(CallField::kBytesLeft, resources::kTextBytesLeft, "", totals_.TotalBytes);
   if (!modem_.InitializeAndDial(context_.comm, context_.destinations.DialNumber)) return false;
-  Field(kStatusTitle, resources::kTextStartedAt, log_.NowText(0), 0);
-  Field(kTimeLeft, resources::kTextCompletionAt,
+  status_.Field(CallField::kStartedAt, resources::kTextStartedAt, log_.NowText(0), 0);
+  status_.Field(CallField::kCompletionAt, resources::kTextCompletionAt,
         log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
   const order::BillingInfo& billing = context_.billing;
   line::LoginSettings login{context_.settings.host.user_name,
@@ -146,8 +138,8 @@ bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
   if (abort_.Cancelled) return false;
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
-  Field(kBytesSentLabel, resources::kTextFilesSentCount, "", totals_.SlideFilesSent);
-  Field(kBytesLeftLabel, resources::kTextFilesLeft, "", totals_.FileCount - totals_.SlideFilesSent);
+  status_.Field(CallField::kFilesSent, resources::kTextFilesSentCount, "", totals_.SlideFilesSent);
+  status_.Field(CallField::kFilesLeft, resources::kTextFilesLeft, "", totals_.FileCount - totals_.SlideFilesSent);
   return sent;
 }
 
@@ -224,16 +216,13 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   if (login_result_.server_started) login_.LogOut([this] { engine_.FinishServer(); });
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
-  status_.CloseSendStatus();
+  status_.Close();
   if (on_ended) on_ended(trailer_arrived);
-  if (log_.active()) shown_summary_ = log_.FinalText();
-  if (!context_.hooks.transmission_summary) {
-    ShowTransmissionSummary(context_.desktop, context_.messenger, log_,
-                            context_.destinations.SelectedDestination);
-  } else if (log_.active()) {
-    context_.hooks.transmission_summary(log_.FinalText(), log_.failures());
-    log_.EndLog();
-  }
+  if (!log_.active()) return;
+  shown_summary_ = log_.FinalText();
+  context_.progress.CallSummary(context_.destinations.SelectedDestination, shown_summary_,
+                                log_.failures());
+  log_.EndLog();
 }
 
 }  // namespace session

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/dialog_helpers.h"
-#include "base/messages.h"
 #include "base/settings.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
@@ -22,34 +20,24 @@
 #include "order/customer_record.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
-#include "session/send_status.h"
+#include "frontend/order_progress.h"
+#include "session/call_status.h"
 #include "session/session_log.h"
 
 namespace session {
 
-// What a program without windows plugs into a modem order.
-struct ModemHooks {
-  // A port for this order instead of the communications settings'; empty for none.
-  std::string port_override;
-  // Told what the order is doing (its status line, the file going) and how
-  // many of its bytes are sent.
-  SendStatus::Observer transfer_progress;
-  // Takes the transmission summary where no window shows it: the whole text
-  // as the window would show it, and the lines of it that tell of a failure;
-  // unset, the Transmission Summary window opens.
-  std::function<void(std::string_view shown, const std::vector<std::string>& failures)>
-      transmission_summary;
-};
-
-// What a modem order works on: the program's records and the Send's state.
+// What a modem order works on: the program's records, where it reports,
+// and the Send's state.
 struct ModemOrderContext {
-  shell::Messenger& messenger;
-  shell::Desktop& desktop;
+  const platform::StringTable& strings;
   shell::Settings& settings;
   const order::BillingInfo& billing;
   comms::CommSettings& comm;  // re-applied by each call
   const comms::Destinations& destinations;
-  const ModemHooks& hooks;
+  // A port for this order instead of the communications settings'; empty for none.
+  const std::string& port_override;
+  frontend::OrderProgress& progress;
+  frontend::Teller& teller;  // the order's messages
   AbortState& abort;
   SendTotals& totals;
 };
@@ -59,8 +47,8 @@ class ModemChannel {
   ModemChannel(const ModemOrderContext& context, platform::CommDriver& driver,
                platform::Clock& clock);
 
-  // The call made ready: the settings applied, the log begun, the status
-  // window open. False (nothing more but Finish) when no call can be made.
+  // The call made ready: the settings applied, the log begun, the call's
+  // display open. False (nothing more but Finish) when no call can be made.
   bool Begin();
   // One more file of the order, counted for the status window.
   void CountFile(uint64_t size);
@@ -97,7 +85,6 @@ class ModemChannel {
   const std::string& shown_summary() const { return shown_summary_; }
 
  private:
-  void Field(int control, unsigned text_id, shell::TemplateArg text, uint32_t number);
 
   ModemOrderContext context_;
   platform::CommDriver& driver_;
@@ -105,7 +92,7 @@ class ModemChannel {
   SendTotals& totals_;
   ProgressState progress_;
   SessionLog log_;
-  SendStatus status_;
+  CallStatus status_;
   line::SerialLine line_;
   line::ModemScript modem_;
   line::HostLogin login_;

@@ -374,32 +374,6 @@ bool HeadlessWindowing::AnswerDialog(HeadlessWindow& dialog) {
   return true;
 }
 
-namespace {
-
-// A signal handler can only leave a note where the program finds it.
-volatile std::sig_atomic_t interrupted = 0;
-volatile std::sig_atomic_t ever_interrupted = 0;
-
-constexpr int kCancellingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void NoteInterrupt(int signal) {
-  interrupted = signal;
-  ever_interrupted = signal;
-}
-
-}  // namespace
-
-void HeadlessWindowing::CancelOnInterrupt() {
-  struct sigaction action {};
-  action.sa_handler = NoteInterrupt;
-  ::sigemptyset(&action.sa_mask);
-  for (int signal : kCancellingSignals) ::sigaction(signal, &action, nullptr);
-}
-
-bool HeadlessWindowing::Interrupted() const { return ever_interrupted != 0; }
-
-int HeadlessWindowing::InterruptSignal() const { return ever_interrupted; }
-
 void HeadlessWindowing::RunBackgroundTasks() {
   if (background_.empty()) return;
   auto now = std::chrono::steady_clock::now();
@@ -415,20 +389,7 @@ void HeadlessWindowing::RunBackgroundTasks() {
     }
 }
 
-void HeadlessWindowing::PumpMessages() {
-  RunBackgroundTasks();
-  if (!interrupted) return;
-  int signal = interrupted;
-  interrupted = 0;
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-    if ((*it)->modeless() && !(*it)->ended()) {
-      (*it)->Send(Message{MessageKind::kCommand, kIdCancel, kButtonClicked});
-      return;
-    }
-  }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
+void HeadlessWindowing::PumpMessages() { RunBackgroundTasks(); }
 
 void HeadlessWindowing::WaitForInput(int ms) {
   timespec wait{ms / 1000, (ms % 1000) * 1000000L};

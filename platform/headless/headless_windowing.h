@@ -227,15 +227,7 @@ class HeadlessWindowing : public Windowing {
   void PostClose(WindowHandle handle) override;
   int RunMessageLoop() override { return quit_code_; }
   void PostQuit(int code) override { quit_code_ = code; }
-  // Ctrl+C, SIGTERM and SIGHUP press Cancel in the newest modeless dialog
-  // (a status window) at the next pump, so that what the Send started ends
-  // and is cleaned up; without one the signal ends the program as usual.
-  void CancelOnInterrupt();
-  // Whether one came since then.
-  bool Interrupted() const;
-  // The signal that came last; 0 for none.
-  int InterruptSignal() const;
-  // Without a display only an interrupt can be pending.
+  // Without a display only the background tasks run.
   void PumpMessages() override;
   // Sleeps; a signal (Ctrl+C) ends the sleep early.
   void WaitForInput(int ms) override;

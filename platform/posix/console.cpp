@@ -1,11 +1,14 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 
 #include "platform/utf8.h"
@@ -121,6 +124,39 @@ void WriteStandardOutput(std::string_view text) {
 void WriteStandardError(std::string_view text) {
   EndStatusLine();
   Write(stderr, text);
+}
+
+namespace {
+
+// A signal handler can only leave a note where the program finds it.
+volatile std::sig_atomic_t pending_interrupt = 0;
+volatile std::sig_atomic_t last_interrupt = 0;
+
+extern "C" void NoteInterrupt(int signal) {
+  pending_interrupt = signal;
+  last_interrupt = signal;
+}
+
+}  // namespace
+
+void NoteInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = NoteInterrupt;
+  ::sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+int TakeInterrupt() {
+  int signal = pending_interrupt;
+  pending_interrupt = 0;
+  return signal;
+}
+
+int LastInterrupt() { return last_interrupt; }
+
+void SleepMs(int ms) {
+  timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&wait, nullptr);
 }
 
 }  // namespace platform

@@ -8,8 +8,7 @@
 #include "comms/comm_dialogs.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
-#include "dispatch/compression.h"
-#include "dispatch/modem_delivery.h"
+#include "dispatch/deliveries.h"
 #include "dispatch/pipeline.h"
 #include "filelist/directory_dialogs.h"
 #include "filelist/file_list.h"
@@ -25,6 +24,8 @@
 #include "base/dialog_helpers.h"
 #include "base/messages.h"
 #include "base/settings.h"
+#include "shell/app/desktop_front.h"
+#include "shell/app/program_records.h"
 
 namespace shell {
 
@@ -36,54 +37,38 @@ struct AppServices {
   platform::CommDriver& comm_driver;
 };
 
-// Its members refer to each other, so it is never copied.
-struct AppContext {
+// The desktop program: the records, and the windows over them. Its members
+// refer to each other, so it is never copied.
+struct AppContext : ProgramRecords {
   explicit AppContext(const AppServices& services)
-      : strings(services.strings),
+      : ProgramRecords(services.strings),
         ui(services.ui),
         clock(services.clock),
         comm_driver(services.comm_driver),
         messenger(strings, ui),
         desktop{ui} {
-    dispatch.compression = [this](dispatch::SendSession& session) {
-      return dispatch::RunCompression(this->dispatch, session);
-    };
-    dispatch.modem_channel = [this](dispatch::SendSession& session) {
-      return std::make_unique<dispatch::ModemDelivery>(this->dispatch, session, comm_driver, clock);
-    };
+    dispatch::PlugInDeliveries(dispatch, comm_driver, clock);
     settings.write_report.tell = [this](const std::string& path, const std::string& reason) {
       messenger.ShowWarning(desktop.main_window, resources::kTextSettingsNotSaved, path, reason);
     };
   }
-  AppContext(const AppContext&) = delete;
-  AppContext& operator=(const AppContext&) = delete;
 
-  const platform::StringTable& strings;
   platform::Windowing& ui;
   platform::Clock& clock;
   platform::CommDriver& comm_driver;
   Messenger messenger;
   Desktop desktop;
-  Settings settings;
+  // What an order reports and asks, in the desktop's windows.
+  DesktopFront front{desktop, messenger};
   // Where the desktop's menu and file types live (the menu's Add to the
   // desktop's menu writes there).
   platform::DesktopPlaces desktop_places;
-  comms::CommSettings comm;
   filelist::FileList files{messenger, desktop, settings, comm.LineSpeed};
   filelist::FileListContext file_context{messenger, desktop, settings, files};
-  order::CustomerData customer;
   order::OrderContext order_context{messenger, desktop, settings, customer, files};
-  comms::Destinations destinations{strings};
   comms::CommsContext comms_context{messenger, desktop,      settings,
                                     comm,      destinations, [this] { RecomputeMinutes(); }};
-  dispatch::DispatchContext dispatch{messenger, desktop, settings,    customer,
-                                     files,     comm,    destinations};
-
-  // Set by a first copy: brings the block it serves up to date.
-  std::function<void()> publish_settings;
-  void SettingsChanged() {
-    if (publish_settings) publish_settings();
-  }
+  dispatch::DispatchContext dispatch{strings, settings, comm, destinations, front, front};
 
   // The file list's minutes follow the line speed; the selection stays.
   void RecomputeMinutes() {
@@ -96,9 +81,6 @@ struct AppContext {
   // Ghostscript as the Send's preflight found it (one search of PATH).
   preview::PreviewRenderer preview_renderer{dispatch.ghostscript, 72, {}};
   preview::PreviewWindow preview_window{desktop, preview_renderer};
-
-  // The run's order history; none until start-up opens it.
-  std::unique_ptr<history::OrderRecorder> recorder;
 
   // The main dialog inside the main window (desktop.main_window); 0 while
   // there is none. Both are looked up by handle, so that no destroy path

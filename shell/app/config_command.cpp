@@ -440,7 +440,7 @@ int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironm
   const bool lists_destinations =
       command == "destinations" && (args.size() == 1 || args[1] == "list");
   if (!LoadSettingsAndRecords(
-          app, own, "",
+          app, app.front, own, "",
           command == "show" || lists_destinations ? ProfileUse::kReadOnly : ProfileUse::kReadWrite))
     return kRefused;
   ConfigRun run(app);

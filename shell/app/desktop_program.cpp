@@ -19,10 +19,10 @@ int RunDesktopProgram(const std::vector<std::string>& args, char* program, platf
   AppContext app(AppServices{strings, ui, clock, driver});
   auto environment = StartupEnvironment::FromSystem();
   auto running_copies = JoinRunningCopies(environment);
-  if (!LoadSettingsAndRecords(app, environment, args.empty() ? "" : args.front())) return 0;
+  if (!LoadDesktopRecords(app, environment, args.empty() ? "" : args.front())) return 0;
   // Served from the moment the settings are loaded: a second copy started
   // while this one still opens its window waits rather than failing.
-  if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
+  if (running_copies && running_copies->first()) ServeDesktopSettingsBlock(*running_copies, app);
   OpenDesktopOrderHistory(app, environment);
   if (!OpenDesktop(app)) return 0;
   return ui.RunMessageLoop();

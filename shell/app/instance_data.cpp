@@ -64,7 +64,7 @@ void FromText(const std::string& text, Value& value) {
 
 }  // namespace
 
-std::string EncodeSettingsBlock(const AppContext& app) {
+std::string EncodeSettingsBlock(const ProgramRecords& app) {
   std::string block(kMagic);
   ForEachValue(app, [&block](const char* name, const auto& value) {
     std::string text = AsText(value);
@@ -73,7 +73,7 @@ std::string EncodeSettingsBlock(const AppContext& app) {
   return block + "end\n";
 }
 
-bool DecodeSettingsBlock(std::string_view block, AppContext& app) {
+bool DecodeSettingsBlock(std::string_view block, ProgramRecords& app) {
   if (block.substr(0, kMagic.size()) != kMagic) return false;
   block.remove_prefix(kMagic.size());
   std::vector<std::string> values;
@@ -129,7 +129,7 @@ std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& en
   return link;
 }
 
-void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app) {
+void ServeSettingsBlock(platform::InstanceLink& link, ProgramRecords& app) {
   auto published = std::make_shared<std::string>(EncodeSettingsBlock(app));
   link.Publish(*published);
   app.publish_settings = [&link, &app, published] {
@@ -138,8 +138,5 @@ void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app) {
     *published = block;
     link.Publish(std::move(block));
   };
-  // Whatever changed the settings, the snapshot follows within a tick.
-  app.background_tasks.push_back(app.ui.AddBackgroundTask([&app] { app.SettingsChanged(); }));
 }
-
 }  // namespace shell

@@ -6,19 +6,19 @@
 #include <string_view>
 
 #include "platform/instance_link.h"
-#include "shell/app/app_context.h"
-#include "shell/app/startup.h"
+#include "shell/app/program_records.h"
+#include "shell/app/program_start.h"
 
 namespace shell {
 
 inline constexpr const char* kUnableToGetInstanceData = "Unable to get instance data";
 
 // The block of app's settings as they are now.
-std::string EncodeSettingsBlock(const AppContext& app);
+std::string EncodeSettingsBlock(const ProgramRecords& app);
 
 // Takes a first copy's block into app's settings. False when fewer bytes
 // arrived than the block holds, or the block is not one of this version.
-bool DecodeSettingsBlock(std::string_view block, AppContext& app);
+bool DecodeSettingsBlock(std::string_view block, ProgramRecords& app);
 
 // Joins the running copies of the program in environment's runtime
 // directory. For a second copy the first copy's block (or what arrived of
@@ -29,7 +29,7 @@ std::unique_ptr<platform::InstanceLink> JoinRunningCopies(StartupEnvironment& en
 
 // A first copy serves a snapshot of its block from now on, at once whatever
 // the program is doing; the snapshot follows the settings at each
-// SettingsChanged and at every tick of the user interface's background.
-void ServeSettingsBlock(platform::InstanceLink& link, AppContext& app);
+// SettingsChanged.
+void ServeSettingsBlock(platform::InstanceLink& link, ProgramRecords& records);
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include "resources/icon.h"
 #include "resources/string_table.h"
 #include "shell/app/about_box.h"
+#include "shell/app/compression_dialog.h"
 #include "shell/app/desktop_files.h"
 
 namespace shell {
@@ -68,7 +69,7 @@ void RunMenuCommand(AppContext& app, int command) {
       order::ShowConfigDialog(app.order_context);
       break;
     case kCommandCompression:
-      dispatch::ShowCompressionDialog(app.dispatch);
+      ShowCompressionDialog(app.desktop, app.settings);
       break;
     case kCommandCommunications:
       comms::ShowCommDialog(app.comms_context);
@@ -247,13 +248,26 @@ intptr_t DPROCMAIN(AppContext& app, Window& dialog, const Message& message) {
       // A long copy pumps no messages: a second copy started meanwhile gets
       // the settings as they are now.
       app.SettingsChanged();
-      dispatch::Send(app.dispatch);
+      SendMarkedFiles(app);
       app.SettingsChanged();
       UpdateCommandStates(app);
       return 1;
     default:
       return 0;
   }
+}
+
+dispatch::Order OrderOfRecords(AppContext& app) {
+  return {app.customer, app.files.MarkedFiles(), app.settings.use_compression};
+}
+
+dispatch::SendResult SendMarkedFiles(AppContext& app) { return SendMarkedFiles(app, app.dispatch); }
+
+dispatch::SendResult SendMarkedFiles(AppContext& app, dispatch::DispatchContext& context) {
+  dispatch::SendResult result = dispatch::SendOrder(context, OrderOfRecords(app));
+  // A delivered order's files are no longer marked in the list.
+  if (result.delivered) app.files.ClearAllMixes();
+  return result;
 }
 
 void SaveSequence(AppContext& app) { app.settings.SaveSequence(); }

@@ -21,6 +21,15 @@ void FollowSelection(AppContext& app);
 void RestoreWindowPlace(AppContext& app);
 void RestorePreview(AppContext& app);
 // Writes IDChars and SEQChars, as every close of the main window does.
+// The order the records make: the customer data, the files of the list
+// with a mix, the compression switch.
+dispatch::Order OrderOfRecords(AppContext& app);
+// One press of Send: the records' order, and the list's reaction to how it
+// went. The caller refreshes the main dialog's commands.
+dispatch::SendResult SendMarkedFiles(AppContext& app);
+// The same through another context (a test's front end).
+dispatch::SendResult SendMarkedFiles(AppContext& app, dispatch::DispatchContext& context);
+
 void SaveSequence(AppContext& app);
 // id 0, or the button (91, 92, 93) that was just used.
 void SetSendAsDefault(AppContext& app, int id);

@@ -12,12 +12,13 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/headless/headless_windowing.h"
 #include "platform/path_parts.h"
 #include "platform/port_names.h"
 #include "resources/string_table.h"
+#include "dispatch/deliveries.h"
+#include "shell/app/console_front.h"
 #include "shell/app/instance_data.h"
-#include "shell/app/main_window.h"
+#include "shell/app/program_records.h"
 
 namespace shell {
 
@@ -165,18 +166,6 @@ std::optional<size_t> Choice(std::string_view value, std::initializer_list<const
   return std::nullopt;
 }
 
-// Each line on standard error after the prefix.
-// A line told on the terminal: what it holds of the outside (a file's name)
-// escaped, as tozuk history shows it, so that no byte of it drives the
-// terminal.
-void Tell(const std::string& line) {
-  platform::WriteStandardError(EscapedForTerminal(line) + "\n");
-}
-
-void TellEach(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (const std::string& line : lines) Tell(prefix + line);
-}
-
 // The reason on standard error, with where help is; the usage error's status.
 int UsageError(const std::string& reason) { return ReportUsageError("tozuk send", reason); }
 
@@ -217,18 +206,21 @@ order::InstructionChoices ChoicesOf(const SendOptions& options) {
 // The billing of this order: the stored record with the card and the
 // purchase order of this order, checked by the billing rules and stored as
 // the billing dialog stores it; false (told) when a rule refuses it.
-bool TakeOrderBilling(AppContext& app,
+bool TakeOrderBilling(ProgramRecords& records, frontend::Teller& teller,
                       const std::optional<std::pair<std::string, std::string>>& card,
                       const std::optional<std::string>& po) {
-  order::BillingInfo billing = order::BillingEntries(app.customer.billing);
+  order::BillingInfo billing = order::BillingEntries(records.customer.billing);
   if (card && order::IsCardBilling(billing)) {
     billing.CardNumber = card->first;
     billing.ExpMonth = card->second.substr(0, 2);
     billing.ExpYear = card->second.size() > 2 ? card->second.substr(2) : "";
   }
   if (po) billing.PONumber = *po;
-  if (auto refusal = order::TakeBilling(app.order_context, billing)) {
-    app.messenger.ShowWarning(0, refusal->message);
+  Settings& settings = records.settings;
+  if (auto refusal = order::TakeBilling(settings.profile(records.strings), settings.section(),
+                                        settings.minimum_phone_digits, platform::NowLocal(),
+                                        records.customer, billing)) {
+    teller.Tell(frontend::Warning(refusal->message, {}, false));
     return false;
   }
   return true;
@@ -505,19 +497,21 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
     return kSendNotDelivered;
   }
 
-  platform::ConsoleSink sink("tozuk send", options.quiet, [](std::string_view text) {
-    return EscapedForTerminal(WithoutCr(text), true);
-  });
-  platform::HeadlessWindowing ui(sink);
-  ui.CancelOnInterrupt();  // Ctrl+C, TERM and HUP are the status window's Cancel
+  platform::NoteInterrupts();  // Ctrl+C, TERM and HUP are the order's Cancel
   platform::StringTable strings(resources::StringTableEntries());
-  AppContext app(AppServices{strings, ui, clock, comm_driver});
+  ProgramRecords records(strings);
+  ConsoleFront front(strings, {options.quiet, options.verbose, options.replace, std::nullopt,
+                               options.keep_converted});
+  records.settings.write_report.tell = [&front](const std::string& path,
+                                                const std::string& reason) {
+    front.Tell(frontend::Warning(resources::kTextSettingsNotSaved, {path, reason}, false));
+  };
   StartupEnvironment joined = environment;
   auto running_copies = JoinRunningCopies(joined);
-  if (!LoadSettingsAndRecords(app, joined, directory)) return kSendNotDelivered;
+  if (!LoadSettingsAndRecords(records, front, joined, directory)) return kSendNotDelivered;
   // A history that cannot be kept is told, and changes nothing of the order.
   OpenOrderHistory(
-      app, joined,
+      records, joined,
       [](const std::string& path, const std::string& problem, const std::string& moved_to) {
         platform::WriteStandardError(moved_to.empty() ? "tozuk send: the order history " + path +
                                                             " cannot be kept: " + problem +
@@ -526,142 +520,56 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
                                                             " was damaged; it was moved to " +
                                                             moved_to + " and a new one begun\n");
       });
-  if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, app);
+  if (running_copies && running_copies->first()) ServeSettingsBlock(*running_copies, records);
+  Settings& settings = records.settings;
   if (!options.po) {
     std::string standing =
-        order::LoadStandingPurchaseOrder(app.settings.profile(strings), app.settings.section());
+        order::LoadStandingPurchaseOrder(settings.profile(strings), settings.section());
     if (!standing.empty()) options.po = standing;
   }
-  // The transmission summary of a modem order goes to standard output, and
-  // what failed in it to standard error too, for a script that logs that.
-  app.dispatch.modem.transmission_summary = [&options](std::string_view shown,
-                                                       const std::vector<std::string>& failures) {
-    if (!options.quiet) platform::WriteStandardOutput(WithoutCr(shown) + "\n");
-    for (const std::string& line : failures) Tell("tozuk send: " + line);
-  };
-  app.dispatch.earlier_order =
-      options.replace ? dispatch::EarlierOrder::kReplace : dispatch::EarlierOrder::kRefuse;
+  dispatch::DispatchContext dispatch{strings, settings, records.comm, records.destinations,
+                                     front,   front};
+  dispatch::PlugInDeliveries(dispatch, comm_driver, clock);
+  dispatch.recorder = records.recorder.get();
   // A file that may not image stops the order unless the command says not
   // to check; --verbose tells each file's pages.
-  app.dispatch.preflight = options.preflight;
-  app.dispatch.preflight_checked = [&options](const std::string& line) {
-    if (options.verbose) Tell("tozuk send: " + line);
-  };
-  app.dispatch.preflight_warned = [&options](const std::vector<std::string>& lines) {
-    if (options.quiet) return;
-    TellEach(lines, "tozuk send: warning: ");
-  };
-  app.dispatch.converter_said = [&options](const std::string& line) {
-    if (options.verbose) Tell("tozuk send: " + line);
-  };
-  app.dispatch.order_estimated = [&options, &app](uint64_t bytes, uint32_t minutes) {
-    if (!options.verbose) return;
-    std::string line = "tozuk send: the order goes as " + SizeInWords(bytes);
-    if (minutes > 0) line += ", " + LineTimeInWords(minutes, app.comm.LineSpeed);
-    platform::WriteStandardError(line + "\n");
-  };
-  app.dispatch.conversion_failed = [](const std::vector<std::string>& lines) {
-    TellEach(lines, "tozuk send: ");
-    platform::WriteStandardError(
-        "tozuk send: these documents could not be made into PostScript; nothing was sent\n");
-  };
-  if (options.keep_converted) {
-    if (!platform::IsDirectory(*options.keep_converted))
-      return UsageError("--keep-converted takes a directory that exists");
-    app.dispatch.document_converted = [&options](const std::string&,
-                                                 const std::string& postscript) {
-      std::string copy = platform::WithTrailingSlash(*options.keep_converted) +
-                         std::string(platform::FileNamePart(postscript));
-      if (!platform::LinkOrCopyFile(postscript, copy))
-        Tell("tozuk send: " + copy + " cannot be written");
-    };
-  }
-  app.dispatch.preflight_failed = [&options](const std::vector<std::string>& lines) {
-    if (!options.verbose) TellEach(lines, "tozuk send: ");
-    platform::WriteStandardError(
-        "tozuk send: the order was not sent; --no-preflight sends it without the check\n");
-    return false;
-  };
-  if (options.port) app.dispatch.modem.port_override = *options.port;
-  if (options.destination && !app.destinations.SelectByName(*options.destination))
+  dispatch.preflight = options.preflight;
+  if (options.keep_converted && !platform::IsDirectory(*options.keep_converted))
+    return UsageError("--keep-converted takes a directory that exists");
+  if (options.port) dispatch.port_override = *options.port;
+  if (options.destination && !records.destinations.SelectByName(*options.destination))
     return UsageError("no destination named " + *options.destination +
                       " in the directory (Setup, Communications Setup)");
-  app.SettingsChanged();
-  // On a terminal one line, rewritten; with --verbose a line for each stage.
-  // A line fits the terminal's width, the file's name (name) shortened first.
-  auto tell = [&options](const std::string& line, bool new_stage, std::string_view name = {}) {
-    if (options.quiet) return;
-    if (options.verbose) {
-      if (new_stage) Tell(line);
-      return;
-    }
-    platform::ShowStatusLine(EscapedForTerminal(line) + " (Ctrl+C cancels)",
-                             EscapedForTerminal(name));
-  };
-  app.dispatch.compression_output = [&options](const std::string& line) {
-    if (options.verbose) Tell("tozuk send: tozukzip: " + line);
-  };
-  app.dispatch.progress = [tell](unsigned seconds) {
-    tell("tozuk send: compressing, " + std::to_string(seconds) + " s", seconds == 0);
-  };
-  // With --verbose a line at each tenth of a document's pages.
-  std::map<std::string, int> tenths_told;
-  app.dispatch.conversion_progress = [&tenths_told, tell](const std::string& name, int page,
-                                                          int pages) {
-    int tenth = pages > 0 ? page * 10 / pages : 0;
-    auto told = tenths_told.try_emplace(name, -1).first;
-    bool new_stage = tenth != told->second;
-    told->second = tenth;
-    tell("tozuk send: converting " + name + ", page " + std::to_string(page) + " of " +
-             std::to_string(pages),
-         new_stage, name);
-  };
-  // The count takes in the packets' overhead and sheds it at each file's end,
-  // so it may pass the total or dip: the line shows it never falling and never
-  // past the total.
-  uint32_t shown_sent = 0;
-  std::string shown_stage;
-  app.dispatch.modem.transfer_progress =
-      [&shown_sent, &shown_stage, tell](std::string_view status_line, std::string_view file_name,
-                                        uint32_t sent, uint32_t total) {
-        shown_sent = std::min(std::max(shown_sent, sent), total);
-        bool new_stage = status_line != shown_stage;
-        shown_stage = status_line;
-        tell("tozuk send: " + std::string(status_line) + ", " + std::to_string(shown_sent) +
-                 " of " + std::to_string(total) + " bytes",
-             new_stage, file_name);
-      };
+  records.SettingsChanged();
 
-  dispatch::Order order;
   if (options.via_diskette) {
-    Profile profile = app.settings.profile(strings);
-    order.directory =
-        options.to ? *options.to
-                   : profile.ReadSetting(app.settings.section(), kKeyDiskPath, "", kPathSize);
-    if (order.directory->empty()) return UsageError("no delivery directory: give --to DIR");
+    std::string to = options.to ? *options.to
+                                : settings.profile(strings).ReadSetting(
+                                      settings.section(), kKeyDiskPath, "", kPathSize);
+    if (to.empty()) return UsageError("no delivery directory: give --to DIR");
+    front.choices().directory = to;
   }
   std::optional<std::pair<std::string, std::string>> card;
-  if (order::IsCardBilling(app.customer.billing)) {
+  if (order::IsCardBilling(records.customer.billing)) {
     if (!options.card_stdin && !platform::StandardInputIsTerminal())
       return UsageError("card billing needs --card-stdin or a terminal");
     card = ReadCard(options.card_stdin);
     if (!card) return UsageError("no card number and expiration were given");
   }
 
-  order::ApplyInstructions(app.customer.order, ChoicesOf(options));
-  order::SaveCourier(app.settings.profile(strings), app.settings.section(), app.customer.order);
-  if (!TakeOrderBilling(app, card, options.po)) return kSendNotDelivered;
-  order.customer = app.customer;
-  order.files = std::move(files);
-  order.compress = options.compress.value_or(app.settings.use_compression);
+  order::ApplyInstructions(records.customer.order, ChoicesOf(options));
+  order::SaveCourier(settings.profile(strings), settings.section(), records.customer.order);
+  if (!TakeOrderBilling(records, front, card, options.po)) return kSendNotDelivered;
+  dispatch::Order order{records.customer, std::move(files),
+                        options.compress.value_or(settings.use_compression)};
 
-  dispatch::SendResult result = dispatch::SendOrder(app.dispatch, order);
+  dispatch::SendResult result = dispatch::SendOrder(dispatch, order);
   platform::EndStatusLine();
-  SaveSequence(app);
+  settings.SaveSequence();
+  records.SettingsChanged();
   // As shells count a program a signal ended: 130 for Ctrl+C, 143 TERM, 129 HUP.
   // An order that arrived before the Cancel took effect was delivered.
-  if (ui.Interrupted() && !result.delivered) return 128 + ui.InterruptSignal();
-  if (sink.errors() > 0) return kSendNotDelivered;
+  if (platform::LastInterrupt() != 0 && !result.delivered) return 128 + platform::LastInterrupt();
   return result.delivered ? kSendDelivered : kSendNotDelivered;
 }
 

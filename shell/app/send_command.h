@@ -12,7 +12,7 @@
 #include "orderdata/order_values.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
-#include "shell/app/startup.h"
+#include "shell/app/program_start.h"
 
 namespace shell {
 

@@ -30,7 +30,8 @@ const std::vector<unsigned> kStartupTextIds = {
 
 constexpr const char* kUnableToLoadResources = "Unable to load resources";
 
-void OpenProfile(AppContext& app, const StartupEnvironment& environment, ProfileUse use) {
+void OpenProfile(ProgramRecords& app, frontend::Teller& teller, const StartupEnvironment& environment,
+                 ProfileUse use) {
   std::string directory = environment.config_directory;
   EnsureTrailingBackslash(directory);
   directory += "tozuk/";
@@ -49,7 +50,7 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment, Profile
   if (status.exists && !status.regular) {
     // A FIFO would block the start, a device would be read without end: the
     // defaults serve, and nothing is written there.
-    app.messenger.ShowWarning(0, kTextProfileNotAFile, path);
+    teller.Tell(frontend::Warning(kTextProfileNotAFile, {path}, false));
     app.settings.write_report.told = true;
     return;
   }
@@ -58,7 +59,7 @@ void OpenProfile(AppContext& app, const StartupEnvironment& environment, Profile
   // reported and left alone rather than emptied.
   platform::MakeDirectories(directory);
   if (!platform::CreateFileIfMissing(path)) {
-    app.messenger.ShowWarning(0, kTextCannotCreateFile, path);
+    teller.Tell(frontend::Warning(kTextCannotCreateFile, {path}, false));
     app.settings.write_report.told = true;  // one message says it
   }
 }
@@ -101,7 +102,8 @@ std::string ListedDirectoryFor(const std::string& argument, const std::string& w
   return directory;
 }
 
-bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
+bool LoadSettingsAndRecords(ProgramRecords& app, frontend::Teller& teller,
+                            const StartupEnvironment& environment,
                             const std::string& listed_argument, ProfileUse use) {
   Settings& settings = app.settings;
   settings.use_compression = false;
@@ -114,22 +116,21 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
   if (environment.first_copy_block) {
     // A second copy: the settings as the first copy holds them now.
     if (!texts_loaded || !DecodeSettingsBlock(*environment.first_copy_block, app)) {
-      app.messenger.ShowNote(kUnableToGetInstanceData);
+      teller.Tell(frontend::PlainNote(kUnableToGetInstanceData));
       return false;
     }
     settings.prefix = app.destinations.PresetPrefixes;
     settings.save_log_enabled = false;
   } else {
-    OpenProfile(app, environment, use);
+    OpenProfile(app, teller, environment, use);
     if (!texts_loaded ||
         !ReadProfileSettings(settings.profile(app.strings), app.strings, settings)) {
-      app.messenger.ShowNote(kUnableToLoadResources);
+      teller.Tell(frontend::PlainNote(kUnableToLoadResources));
       return false;
     }
     settings.intl = ReadIntlSettings();
     DeriveFileSettings(settings);
   }
-  app.desktop_places = environment.desktop;
   settings.id_chars_stored = settings.id_chars;
   settings.seq_chars_stored = settings.seq_chars;
   app.comm = comms::ApplyCommSettings(settings, app.strings);
@@ -143,17 +144,24 @@ bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environme
       {user_host_file + "tozuk/host.ini", system_host_file + "host.ini"}, app.strings);
   // As ssh does for its keys: a login that others can read is told.
   for (const std::string& file : settings.host.readable_by_others)
-    app.messenger.ShowWarning(0, kTextHostFileReadable, file);
+    teller.Tell(frontend::Warning(kTextHostFileReadable, {file}, false));
 
   order::LoadCustomerData(profile, settings.section(), app.customer);
   app.destinations.Load(profile, settings.section(), settings.destination_name, settings.prefix);
   settings.current_directory = ListedDirectoryFor(listed_argument, environment.working_directory);
+  return true;
+}
+
+bool LoadDesktopRecords(AppContext& app, const StartupEnvironment& environment,
+                        const std::string& listed_argument) {
+  if (!LoadSettingsAndRecords(app, app.front, environment, listed_argument)) return false;
+  app.desktop_places = environment.desktop;
   // A file named at the start (or opened from the file manager) is the one
   // selected in its directory's list.
   std::string named = listed_argument;
   if (!named.empty()) CanonicalizePath(named, environment.working_directory);
   if (!named.empty() && platform::StatFile(named).regular &&
-      platform::DirectoryPart(named) == settings.current_directory)
+      platform::DirectoryPart(named) == app.settings.current_directory)
     app.file_at_start = std::string(platform::FileNamePart(named));
   return true;
 }
@@ -176,20 +184,6 @@ bool OpenDesktop(AppContext& app) {
   app.files.SelectFile(app.file_at_start);
   UpdateCommandStates(app);
   FollowSelection(app);
-  // A delivered order's files are no longer marked in the list (before its
-  // last message shows, as the list is seen behind it). An order that ends
-  // while the user works elsewhere is told by the desktop, and the window
-  // asks for attention.
-  app.dispatch.order_ended = [&app](const dispatch::SendSession& session) {
-    if (session.delivered) app.files.ClearAllMixes();
-    if (app.ui.HasActiveWindow()) return;
-    std::string number = session.order_number.value_or("");
-    unsigned text = !session.delivered ? kTextOrderNotDelivered
-                    : number.empty()   ? kTextOrderDeliveredWithoutNumber
-                                       : kTextOrderDelivered;
-    app.ui.Notify(app.messenger.FillMessageFrom(text, number), session.destination);
-    app.ui.RequestAttention(app.desktop.main_window);
-  };
   // A finished preview is taken at each tick; the preview shows as it did.
   app.background_tasks.push_back(app.ui.AddBackgroundTask([&app] { app.preview_window.Tick(); }));
   RestorePreview(app);
@@ -201,12 +195,11 @@ std::string HistoryPath(const StartupEnvironment& environment) {
   return platform::WithTrailingSlash(environment.data_directory) + "tozuk/history.sqlite";
 }
 
-void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
+void OpenOrderHistory(ProgramRecords& app, const StartupEnvironment& environment,
                       history::OrderRecorder::Teller tell) {
   std::string path = HistoryPath(environment);
   if (path.empty()) return;
   app.recorder = std::make_unique<history::OrderRecorder>(path, std::move(tell));
-  app.dispatch.recorder = app.recorder.get();
   int days = app.settings.profile(app.strings).ReadInt(app.settings.section(), "HistoryDays", 365);
   if (history::OrderHistory* orders = app.recorder->history(); orders && days > 0)
     orders->DropOlderThan(days);
@@ -221,11 +214,18 @@ void OpenDesktopOrderHistory(AppContext& app, const StartupEnvironment& environm
         else
           app.messenger.ShowWarning(0, kTextHistoryMovedAside, path, moved_to);
       });
+  app.dispatch.recorder = app.recorder.get();
+}
+
+void ServeDesktopSettingsBlock(platform::InstanceLink& link, AppContext& app) {
+  ServeSettingsBlock(link, app);
+  // Whatever changed the settings, the snapshot follows within a tick.
+  app.background_tasks.push_back(app.ui.AddBackgroundTask([&app] { app.SettingsChanged(); }));
 }
 
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,
                 const std::vector<std::string>& args) {
-  if (!LoadSettingsAndRecords(app, environment, args.empty() ? std::string() : args.front()))
+  if (!LoadDesktopRecords(app, environment, args.empty() ? std::string() : args.front()))
     return false;
   OpenDesktopOrderHistory(app, environment);
   return OpenDesktop(app);

@@ -1,4 +1,4 @@
-// Start-up: texts, directories, the profile and every setting.
+// The desktop's start-up: its records, its history and its window.
 #pragma once
 
 #include <optional>
@@ -7,46 +7,23 @@
 
 #include "history/order_recorder.h"
 #include "platform/file_associations.h"
+#include "platform/instance_link.h"
 #include "shell/app/app_context.h"
+#include "shell/app/program_start.h"
 
 namespace shell {
 
-// Where start-up looks for things; tests point these at directories of their own.
-struct StartupEnvironment {
-  std::string config_directory;         // holds tozuk/TOZUK.INI and tozuk/host.ini
-  std::string data_directory;           // holds tozuk/history.sqlite; empty: no history
-  std::string system_config_directory;  // holds host.ini of the installation
-  std::string executable_path;          // the running program file
-  std::string working_directory;        // where relative arguments start
-  std::string runtime_directory;        // where the running copies meet
-  platform::DesktopPlaces desktop;      // the file manager's associations
-  // A second copy: the settings block the first copy served.
-  std::optional<std::string> first_copy_block;
+// The same for the desktop, its problems told in message boxes, with the
+// file named at the start and the desktop's places.
+bool LoadDesktopRecords(AppContext& app, const StartupEnvironment& environment,
+                        const std::string& listed_argument);
 
-  static StartupEnvironment FromSystem();
-};
-
-// The first step of a start-up, without a window: the texts, the profile and
-// every setting (a second copy takes them from the first copy's block), the
-// host login, the customer data, and the listed directory chosen for the
-// argument (a directory or a file in one). False when the start-up failed
-// (its note has been shown). A command that only reads (kReadOnly) makes,
-// cleans and writes nothing: a missing profile reads as the defaults.
-enum class ProfileUse { kReadWrite, kReadOnly };
-bool LoadSettingsAndRecords(AppContext& app, const StartupEnvironment& environment,
-                            const std::string& listed_argument,
-                            ProfileUse use = ProfileUse::kReadWrite);
-
-// The order history's file for the environment; empty when it has none.
-std::string HistoryPath(const StartupEnvironment& environment);
-
-// Opens the run's order history for its Sends, with tell for its problems,
-// and drops the orders older than HistoryDays= (365 unless the profile says).
-void OpenOrderHistory(AppContext& app, const StartupEnvironment& environment,
-                      history::OrderRecorder::Teller tell);
-
-// The same for the desktop, whose problems are told in message boxes.
+// The desktop's order history, whose problems are told in message boxes.
 void OpenDesktopOrderHistory(AppContext& app, const StartupEnvironment& environment);
+
+// A first copy serves its settings block (instance_data.h), and the snapshot
+// follows the settings at every tick of the user interface's background too.
+void ServeDesktopSettingsBlock(platform::InstanceLink& link, AppContext& app);
 
 // The second step, on the desktop: the main window with its dialog and the
 // file list, ready for the message loop.
@@ -57,10 +34,5 @@ bool OpenDesktop(AppContext& app);
 // directory or file to list.
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,
                 const std::vector<std::string>& args);
-
-// The directory to list for a command-line argument: the argument itself when
-// it is a writable directory, else its parent when that is, else the working
-// directory. Always ends in "/".
-std::string ListedDirectoryFor(const std::string& argument, const std::string& working_directory);
 
 }  // namespace shell

@@ -110,7 +110,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
-  EXPECT_EQ(dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch)),
+  EXPECT_EQ(dispatch::ValidateOrder(app_->dispatch, shell::OrderOfRecords(*app_)),
             std::nullopt);
   Comm([this](HeadlessWindow& comm) {
     comm.SelectRow(kDestinationList, 0);
@@ -122,7 +122,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   EXPECT_EQ(Key("SD"), "Home");  // SD and DialNumber still hold the removed entry
   ui_.shown.clear();
   std::optional<dispatch::Refusal> refusal =
-      dispatch::ValidateOrder(app_->dispatch, dispatch::OrderOfRecords(app_->dispatch));
+      dispatch::ValidateOrder(app_->dispatch, shell::OrderOfRecords(*app_));
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->check, dispatch::Refusal::Check::kDestination);
   EXPECT_EQ(Shown(), std::vector<unsigned>{3400});

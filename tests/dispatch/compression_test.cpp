@@ -7,7 +7,10 @@
 
 #include "resources/control_ids.h"
 #include "tests/support/app_fixture.h"
+#include "shell/app/compression_dialog.h"
+#include "shell/app/main_window.h"
 #include "tests/support/customers.h"
+#include "tests/support/recording_progress.h"
 #include "tests/support/scoped_environment.h"
 
 namespace dispatch {
@@ -68,9 +71,11 @@ class CompressionTest : public testing_support::AppFixture {
     return names;
   }
   bool Run() {
-    const Order order = OrderOfRecords(app_->dispatch);
-    SendSession session(app_->messenger, platform::OpenOutputFile, order);
-    bool result = RunCompression(app_->dispatch, session);
+    const Order order = shell::OrderOfRecords(*app_);
+    progress_.emplace(app_->front);
+    DispatchContext context = testing_support::WithProgress(app_->dispatch, *progress_);
+    SendSession session(app_->strings, *progress_, platform::OpenOutputFile, order);
+    bool result = RunCompression(context, session);
     archive_path_ = session.archive_path;
     if (result) archive_read_ = ReadPath(archive_path_);
     staging_ = session.staging ? session.staging->path() : "";
@@ -90,6 +95,7 @@ class CompressionTest : public testing_support::AppFixture {
   std::vector<std::string> staged_contents_;
   fs::perms staged_mode_ = fs::perms::none;
   std::string archive_path_, archive_read_, staging_;
+  std::optional<testing_support::RecordingProgress> progress_;
   testing_support::ScopedEnvironment tmpdir_{"TMPDIR", root_.File("tmp")};
 };
 
@@ -205,8 +211,6 @@ TEST_F(CompressionTest, TheArchiversLinesAreToldAndTheStatusWindowShowsTheLast) 
   StartWithOrder();
   console_ = "Zukora ToZUK version 1.10\r\nFile Compression Utility\n\nAdding: TOZUK001.CMP\n";
   archive_bytes_.reset();
-  std::vector<std::string> told;
-  app_->dispatch.compression_output = [&told](const std::string& line) { told.push_back(line); };
   std::string shown;
   ui_.wait_hook = [this, &shown](int) {
     auto* status = static_cast<HeadlessWindow*>(app_->desktop.StatusWindow());
@@ -215,6 +219,9 @@ TEST_F(CompressionTest, TheArchiversLinesAreToldAndTheStatusWindowShowsTheLast) 
     std::ofstream(started_argv_.at(1), std::ios::binary) << "PK archive";
   };
   EXPECT_TRUE(Run());
+  std::vector<std::string> told;
+  for (const auto& [source, line] : progress_->said)
+    if (source == frontend::Source::kArchiver) told.push_back(line);
   EXPECT_EQ(told, (std::vector<std::string>{"Zukora ToZUK version 1.10", "File Compression Utility",
                                             "Adding: TOZUK001.CMP"}));
   EXPECT_EQ(shown, "Adding: TOZUK001.CMP");
@@ -249,13 +256,13 @@ TEST_F(CompressionTest, TheDialogSwitchesAndStoresItCancelKeepsIt) {
     EXPECT_FALSE(dialog.IsEnabled(resources::kCompressionPath));
     dialog.Press(platform::kIdCancel);
   });
-  ShowCompressionDialog(app_->dispatch);
+  shell::ShowCompressionDialog(app_->desktop, app_->settings);
   EXPECT_TRUE(app_->settings.use_compression);
   ui_.OnDialog("DLG_COMPRESSION", [](HeadlessWindow& dialog) {
     dialog.Press(resources::kUseCompression);
     dialog.Press(platform::kIdOk);
   });
-  ShowCompressionDialog(app_->dispatch);
+  shell::ShowCompressionDialog(app_->desktop, app_->settings);
   EXPECT_FALSE(app_->settings.use_compression);
   EXPECT_NE(root_.Read("config/tozuk/TOZUK.INI").find("Compression=0/\\/tmp\\/zip space"),
             std::string::npos)

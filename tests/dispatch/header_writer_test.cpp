@@ -13,7 +13,7 @@
 #include "base/text_helpers.h"
 #include "tests/support/customers.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scripted_windowing.h"
+#include "tests/support/recording_teller.h"
 #include "tests/support/temp_directory.h"
 
 namespace dispatch {
@@ -72,12 +72,11 @@ class HeaderWriterTest : public ::testing::Test {
   testing_support::ScopedEnvironment tmpdir_{"TMPDIR", tmp_.path()};
   testing_support::ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", tmp_.File("run")};
   platform::StringTable strings_{resources::StringTableEntries()};
-  testing_support::ScriptedWindowing ui_;
-  shell::Messenger messenger_{strings_, ui_};
+  testing_support::RecordingTeller teller_;
 };
 
 TEST_F(HeaderWriterTest, TwoFileDirectAccountOrderByteForByte) {
-  HeaderWriter writer(messenger_);
+  HeaderWriter writer(teller_);
   ASSERT_TRUE(writer.WriteOrderRecords(DirectCustomer(), kConstants));
   std::string path = writer.HeaderTempPath();
   EXPECT_EQ(std::filesystem::status(path).permissions(),
@@ -254,7 +253,7 @@ class ShortFile final : public platform::OutputFile {
 TEST_F(HeaderWriterTest, AShortWriteFailsTheHeaderAndRemovesTheFile) {
   std::string order_records = OrderRecords(DirectCustomer(), kConstants);
   for (size_t budget : {order_records.size() + 30, order_records.size() + 68 + 5}) {
-    HeaderWriter writer(messenger_, [budget](const std::string& path) {
+    HeaderWriter writer(teller_, [budget](const std::string& path) {
       return std::make_unique<ShortFile>(platform::OpenOutputFile(path), budget);
     });
     ASSERT_TRUE(writer.WriteOrderRecords(DirectCustomer(), kConstants));
@@ -265,15 +264,15 @@ TEST_F(HeaderWriterTest, AShortWriteFailsTheHeaderAndRemovesTheFile) {
     EXPECT_FALSE(writer.CloseHeaderFile(size));
     EXPECT_EQ(size, 0u);
     EXPECT_FALSE(std::filesystem::exists(writer.HeaderTempPath())) << budget;
-    EXPECT_TRUE(ui_.shown.empty());  // the channel reports it
+    EXPECT_TRUE(teller_.told.empty());  // the channel reports it
   }
 
-  HeaderWriter failing(messenger_, [](const std::string& path) {
+  HeaderWriter failing(teller_, [](const std::string& path) {
     return std::make_unique<ShortFile>(platform::OpenOutputFile(path), 100);
   });
   EXPECT_FALSE(failing.WriteOrderRecords(DirectCustomer(), kConstants));
-  ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text_id, 3367u);
+  ASSERT_EQ(teller_.told.size(), 1u);
+  EXPECT_EQ(teller_.told[0].text_id, 3367u);
   EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
   uint64_t size = 0;
   EXPECT_FALSE(failing.CloseHeaderFile(size));

@@ -16,6 +16,7 @@
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
 #include "tests/support/pdf_file.h"
+#include "tests/support/recording_progress.h"
 #include "tests/support/scoped_environment.h"
 
 namespace dispatch {
@@ -144,7 +145,7 @@ TEST_F(PipelineTest, ValidationRefusesInItsOrder) {
     StartWithOrder({"a.cps"});
     c.change(*app_);
     ui_.shown.clear();
-    dispatch::SendResult result = dispatch::Send(app_->dispatch);
+    dispatch::SendResult result = shell::SendMarkedFiles(*app_);
     if (c.refusal != 0) {
       EXPECT_EQ(Shown(), std::vector<unsigned>{c.refusal}) << c.name;
       // The result names the refusal as the customer was told it.
@@ -235,14 +236,17 @@ TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
 TEST_F(PipelineTest, AnOrderGoesAsGivenAndItsResultTellsHowItEnded) {
   environment_.data_directory = root_.File("data/");
   StartWithOrder();
-  dispatch::Order order = dispatch::OrderOfRecords(app_->dispatch);
+  dispatch::Order order = shell::OrderOfRecords(*app_);
   ASSERT_EQ(order.files.size(), 3u);
   order.files.erase(order.files.begin() + 1);  // b.cps stays at home
   order.customer.order.RushCode = "GIVEN";
-  order.directory = Out();
+  testing_support::FixedQuestions questions(app_->front);
+  questions.directory = Out();
   app_->customer.order.RushCode = "RECORDS";
   ui_.OnDialog("DLG_DISKPATH", [](HeadlessWindow&) { ADD_FAILURE() << "the directory was asked"; });
-  dispatch::SendResult result = dispatch::SendOrder(app_->dispatch, order);
+  dispatch::DispatchContext context =
+      testing_support::WithFronts(app_->dispatch, app_->front, questions);
+  dispatch::SendResult result = dispatch::SendOrder(context, order);
   EXPECT_TRUE(result.delivered);
   EXPECT_EQ(result.outcome, history::Outcome::kDelivered);
   EXPECT_EQ(result.arrived, (std::vector<bool>{true, true}));
@@ -361,36 +365,34 @@ TEST_F(PipelineTest, AnOrderTheConversionMakesMuchLargerIsToldBeforeItGoes) {
     slides.counts[0] = 1;
     for (const char* name : {"a.cps", "half.pdf"}) ASSERT_TRUE(app_->files.SetMix(name, slides));
   };
-  uint64_t told_bytes = 0;
-  app_->dispatch.order_estimated = [&told_bytes](uint64_t bytes, uint32_t) { told_bytes = bytes; };
+  testing_support::RecordingProgress progress(app_->front);
+  testing_support::FixedQuestions questions(app_->front);
+  questions.directory = Out();
+  dispatch::DispatchContext context = testing_support::WithFronts(app_->dispatch, progress, questions);
   for (int answer : {platform::kIdNo, platform::kIdYes}) {
     mark();
     ui_.answers = {answer};
     ui_.shown.clear();
-    SendTo(Out());
+    shell::SendMarkedFiles(*app_, context);
     ASSERT_FALSE(ui_.shown.empty());
     EXPECT_EQ(ui_.shown.front().text.rfind("The documents became ", 0), 0u)
         << ui_.shown.front().text;
     EXPECT_NE(ui_.shown.front().text.find(" of PostScript, from "), std::string::npos);
     EXPECT_EQ(fs::exists(Out() + "TOZUK002.SLI"), answer == platform::kIdYes);
   }
-  EXPECT_EQ(told_bytes,
+  ASSERT_FALSE(progress.estimated.empty());
+  EXPECT_EQ(progress.estimated.back().first,
             fs::file_size(Out() + "TOZUK001.SLI") + fs::file_size(Out() + "TOZUK002.SLI"));
   EXPECT_GT(fs::file_size(Out() + "TOZUK002.SLI"),
             5 * fs::file_size(root_.File("slides/half.pdf")));
 
-  // Without windows: a warning line, and the order goes.
-  std::vector<std::string> warned;
-  app_->dispatch.preflight_warned = [&warned](const std::vector<std::string>& lines) {
-    warned.insert(warned.end(), lines.begin(), lines.end());
-  };
+  // Where the answer is Yes without asking (tozuk send), the order goes.
+  questions.send_grown = frontend::Answer::kYes;
   fs::remove_all(Out());
   fs::create_directories(Out());
   mark();
   ui_.shown.clear();
-  SendTo(Out());
-  ASSERT_EQ(warned.size(), 1u);
-  EXPECT_EQ(warned[0].rfind("the documents became ", 0), 0u) << warned[0];
+  shell::SendMarkedFiles(*app_, context);
   EXPECT_TRUE(fs::exists(Out() + "TOZUK002.SLI"));
 }
 
@@ -455,14 +457,14 @@ TEST_F(PipelineTest, ADisketteDeliveryCopiesTheHeaderAndEveryFile) {
 TEST_F(PipelineTest, AnEarlierOrderInTheDirectoryIsReplacedOrKept) {
   struct Case {
     const char* name;
-    EarlierOrder policy;
+    std::optional<frontend::Answer> policy;  // none: the desktop asks
     int answer;  // to the question, when one is asked
     bool replaced;
   };
-  for (const Case& c : {Case{"asked, No", EarlierOrder::kAsk, platform::kIdNo, false},
-                        Case{"asked, Yes", EarlierOrder::kAsk, platform::kIdYes, true},
-                        Case{"refused", EarlierOrder::kRefuse, 0, false},
-                        Case{"replaced", EarlierOrder::kReplace, 0, true}}) {
+  for (const Case& c : {Case{"asked, No", std::nullopt, platform::kIdNo, false},
+                        Case{"asked, Yes", std::nullopt, platform::kIdYes, true},
+                        Case{"no one to ask", frontend::Answer::kNone, 0, false},
+                        Case{"replaced", frontend::Answer::kYes, 0, true}}) {
     fs::remove_all(Out());
     fs::create_directories(Out());
     root_.Write("out/CUSTOMER.HDR", "HD01 old");
@@ -471,9 +473,13 @@ TEST_F(PipelineTest, AnEarlierOrderInTheDirectoryIsReplacedOrKept) {
     app_.reset();
     ui_.shown.clear();
     StartWithOrder({"a.cps", "b.cps"});
-    app_->dispatch.earlier_order = c.policy;
+    testing_support::FixedQuestions questions(app_->front);
+    questions.replace_earlier = c.policy;
+    questions.directory = Out();
+    dispatch::DispatchContext context =
+        testing_support::WithFronts(app_->dispatch, app_->front, questions);
     if (c.answer != 0) ui_.answers.push_back(c.answer);
-    SendTo(Out());
+    shell::SendMarkedFiles(*app_, context);
     std::vector<std::string> listing = Listing(Out());
     if (c.replaced) {
       EXPECT_EQ(listing, (std::vector<std::string>{"CUSTOMER.HDR", "TOZUK001.SLI", "TOZUK002.SLI",
@@ -488,8 +494,8 @@ TEST_F(PipelineTest, AnEarlierOrderInTheDirectoryIsReplacedOrKept) {
       EXPECT_TRUE(AnyMarked()) << c.name;
     }
     std::vector<unsigned> expected;
-    if (c.policy == EarlierOrder::kAsk) expected.push_back(resources::kTextReplaceEarlierOrder);
-    if (c.policy == EarlierOrder::kRefuse) expected.push_back(resources::kTextEarlierOrderKept);
+    if (!c.policy) expected.push_back(resources::kTextReplaceEarlierOrder);
+    if (c.policy == frontend::Answer::kNone) expected.push_back(resources::kTextEarlierOrderKept);
     if (c.replaced) expected.push_back(4600);
     EXPECT_EQ(Shown(), expected) << c.name;
   }

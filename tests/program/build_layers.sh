@@ -27,6 +27,7 @@ declare -A allowed=(
   [kermit]="platform"
   [tozukzip]="platform"
   [base]="platform resources"
+  [frontend]="base platform"
   [line]="base orderdata kermit platform resources"
   [comms]="base orderdata line platform resources"
   [filelist]="base orderdata comms platform resources"
@@ -34,9 +35,9 @@ declare -A allowed=(
   [preview]="base orderdata platform resources"
   [convert]="base orderdata platform preview"
   [history]="base orderdata filelist order platform resources"
-  [session]="base orderdata comms kermit line order platform resources"
-  [dispatch]="base orderdata comms convert filelist history order platform preview resources session"
-  [shell/app]="base orderdata comms convert dispatch filelist history kermit line order platform preview resources session tozukzip"
+  [session]="base frontend orderdata comms kermit line order platform resources"
+  [dispatch]="base frontend orderdata comms convert history order platform preview resources session"
+  [shell/app]="base frontend orderdata comms convert dispatch filelist history kermit line order platform preview resources session tozukzip"
 )
 # What stands outside the layers.
 outside=" tests tools docs scripts build "

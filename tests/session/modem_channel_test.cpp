@@ -9,6 +9,8 @@
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
 #include "tests/support/line_fixture.h"
+#include "tests/support/recording_progress.h"
+#include "shell/app/main_window.h"
 
 namespace session {
 namespace {
@@ -176,7 +178,7 @@ class ModemChannelTest : public testing_support::AppFixture {
 
 TEST_F(ModemChannelTest, ThreeFilesArriveAsOneOrderWithItsTrailer) {
   StartWithOrder();
-  dispatch::SendResult result = dispatch::Send(app_->dispatch);
+  dispatch::SendResult result = shell::SendMarkedFiles(*app_);
   EXPECT_TRUE(result.delivered);
   EXPECT_EQ(bureau_.files["X1234001.SLI"], root_.Read("slides/a.cps"));
   EXPECT_EQ(bureau_.files["X1234002.SLI"], root_.Read("slides/b.cps"));
@@ -194,7 +196,7 @@ TEST_F(ModemChannelTest, ThreeFilesArriveAsOneOrderWithItsTrailer) {
 // A Linux file name may hold what other systems take for separators.
 TEST_F(ModemChannelTest, TheSummaryNamesEachFileWhole) {
   StartWithOrder({"a.cps", "Q4:plan\\v2.cps", "c.cps"});
-  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_NE(summary_.find("\"Q4:plan\\v2.cps\" sent successfully"), std::string::npos) << summary_;
 }
 
@@ -202,15 +204,13 @@ TEST_F(ModemChannelTest, TheSummaryNamesEachFileWhole) {
 // the bytes sent rising to the order's total.
 TEST_F(ModemChannelTest, TheProgressIsToldAsTheOrderGoes) {
   StartWithOrder();
-  std::vector<std::string> lines;
-  uint32_t last_sent = 0, last_total = 0;
-  app_->dispatch.modem.transfer_progress = [&](std::string_view line, std::string_view,
-                                               uint32_t sent, uint32_t total) {
-    if (lines.empty() || lines.back() != line) lines.emplace_back(line);
-    last_sent = sent;
-    last_total = total;
+  testing_support::RecordingProgress progress(app_->front);
+  dispatch::DispatchContext context = testing_support::WithProgress(app_->dispatch, progress);
+  context.modem_channel = [this, &context](dispatch::SendSession& session) {
+    return std::make_unique<dispatch::ModemDelivery>(context, session, driver_, clock_);
   };
-  ASSERT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  ASSERT_TRUE(shell::SendMarkedFiles(*app_, context).delivered);
+  const std::vector<std::string>& lines = progress.display.lines;
   auto shown = [&lines](std::string_view text) {
     for (const std::string& line : lines)
       if (line.find(text) != std::string::npos) return true;
@@ -224,15 +224,15 @@ TEST_F(ModemChannelTest, TheProgressIsToldAsTheOrderGoes) {
   ASSERT_NE(logout, lines.end()) << ::testing::PrintToString(lines);
   for (auto line = logout; line != lines.end(); ++line)
     EXPECT_EQ(line->find("now being sent"), std::string::npos) << *line;
-  EXPECT_GT(last_total, 3000u);
-  EXPECT_GE(last_sent, last_total);
+  EXPECT_GT(progress.display.total, 3000u);
+  EXPECT_GE(progress.display.sent, progress.display.total);
   EXPECT_GT(lines.size(), 3u) << ::testing::PrintToString(lines);  // dial, login, files, ...
 }
 
 TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   StartWithOrder();
   bureau_.failing_file = "X1234002.SLI";
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_TRUE(bureau_.files.count("X1234001.SLI"));
   EXPECT_FALSE(bureau_.files.count("X1234003.SLI"));
   EXPECT_FALSE(bureau_.files.count("X1234.END"));
@@ -247,7 +247,7 @@ TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
 // slides, the trailer), with a second's pause before it and two after.
 TEST_F(ModemChannelTest, OnAModemLineEachFileIsATransactionWithItsPauses) {
   StartWithOrder();
-  ASSERT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  ASSERT_TRUE(shell::SendMarkedFiles(*app_).delivered);
   const auto& marks = bureau_.transaction_marks;
   ASSERT_EQ(marks.size(), 10u);
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_EQ(marks[k].first, k % 2 == 0 ? 'S' : 'B');
@@ -261,7 +261,7 @@ TEST_F(ModemChannelTest, OnAModemLineEachFileIsATransactionWithItsPauses) {
 TEST_F(ModemChannelTest, WithTheBatchOnASlideRefusedAloneLetsTheNextGo) {
   StartWithOrder();
   app_->settings.kermit_batch = "on";
-  dispatch::SendResult result = dispatch::Send(app_->dispatch);
+  dispatch::SendResult result = shell::SendMarkedFiles(*app_);
   EXPECT_TRUE(result.delivered);
   EXPECT_EQ(bureau_.transaction_marks.size(), 2u);  // one S, one B
 
@@ -271,7 +271,7 @@ TEST_F(ModemChannelTest, WithTheBatchOnASlideRefusedAloneLetsTheNextGo) {
   orderdata::ProductMix mix;
   mix.counts[0] = 1;
   for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
-  result = dispatch::Send(app_->dispatch);
+  result = shell::SendMarkedFiles(*app_);
   EXPECT_FALSE(result.delivered);
   EXPECT_EQ(bureau_.files["X1234003.SLI"], root_.Read("slides/c.cps"));
   EXPECT_FALSE(bureau_.files.count("X1234.END"));
@@ -301,7 +301,7 @@ TEST_F(ModemChannelTest, ThePrefixingSettingReachesASerialLine) {
     for (const char* name : {"a.cps", "b.cps", "c.cps"}) app_->files.SetMix(name, mix);
     bureau_.files.clear();
     const size_t before = driver_.written.size();
-    ASSERT_TRUE(dispatch::Send(app_->dispatch).delivered);
+    ASSERT_TRUE(shell::SendMarkedFiles(*app_).delivered);
     EXPECT_EQ(bureau_.files["X1234002.SLI"], controls);
     const bool raw = driver_.written.find("\x02\x03\x04\x7f", before) != std::string::npos;
     EXPECT_EQ(raw, std::string(prefixing) == "minimal");
@@ -318,7 +318,7 @@ TEST_F(ModemChannelTest, ACompressedOrderNamesItsPresentations) {
     session.archive_size = 10;
     return true;
   };
-  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(shell::SendMarkedFiles(*app_).delivered);
   size_t archive = summary_.find("\"TOZUK.ZIP\" sent successfully");
   ASSERT_NE(archive, std::string::npos) << summary_;
   for (const char* name : {"a.cps", "b.cps", "c.cps"})
@@ -332,7 +332,7 @@ TEST_F(ModemChannelTest, ACompressedOrderNamesItsPresentations) {
 TEST_F(ModemChannelTest, AnOrderIsCompleteOnlyWithItsTrailer) {
   StartWithOrder();
   bureau_.refused_trailer = "X1234.END";
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_TRUE(bureau_.files.count("X1234003.SLI"));
   EXPECT_NE(summary_.find("The order was not completed"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));
@@ -353,7 +353,7 @@ TEST_P(TrailerArrivedTest, TheOrderIsDeliveredWhateverBecomesOfTheEnd) {
       static_cast<HeadlessWindow*>(app_->desktop.StatusWindow())->Press(platform::kIdCancel);
     return "";
   };
-  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_NE(summary_.find("3 file(s) sent successfully"), std::string::npos) << summary_;
   EXPECT_EQ(summary_.find("not completed"), std::string::npos) << summary_;
   EXPECT_EQ(summary_.find("not sent"), std::string::npos) << summary_;
@@ -379,7 +379,7 @@ TEST_F(ModemChannelTest, AnOrderEndingElsewhereIsToldByTheDesktop) {
   StartWithOrder();
   ui_.active = false;
   bureau_.refused_trailer = "X1234.END";
-  dispatch::Send(app_->dispatch);
+  shell::SendMarkedFiles(*app_);
   using Told = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(ui_.notifications,
             (Told{{"The order was not delivered", "Zukora Demo Center (5551234)"}}));
@@ -390,16 +390,13 @@ TEST_F(ModemChannelTest, AnOrderEndingElsewhereIsToldByTheDesktop) {
 TEST_F(ModemChannelTest, ADeliveredOrderIsToldWithItsNumberOnlyWhenTheUserIsElsewhere) {
   StartWithOrder();
   ui_.active = false;
-  EXPECT_TRUE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_TRUE(shell::SendMarkedFiles(*app_).delivered);
   using Told = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(ui_.notifications,
             (Told{{"Order X1234 was delivered", "Zukora Demo Center (5551234)"}}));
   ui_.active = true;
   ui_.notifications.clear();
-  const dispatch::Order order;
-  dispatch::SendSession session(app_->messenger, app_->dispatch.header_opener, order);
-  session.delivered = true;
-  app_->dispatch.order_ended(session);
+  app_->front.OrderEnded({true, "X1234", "Zukora Demo Center (5551234)"});
   EXPECT_TRUE(ui_.notifications.empty());
 }
 
@@ -417,7 +414,7 @@ TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
     }
     bureau_.Serve();
   };
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_TRUE(pressed);
   EXPECT_EQ(driver_.written.find("SECRET"), std::string::npos);
   // Cancel came between the dial prefix and the number: the number, kept
@@ -446,7 +443,7 @@ TEST_F(ModemChannelTest, CancelDuringTheLoginIsNoServerFailure) {
     }
     bureau_.Serve();
   };
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   ASSERT_TRUE(pressed);
   EXPECT_NE(summary_.find("Send was cancelled"), std::string::npos) << summary_;
   EXPECT_EQ(summary_.find("not responding"), std::string::npos) << summary_;
@@ -459,7 +456,7 @@ TEST_F(ModemChannelTest, AHostWithoutKermitServerEndsTheCallPromptly) {
   StartWithOrder();
   bureau_.no_kermit = true;
   uint32_t started = clock_.NowMs();
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_NE(summary_.find("The server is not responding"), std::string::npos) << summary_;
   EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
   EXPECT_EQ(driver_.written.find('\x01'), std::string::npos);  // no Kermit packet
@@ -474,7 +471,7 @@ TEST_F(ModemChannelTest, AHostWithoutKermitServerEndsTheCallPromptly) {
 TEST_F(ModemChannelTest, AFailedLoginShowsTheDiagnosticRecord) {
   StartWithOrder();
   bureau_.refuse_password = true;
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_NE(summary_.find("The server is not responding"), std::string::npos) << summary_;
   size_t record = summary_.find("** DIAGNOSTIC INFORMATION **");
   ASSERT_NE(record, std::string::npos) << summary_;
@@ -490,7 +487,7 @@ TEST_F(ModemChannelTest, ACancelBeforeThePortOpensOpensNoPort) {
     session.state.abort.Cancelled = true;
     return std::make_unique<dispatch::ModemDelivery>(app_->dispatch, session, driver_, clock_);
   };
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_FALSE(driver_.is_open);
   EXPECT_TRUE(driver_.written.empty());
   EXPECT_TRUE(app_->files.HasMix(0));
@@ -499,7 +496,7 @@ TEST_F(ModemChannelTest, ACancelBeforeThePortOpensOpensNoPort) {
 TEST_F(ModemChannelTest, WithoutAHostPasswordNoCallIsMade) {
   StartWithOrder();
   app_->settings.host.password.reset();
-  EXPECT_FALSE(dispatch::Send(app_->dispatch).delivered);
+  EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_EQ(Shown(), std::vector<unsigned>{1809});
   EXPECT_FALSE(driver_.is_open);
   EXPECT_TRUE(driver_.written.empty());

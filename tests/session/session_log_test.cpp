@@ -1,5 +1,5 @@
 #include "session/session_log.h"
-#include "session/transmission_summary.h"
+#include "shell/app/transmission_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -149,11 +149,8 @@ TEST_F(SessionLogTest, SummaryDialogShowsTheTextAndCopiesIt) {
     dialog.PressKey(platform::kKeyEscape);
     EXPECT_TRUE(dialog.ended());
   });
-  ShowTransmissionSummary(desktop, messenger_, log_, "Syracuse");
+  shell::ShowTransmissionSummary(desktop, messenger_, "Syracuse", log_.FinalText());
   EXPECT_EQ(ui_.clipboard(), "        2 file(s) sent successfully as order number 12345\r\n");
-  EXPECT_FALSE(log_.active());
-  log_.AddSummaryLine(4450, "1");  // after the end nothing is kept
-  EXPECT_EQ(log_.summary(), "");
 }
 
 TEST(NowTextTest, AddMinutesByTheRealCalendar) {

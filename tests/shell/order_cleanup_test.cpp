@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "resources/string_table.h"
-#include "tests/support/scripted_windowing.h"
 #include "tests/support/temp_directory.h"
 
 namespace shell {
@@ -13,14 +11,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A refused order taken back out of the directory: told once when any of
+// A refused order taken back out of the directory: a failure when any of
 // its files stays, the header alone too; a file never written is no failure.
-TEST(OrderCleanupTest, AFileThatStaysIsToldOnce) {
+TEST(OrderCleanupTest, AFileThatStaysIsAFailure) {
   struct Case {
     const char* name;
     std::vector<std::string> files;  // a name ending in "/" stays: a directory in its place
     unsigned slides;
-    bool told;
+    bool stays;
   };
   for (const Case& c : {
            Case{"all removed", {"ABCAA.HDR", "ABCAA001.SLI", "ABCAA002.SLI"}, 2, false},
@@ -36,11 +34,7 @@ TEST(OrderCleanupTest, AFileThatStaysIsToldOnce) {
       else
         dir.Write(file, "order");
     }
-    platform::StringTable strings(resources::StringTableEntries());
-    testing_support::ScriptedWindowing ui;
-    Messenger messenger(strings, ui);
-    RemoveOrderFiles(messenger, dir.path(), "ABCAA", c.slides);
-    EXPECT_EQ(ui.shown.size(), c.told ? 1u : 0u) << c.name;
+    EXPECT_EQ(RemoveOrderFiles(dir.path(), "ABCAA", c.slides), !c.stays) << c.name;
     for (const std::string& file : c.files) {
       if (file.back() != '/') {
         EXPECT_FALSE(fs::exists(dir.File(file))) << c.name << ": " << file;

@@ -12,7 +12,7 @@
 #include "line/serial_line.h"
 #include "platform/scripted/scripted_comm_driver.h"
 #include "resources/string_table.h"
-#include "session/send_status.h"
+#include "session/call_status.h"
 #include "session/session_log.h"
 #include "tests/kermit/peer_line.h"
 #include "tests/support/line_stack.h"
@@ -71,10 +71,19 @@ class LineFixture : public ::testing::Test, protected LineStack {
                            if (pump_) pump_(yield);
                          }};
   line::LineSettings comm_;
-  // The status window the modem scripts and the login report to.
-  shell::Desktop desktop_{ui_};
+  // The call's status that the modem scripts and the login report to,
+  // shown nowhere.
+  class NoDisplay final : public frontend::CallDisplay {
+   public:
+    bool Open(std::function<void()>) override { return true; }
+    void Close() override {}
+    void Status(unsigned, const std::string&, std::string_view, uint32_t, uint32_t) override {}
+    void Field(frontend::CallField, const std::string&) override {}
+    void Bytes(std::string_view, uint32_t, uint32_t) override {}
+    void Serve(bool) override {}
+  } display_;
   session::SendTotals totals_;
-  session::SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
+  session::CallStatus status_{strings_, display_, abort_, progress_, totals_};
 
   std::function<std::string(const SeenPacket&)> peer_;
   size_t lines_scanned_ = 0;

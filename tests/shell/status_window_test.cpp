@@ -1,11 +1,12 @@
-#include "session/send_status.h"
+#include "shell/app/status_window.h"
 
 #include <gtest/gtest.h>
 
 #include "resources/string_table.h"
+#include "session/call_status.h"
 #include "tests/support/scripted_windowing.h"
 
-namespace session {
+namespace shell {
 namespace {
 
 class BarPainter final : public platform::Painter {
@@ -25,15 +26,15 @@ class BarPainter final : public platform::Painter {
   std::vector<std::pair<platform::Rect, platform::Color>> fills;
 };
 
-class SendStatusTest : public ::testing::Test {
+class StatusWindowTest : public ::testing::Test {
  protected:
-  SendStatusTest() {
+  StatusWindowTest() {
     main_ = ui_.CreateMainWindow({}, nullptr);
     desktop_.main_window = main_->handle();
-    EXPECT_TRUE(status_.OpenSendStatus("Syracuse", "5551234"));
+    EXPECT_TRUE(status_.Open("Syracuse", "5551234"));
   }
   platform::HeadlessWindow& Window() {
-    return *static_cast<platform::HeadlessWindow*>(status_.window());
+    return *static_cast<platform::HeadlessWindow*>(window_.window());
   }
   int BarSplit() {
     BarPainter painter;
@@ -43,34 +44,35 @@ class SendStatusTest : public ::testing::Test {
 
   platform::StringTable strings_{resources::StringTableEntries()};
   testing_support::ScriptedWindowing ui_;
-  shell::Messenger messenger_{strings_, ui_};
-  shell::Desktop desktop_{ui_};
+  Messenger messenger_{strings_, ui_};
+  Desktop desktop_{ui_};
   platform::Window* main_ = nullptr;
-  AbortState abort_;
-  ProgressState progress_;
-  SendTotals totals_;
-  SendStatus status_{desktop_, messenger_, abort_, progress_, totals_};
+  session::AbortState abort_;
+  session::ProgressState progress_;
+  session::SendTotals totals_;
+  StatusWindow window_{desktop_, messenger_};
+  session::CallStatus status_{strings_, window_, abort_, progress_, totals_};
 };
 
-TEST_F(SendStatusTest, OpeningDisablesTheMainWindowAndShowsTheDestination) {
+TEST_F(StatusWindowTest, OpeningDisablesTheMainWindowAndShowsTheDestination) {
   EXPECT_FALSE(main_->IsWindowEnabled());
-  EXPECT_EQ(desktop_.StatusWindow(), status_.window());
+  EXPECT_EQ(desktop_.StatusWindow(), window_.window());
   EXPECT_EQ(Window().GetText(907, 80), "Destination: Syracuse");
   EXPECT_EQ(Window().GetText(908, 80), "Phone Number: 5551234");
-  status_.CloseSendStatus();
+  status_.Close();
   EXPECT_TRUE(main_->IsWindowEnabled());
   EXPECT_EQ(desktop_.StatusWindow(), nullptr);
 }
 
-TEST_F(SendStatusTest, TheProgressBarAndItsFields) {
+TEST_F(StatusWindowTest, TheProgressBarAndItsFields) {
   EXPECT_EQ(BarSplit(), 0);  // no total: an empty bar, no division
   totals_.TotalBytes = 1000;
   progress_.BytesDone = 250;
   progress_.CurrentFileBytes = 250;
-  EXPECT_EQ(BarSplit(), 100);
   progress_.current_name = "REVIEW.CPS";
   progress_.current_size = 700;
   status_.UpdateProgress();
+  EXPECT_EQ(BarSplit(), 100);
   EXPECT_EQ(Window().GetText(903, 80), "REVIEW.CPS now being sent");
   EXPECT_EQ(Window().GetText(902, 80), "500 bytes sent");
   EXPECT_EQ(Window().GetText(905, 80), "500 bytes left");
@@ -85,7 +87,7 @@ TEST_F(SendStatusTest, TheProgressBarAndItsFields) {
   EXPECT_EQ(Window().GetText(903, 80), "Sending Document");
 }
 
-TEST_F(SendStatusTest, SpaceDoesNotCancelButEscapeDoes) {
+TEST_F(StatusWindowTest, SpaceDoesNotCancelButEscapeDoes) {
   Window().SetFocus(2);
   Window().PressKey(platform::kKeySpace);
   EXPECT_FALSE(abort_.Cancelled);
@@ -96,19 +98,19 @@ TEST_F(SendStatusTest, SpaceDoesNotCancelButEscapeDoes) {
   EXPECT_FALSE(Window().IsEnabled(2));
   EXPECT_EQ(Window().GetText(903, 80), "Transmission Cancelled");
   EXPECT_TRUE(ui_.wait_cursor());
-  EXPECT_EQ(ui_.captured(), status_.window());
-  status_.CloseSendStatus();
+  EXPECT_EQ(ui_.captured(), window_.window());
+  status_.Close();
   EXPECT_FALSE(ui_.wait_cursor());
   EXPECT_EQ(ui_.captured(), nullptr);
 }
 
-TEST_F(SendStatusTest, ThePumpServesTheWindowAndFocusesCancel) {
+TEST_F(StatusWindowTest, ThePumpServesTheWindowAndFocusesCancel) {
   int pumped = 0;
   ui_.pump_hook = [&] { ++pumped; };
-  status_.PumpStatusMessages(true);
+  status_.Pump(true);
   EXPECT_EQ(pumped, 1);
   EXPECT_EQ(Window().FocusedControl(), 2);
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace shell

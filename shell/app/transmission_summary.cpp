@@ -1,32 +1,31 @@
-#include "session/transmission_summary.h"
+#include "shell/app/transmission_summary.h"
 
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
 
-namespace session {
+namespace shell {
 
 using resources::kCopyToClipboard;
 using resources::kSummaryDestination;
 using resources::kSummaryText;
 
-void ShowTransmissionSummary(shell::Desktop& desktop, shell::Messenger& messenger, SessionLog& log,
-                             const std::string& destination_name) {
-  if (!log.active()) return;
-  shell::RunModalDialog(
-      desktop, "DLG_TRANSSUM", [&](platform::Window& dialog, const platform::Message& message) {
-        return DPROCXMITSUMM(desktop, messenger, log, destination_name, dialog, message);
-      });
-  log.EndLog();
+void ShowTransmissionSummary(Desktop& desktop, Messenger& messenger,
+                             const std::string& destination_name, const std::string& summary) {
+  RunModalDialog(desktop, "DLG_TRANSSUM",
+                 [&](platform::Window& dialog, const platform::Message& message) {
+                   return DPROCXMITSUMM(desktop, messenger, summary, destination_name, dialog,
+                                        message);
+                 });
 }
 
-intptr_t DPROCXMITSUMM(shell::Desktop& desktop, shell::Messenger& messenger, const SessionLog& log,
+intptr_t DPROCXMITSUMM(Desktop& desktop, Messenger& messenger, const std::string& summary,
                        const std::string& destination_name, platform::Window& dialog,
                        const platform::Message& message) {
   if (message.kind == platform::MessageKind::kInitDialog) {
-    shell::CentreDialog(desktop, dialog);
+    CentreDialog(desktop, dialog);
     dialog.SetText(kSummaryDestination, destination_name);
-    shell::InstallScrollTextFilter(dialog, kSummaryText);
-    dialog.SetText(kSummaryText, log.FinalText());
+    InstallScrollTextFilter(dialog, kSummaryText);
+    dialog.SetText(kSummaryText, summary);
     dialog.SetTabStops(kSummaryText, {64});
     dialog.SetFocus(platform::kIdOk);
     return 0;
@@ -37,11 +36,11 @@ intptr_t DPROCXMITSUMM(shell::Desktop& desktop, shell::Messenger& messenger, con
     return 1;
   }
   if (message.id == kCopyToClipboard) {
-    if (!desktop.ui.SetClipboardText(log.FinalText()))
+    if (!desktop.ui.SetClipboardText(summary))
       messenger.ShowWarning(dialog.handle(), resources::kTextCannotSaveClipboard);
     return 1;
   }
   return 0;
 }
 
-}  // namespace session
+}  // namespace shell
