@@ -7,8 +7,7 @@
 
 namespace shell {
 
-bool RemoveOrderFiles(std::string_view directory, std::string_view order,
-                      unsigned slide_count) {
+bool RemoveOrderFiles(std::string_view directory, std::string_view order, unsigned slide_count) {
   // A file that stays is a failure; one that was never there is not.
   auto removed = [directory](const std::string& name) {
     return DeleteFileIn(directory, name) || !FileExistsIn(directory, name);

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "base/field_list.h"
+#include "base/paths.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/ini_document.h"
 #include "resources/string_table.h"
-#include "base/field_list.h"
-#include "base/paths.h"
 
 namespace dispatch {
 namespace {
@@ -90,8 +90,8 @@ bool WaitForArchive(DispatchContext& context, SendSession& session, platform::Ch
   if (abort.Cancelled && !found) helper.Stop();
   if (!done)
     session.told.Tell(frontend::Warning(abort.Cancelled && !found
-                                                ? resources::kTextCompressionCancelled
-                                                : resources::kTextCompressionFailed));
+                                            ? resources::kTextCompressionCancelled
+                                            : resources::kTextCompressionFailed));
   return done;
 }
 
@@ -105,8 +105,9 @@ bool RunCompression(DispatchContext& context, SendSession& session) {
   // another user) is deleted, followed or packed. The Send removes it.
   session.staging = platform::PrivateDirectory::Create(kStagingPrefix, files.front().path);
   if (!session.staging) {
-    session.told.Tell(frontend::Warning(
-        resources::kTextCannotStage, {platform::EnvironmentValue("TMPDIR").value_or("/tmp")}, false));
+    session.told.Tell(frontend::Warning(resources::kTextCannotStage,
+                                        {platform::EnvironmentValue("TMPDIR").value_or("/tmp")},
+                                        false));
     return false;
   }
   const std::string& staging = session.staging->path();

@@ -52,7 +52,7 @@ bool GrowthAccepted(DispatchContext& context, const Order& order, const Order& s
   if (!grew && !(by_modem && minutes > kMostModemMinutes)) return true;
   std::string time = by_modem ? ": " + shell::LineTimeInWords(minutes, context.comm.LineSpeed) : "";
   return context.questions.SendGrown(shell::SizeInWords(converted), shell::SizeInWords(documents),
-                                    time) == frontend::Answer::kYes;
+                                     time) == frontend::Answer::kYes;
 }
 
 }  // namespace

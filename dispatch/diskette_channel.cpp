@@ -4,12 +4,12 @@
 #include <cctype>
 #include <vector>
 
+#include "base/order_cleanup.h"
+#include "base/paths.h"
 #include "order/config_dialog.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "resources/string_table.h"
-#include "base/order_cleanup.h"
-#include "base/paths.h"
 
 namespace dispatch {
 namespace {
@@ -68,7 +68,8 @@ std::optional<frontend::Notice> CheckDeliveryDirectory(std::string& text, bool& 
   }
   switch (platform::DriveTypeOf(text)) {
     case platform::DriveType::kRemovable:
-      if (!IsBlankMedium(text)) return frontend::Warning(resources::kTextInsertBlankDiskette, {text});
+      if (!IsBlankMedium(text))
+        return frontend::Warning(resources::kTextInsertBlankDiskette, {text});
       network_target = false;
       break;
     case platform::DriveType::kRemote:
@@ -101,8 +102,7 @@ void DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
   session_.header.WriteFileRecord(path, size, mix);
 }
 
-void DisketteChannel::Tell(unsigned text_id, std::vector<std::string> args,
-                           bool over_main_window) {
+void DisketteChannel::Tell(unsigned text_id, std::vector<std::string> args, bool over_main_window) {
   session_.told.Tell(frontend::Warning(text_id, std::move(args), over_main_window));
 }
 
@@ -180,7 +180,8 @@ bool DisketteChannel::OpenChannel() {
   delivery_directory_ =
       profile.ReadSetting(context_.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize);
   frontend::Answer taken = context_.questions.DeliveryDirectory(
-      delivery_directory_, [this](const std::string& typed) { return TakeDeliveryDirectory(typed); });
+      delivery_directory_,
+      [this](const std::string& typed) { return TakeDeliveryDirectory(typed); });
   if (taken != frontend::Answer::kYes) {
     session_.state.totals.FileCount = 0;
     session_.state.totals.SlideFilesSent = 0;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "platform/path_parts.h"
 #include "resources/string_table.h"
-#include "base/text_helpers.h"
 
 namespace dispatch {
 namespace {

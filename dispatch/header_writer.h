@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "frontend/notice.h"
 #include "order/customer_record.h"
 #include "orderdata/order_values.h"
 #include "platform/file_system.h"
-#include "frontend/notice.h"
 
 namespace dispatch {
 

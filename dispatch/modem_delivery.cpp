@@ -20,12 +20,12 @@ ModemDelivery::ModemDelivery(DispatchContext& context, SendSession& session,
                              platform::CommDriver& driver, platform::Clock& clock)
     : context_(context),
       session_(session),
-      call_(session::ModemOrderContext{context.strings, context.settings,
-                                       session.order.customer.billing, context.comm,
-                                       context.destinations, context.port_override,
-                                       context.progress, session.told, session.state.abort,
-                                       session.state.totals},
-            driver, clock) {}
+      call_(
+          session::ModemOrderContext{context.strings, context.settings,
+                                     session.order.customer.billing, context.comm,
+                                     context.destinations, context.port_override, context.progress,
+                                     session.told, session.state.abort, session.state.totals},
+          driver, clock) {}
 
 bool ModemDelivery::BeginOrder() {
   const comms::Destinations& destinations = context_.destinations;

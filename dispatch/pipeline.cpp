@@ -75,8 +75,7 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
     }
   result.validated = true;
 
-  SendSession session(context.strings, context.progress, context.header_opener, order,
-                      given.files);
+  SendSession session(context.strings, context.progress, context.header_opener, order, given.files);
   std::unique_ptr<DeliveryChannel> channel =
       MakeChannel(context, session, order::WayOf(order.customer.order));
   if (!channel) return result;  // every context makes modem channels

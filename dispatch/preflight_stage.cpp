@@ -18,10 +18,10 @@ bool RunUnderStatus(DispatchContext& context, frontend::Stage stage, const Statu
   bool cancelled = false;
   while (!cancelled && !work.step(kStepMs)) {
     std::string detail = work.detail ? work.detail() : std::string();
-    progress.StageText(frontend::FilledText(
-        context.strings, work.progress_text,
-        {std::to_string(work.done()), std::to_string(work.total),
-         detail.empty() ? "" : "  " + detail}));
+    progress.StageText(
+        frontend::FilledText(context.strings, work.progress_text,
+                             {std::to_string(work.done()), std::to_string(work.total),
+                              detail.empty() ? "" : "  " + detail}));
     cancelled = progress.Serve(0);
   }
   if (cancelled) work.cancel();
@@ -39,11 +39,11 @@ bool PreflightOrder(DispatchContext& context, const std::vector<orderdata::Order
   for (const orderdata::OrderFile& file : files) paths.push_back(file.path);
   preview::Preflight preflight(paths, context.ghostscript, context.preflight_limits,
                                platform::UsableProcessors());
-  if (!RunUnderStatus(context, frontend::Stage::kChecking,
-                      {[&preflight](int ms) { return preflight.Step(ms); },
-                                [&preflight] { preflight.Cancel(); },
-                                [&preflight] { return preflight.checked(); }, preflight.total(),
-                                resources::kTextCheckingSlides}))
+  if (!RunUnderStatus(
+          context, frontend::Stage::kChecking,
+          {[&preflight](int ms) { return preflight.Step(ms); },
+           [&preflight] { preflight.Cancel(); }, [&preflight] { return preflight.checked(); },
+           preflight.total(), resources::kTextCheckingSlides}))
     return false;
   std::vector<std::string> failed, warned = warnings;
   for (size_t k = 0; k < paths.size(); ++k) {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "base/text_helpers.h"
 #include "order/order_rules.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "base/text_helpers.h"
 
 namespace order {
 namespace {

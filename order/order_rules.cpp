@@ -1,7 +1,7 @@
 #include "order/order_rules.h"
 
-#include "resources/string_table.h"
 #include "base/text_helpers.h"
+#include "resources/string_table.h"
 
 namespace order {
 namespace {

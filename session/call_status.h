@@ -18,11 +18,7 @@ class CallStatus final : public line::StatusReport, public kermit::TransferObser
  public:
   CallStatus(const platform::StringTable& strings, frontend::CallDisplay& display,
              AbortState& abort, ProgressState& progress, SendTotals& totals)
-      : strings_(strings),
-        display_(display),
-        abort_(abort),
-        progress_(progress),
-        totals_(totals) {}
+      : strings_(strings), display_(display), abort_(abort), progress_(progress), totals_(totals) {}
 
   // False when the display cannot be shown: no call is made.
   bool Open(const std::string& destination_name, const std::string& phone_number);
@@ -31,8 +27,7 @@ class CallStatus final : public line::StatusReport, public kermit::TransferObser
   void ShowStatus(unsigned text_id, shell::TemplateArg text = {}, uint32_t number = 0);
   void ShowStep(unsigned text_id, uint32_t number = 0) override { ShowStatus(text_id, "", number); }
   // A figure: the text with %1 text and %2 number.
-  void Field(frontend::CallField field, unsigned text_id, shell::TemplateArg text,
-             uint32_t number);
+  void Field(frontend::CallField field, unsigned text_id, shell::TemplateArg text, uint32_t number);
   // The display's turn.
   void Pump(bool yield) {
     if (open_) display_.Serve(yield);

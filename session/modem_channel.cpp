@@ -100,7 +100,7 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   if (!modem_.InitializeAndDial(context_.comm, context_.destinations.DialNumber)) return false;
   status_.Field(CallField::kStartedAt, resources::kTextStartedAt, log_.NowText(0), 0);
   status_.Field(CallField::kCompletionAt, resources::kTextCompletionAt,
-        log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
+                log_.NowText(static_cast<int>(totals_.EstimatedMinutes)), 0);
   const order::BillingInfo& billing = context_.billing;
   line::LoginSettings login{context_.settings.host.user_name,
                             context_.settings.host.password.value_or(""),
@@ -139,7 +139,8 @@ bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
   status_.Field(CallField::kFilesSent, resources::kTextFilesSentCount, "", totals_.SlideFilesSent);
-  status_.Field(CallField::kFilesLeft, resources::kTextFilesLeft, "", totals_.FileCount - totals_.SlideFilesSent);
+  status_.Field(CallField::kFilesLeft, resources::kTextFilesLeft, "",
+                totals_.FileCount - totals_.SlideFilesSent);
   return sent;
 }
 

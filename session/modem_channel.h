@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
+#include "frontend/order_progress.h"
 #include "kermit/engine.h"
 #include "line/host_login.h"
 #include "line/modem_script.h"
@@ -20,7 +21,6 @@
 #include "order/customer_record.h"
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
-#include "frontend/order_progress.h"
 #include "session/call_status.h"
 #include "session/session_log.h"
 
@@ -85,7 +85,6 @@ class ModemChannel {
   const std::string& shown_summary() const { return shown_summary_; }
 
  private:
-
   ModemOrderContext context_;
   platform::CommDriver& driver_;
   AbortState& abort_;

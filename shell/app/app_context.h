@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "base/dialog_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 #include "comms/comm_dialogs.h"
 #include "comms/comm_settings.h"
 #include "comms/destinations.h"
@@ -21,9 +24,6 @@
 #include "platform/windowing.h"
 #include "preview/preview_window.h"
 #include "resources/string_table.h"
-#include "base/dialog_helpers.h"
-#include "base/messages.h"
-#include "base/settings.h"
 #include "shell/app/desktop_front.h"
 #include "shell/app/program_records.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/text_helpers.h"
 #include "comms/line_texts.h"
 #include "dispatch/compression.h"
 #include "order/order_rules.h"
@@ -12,7 +13,6 @@
 #include "resources/string_table.h"
 #include "shell/app/main_window.h"
 #include "shell/app/send_command.h"
-#include "base/text_helpers.h"
 
 namespace shell {
 

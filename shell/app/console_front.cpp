@@ -86,7 +86,8 @@ void ConsoleFront::Converted(const std::string& /*document*/, const std::string&
   if (!choices_.keep_converted) return;
   std::string copy = platform::WithTrailingSlash(*choices_.keep_converted) +
                      std::string(platform::FileNamePart(postscript));
-  if (!platform::LinkOrCopyFile(postscript, copy)) TellLine("tozuk send: " + copy + " cannot be written");
+  if (!platform::LinkOrCopyFile(postscript, copy))
+    TellLine("tozuk send: " + copy + " cannot be written");
 }
 
 void ConsoleFront::Warned(const std::vector<std::string>& lines) {

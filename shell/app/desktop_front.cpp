@@ -61,8 +61,7 @@ bool DesktopFront::StageBegan(frontend::Stage stage) {
 
 void DesktopFront::StageText(const std::string& text) {
   if (compressing_) {
-    if (status_.window() != nullptr)
-      status_.window()->SetText(resources::kCompressionOutput, text);
+    if (status_.window() != nullptr) status_.window()->SetText(resources::kCompressionOutput, text);
   } else if (checks_ != nullptr) {
     checks_->SetText(resources::kPreflightProgress, text);
   }
@@ -87,24 +86,24 @@ void DesktopFront::CloseStage() {
 
 bool DesktopFront::ListFilesThatMayNotImage(const std::vector<std::string>& lines,
                                             bool may_send_anyway) {
-  return RunModalDialog(
-             desktop_, "DLG_PREFLIGHT", [&](Window& dialog, const Message& message) -> intptr_t {
-               if (message.kind == MessageKind::kInitDialog) {
-                 CentreDialog(desktop_, dialog);
-                 for (const std::string& line : lines)
-                   dialog.ListAdd(resources::kPreflightList, line);
-                 dialog.Enable(resources::kPreflightSendAnyway, may_send_anyway);
-                 dialog.SetFocus(platform::kIdCancel);
-                 return 0;
-               }
-               if (message.kind != MessageKind::kCommand) return 0;
-               if (message.id == resources::kPreflightSendAnyway ||
-                   message.id == platform::kIdCancel) {
-                 dialog.End(message.id == resources::kPreflightSendAnyway ? 1 : 0);
-                 return 1;
-               }
-               return 0;
-             }) == 1;
+  return RunModalDialog(desktop_, "DLG_PREFLIGHT",
+                        [&](Window& dialog, const Message& message) -> intptr_t {
+                          if (message.kind == MessageKind::kInitDialog) {
+                            CentreDialog(desktop_, dialog);
+                            for (const std::string& line : lines)
+                              dialog.ListAdd(resources::kPreflightList, line);
+                            dialog.Enable(resources::kPreflightSendAnyway, may_send_anyway);
+                            dialog.SetFocus(platform::kIdCancel);
+                            return 0;
+                          }
+                          if (message.kind != MessageKind::kCommand) return 0;
+                          if (message.id == resources::kPreflightSendAnyway ||
+                              message.id == platform::kIdCancel) {
+                            dialog.End(message.id == resources::kPreflightSendAnyway ? 1 : 0);
+                            return 1;
+                          }
+                          return 0;
+                        }) == 1;
 }
 
 void DesktopFront::ConversionFailed(const std::vector<std::string>& lines) {
@@ -121,9 +120,9 @@ void DesktopFront::OrderEnded(const frontend::OrderEnd& end) {
   // desktop, and the window asks for attention.
   if (desktop_.ui.HasActiveWindow()) return;
   std::string number = end.order_number.value_or("");
-  unsigned text = !end.delivered    ? resources::kTextOrderNotDelivered
-                  : number.empty()  ? resources::kTextOrderDeliveredWithoutNumber
-                                    : resources::kTextOrderDelivered;
+  unsigned text = !end.delivered   ? resources::kTextOrderNotDelivered
+                  : number.empty() ? resources::kTextOrderDeliveredWithoutNumber
+                                   : resources::kTextOrderDelivered;
   desktop_.ui.Notify(messenger_.FillMessageFrom(text, number), end.destination);
   desktop_.ui.RequestAttention(desktop_.main_window);
 }

@@ -48,7 +48,6 @@ std::string HistoryPath(const StartupEnvironment& environment);
 void OpenOrderHistory(ProgramRecords& records, const StartupEnvironment& environment,
                       history::OrderRecorder::Teller tell);
 
-
 // The directory to list for a command-line argument: the argument itself when
 // it is a writable directory, else its parent when that is, else the working
 // directory. Always ends in "/".

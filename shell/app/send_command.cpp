@@ -7,6 +7,7 @@
 
 #include "base/paths.h"
 #include "base/text_helpers.h"
+#include "dispatch/deliveries.h"
 #include "dispatch/diskette_channel.h"
 #include "order/order_rules.h"
 #include "platform/command_line.h"
@@ -15,7 +16,6 @@
 #include "platform/path_parts.h"
 #include "platform/port_names.h"
 #include "resources/string_table.h"
-#include "dispatch/deliveries.h"
 #include "shell/app/console_front.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/program_records.h"

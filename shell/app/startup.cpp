@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "base/paths.h"
 #include "platform/file_system.h"
 #include "platform/instance_link.h"
 #include "platform/path_parts.h"
@@ -14,7 +15,6 @@
 #include "shell/app/about_box.h"
 #include "shell/app/instance_data.h"
 #include "shell/app/main_window.h"
-#include "base/paths.h"
 
 namespace shell {
 namespace {
@@ -30,8 +30,8 @@ const std::vector<unsigned> kStartupTextIds = {
 
 constexpr const char* kUnableToLoadResources = "Unable to load resources";
 
-void OpenProfile(ProgramRecords& app, frontend::Teller& teller, const StartupEnvironment& environment,
-                 ProfileUse use) {
+void OpenProfile(ProgramRecords& app, frontend::Teller& teller,
+                 const StartupEnvironment& environment, ProfileUse use) {
   std::string directory = environment.config_directory;
   EnsureTrailingBackslash(directory);
   directory += "tozuk/";

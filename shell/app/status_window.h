@@ -39,8 +39,7 @@ class StatusWindow final : public frontend::CallDisplay {
   bool mouse_captured() const { return captured_; }
 
  private:
-  bool OpenTemplate(const char* template_name, unsigned failure_text,
-                    std::function<void()> cancel);
+  bool OpenTemplate(const char* template_name, unsigned failure_text, std::function<void()> cancel);
   void PaintProgressBar(platform::Painter& painter, int width, int height);
 
   Desktop& desktop_;

@@ -11,11 +11,10 @@ using resources::kSummaryText;
 
 void ShowTransmissionSummary(Desktop& desktop, Messenger& messenger,
                              const std::string& destination_name, const std::string& summary) {
-  RunModalDialog(desktop, "DLG_TRANSSUM",
-                 [&](platform::Window& dialog, const platform::Message& message) {
-                   return DPROCXMITSUMM(desktop, messenger, summary, destination_name, dialog,
-                                        message);
-                 });
+  RunModalDialog(
+      desktop, "DLG_TRANSSUM", [&](platform::Window& dialog, const platform::Message& message) {
+        return DPROCXMITSUMM(desktop, messenger, summary, destination_name, dialog, message);
+      });
 }
 
 intptr_t DPROCXMITSUMM(Desktop& desktop, Messenger& messenger, const std::string& summary,

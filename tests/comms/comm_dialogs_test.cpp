@@ -110,8 +110,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);
-  EXPECT_EQ(dispatch::ValidateOrder(app_->dispatch, shell::OrderOfRecords(*app_)),
-            std::nullopt);
+  EXPECT_EQ(dispatch::ValidateOrder(app_->dispatch, shell::OrderOfRecords(*app_)), std::nullopt);
   Comm([this](HeadlessWindow& comm) {
     comm.SelectRow(kDestinationList, 0);
     ui_.answers.push_back(platform::kIdOk);

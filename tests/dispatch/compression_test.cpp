@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "resources/control_ids.h"
-#include "tests/support/app_fixture.h"
 #include "shell/app/compression_dialog.h"
 #include "shell/app/main_window.h"
+#include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/scoped_environment.h"

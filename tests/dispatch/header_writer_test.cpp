@@ -9,11 +9,11 @@
 
 #include <filesystem>
 
-#include "resources/string_table.h"
 #include "base/text_helpers.h"
+#include "resources/string_table.h"
 #include "tests/support/customers.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/recording_teller.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_directory.h"
 
 namespace dispatch {

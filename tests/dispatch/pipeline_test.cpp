@@ -368,7 +368,8 @@ TEST_F(PipelineTest, AnOrderTheConversionMakesMuchLargerIsToldBeforeItGoes) {
   testing_support::RecordingProgress progress(app_->front);
   testing_support::FixedQuestions questions(app_->front);
   questions.directory = Out();
-  dispatch::DispatchContext context = testing_support::WithFronts(app_->dispatch, progress, questions);
+  dispatch::DispatchContext context =
+      testing_support::WithFronts(app_->dispatch, progress, questions);
   for (int answer : {platform::kIdNo, platform::kIdYes}) {
     mark();
     ui_.answers = {answer};
@@ -458,7 +459,7 @@ TEST_F(PipelineTest, AnEarlierOrderInTheDirectoryIsReplacedOrKept) {
   struct Case {
     const char* name;
     std::optional<frontend::Answer> policy;  // none: the desktop asks
-    int answer;  // to the question, when one is asked
+    int answer;                              // to the question, when one is asked
     bool replaced;
   };
   for (const Case& c : {Case{"asked, No", std::nullopt, platform::kIdNo, false},

@@ -6,11 +6,11 @@
 #include <map>
 
 #include "resources/control_ids.h"
+#include "shell/app/main_window.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/customers.h"
 #include "tests/support/line_fixture.h"
 #include "tests/support/recording_progress.h"
-#include "shell/app/main_window.h"
 
 namespace session {
 namespace {
