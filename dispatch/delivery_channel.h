@@ -80,53 +80,62 @@ struct SendSession {
   // Where the archive is made; removed with all it holds as the Send ends.
   std::unique_ptr<platform::PrivateDirectory> staging;
   uint64_t archive_size = 0;
-  // Set by the channel's finish when every file of the order arrived.
-  bool delivered = false;
+};
 
-  // What the order history keeps, as the channel learns it: where the order
-  // went, its number or network name, the summary as shown, and why it did
-  // not go (the destination refused it, or the customer declined at one of
-  // the Send's questions; an order whose files were taken out again).
+// How a step of a delivery went: on, or why the order stops there.
+enum class StepStatus { kGoing, kFailed, kRefused, kDeclined };
+
+// One file handed to the channel: whether it arrived (or is held for the
+// finish, which names it), and whether the order goes on after it.
+struct FileResult {
+  enum class Fate { kArrived, kHeld, kNotArrived };
+  Fate fate = Fate::kNotArrived;
+  // Why the order stops after this file; kGoing: the next file goes (a
+  // file refused alone in a batch does not stop the others).
+  StepStatus stop = StepStatus::kFailed;
+};
+
+// What a channel learns while it goes, told at once so that the history
+// has it even if the program is killed.
+class ChannelEvents {
+ public:
+  virtual ~ChannelEvents() = default;
+  // Where the order goes, and its number or network name once known.
+  virtual void Learnt(history::Way way, const std::string& destination,
+                      const std::optional<std::string>& number) = 0;
+  // The whole order arrived (a modem order's trailer was acknowledged),
+  // before the channel undoes its call.
+  virtual void Completed(const std::optional<std::string>& number) = 0;
+};
+
+// How a channel's delivery ended, as the history keeps it.
+struct ChannelReport {
+  bool delivered = false;  // every file of the order arrived
   history::Way way = history::Way::kModem;
   std::string destination;
-  std::optional<std::string> order_number;
-  std::string summary;
-  bool refused = false;
-  bool declined = false;
-  bool taken_back = false;
-  // Told by the channel as soon as it learns the destination or the order
-  // number, so that the history has them even if the program is killed.
-  std::function<void()> learnt;
-  // Told by the channel as soon as the whole order arrived (a modem order's
-  // trailer was acknowledged), before it undoes the call: the history says
-  // so even if the program is killed while the call ends.
-  std::function<void()> completed;
-  // The channel's files held unnamed until its finish (a directory's batch):
-  // how many of the order's files arrived with it, set there.
-  std::optional<size_t> arrived_at_finish;
+  std::optional<std::string> number;  // the host's order number or network name
+  std::string summary;                // as shown; empty: the last message told
+  // Files held until the finish (a directory's batch): how many of the
+  // order's files arrived with it.
+  std::optional<size_t> arrived;
+  bool taken_back = false;  // the order's files were taken out again
 };
 
 // One way an order travels, driven by the pipeline through five steps.
 class DeliveryChannel {
  public:
   virtual ~DeliveryChannel() = default;
-  // Prepares the channel and writes the header records; false: nothing more
-  // but FinishOrder.
-  virtual bool BeginOrder() = 0;
+  // Prepares the channel and writes the header records; anything but
+  // kGoing: nothing more but FinishOrder.
+  virtual StepStatus BeginOrder() = 0;
   virtual void PrepareFile(const std::string& path, uint64_t size,
                            const orderdata::ProductMix& mix) = 0;
-  // True when the target is ready and the header was delivered.
-  virtual bool OpenChannel() = 0;
-  // True when the file was delivered; false stops the delivery, unless
-  // GoesOnAfterFailure says the next file may still go.
-  virtual bool SendFile(const std::string& path, uint64_t size,
-                        const orderdata::ProductMix& mix) = 0;
-  virtual bool GoesOnAfterFailure() const { return false; }
-  // False when a file SendFile delivered arrives only with FinishOrder
-  // (which then sets the session's arrived_at_finish).
-  virtual bool ArrivesWhenSent() const { return true; }
-  // Ends the Send, whether it succeeded or an earlier step failed.
-  virtual void FinishOrder() = 0;
+  // The target made ready and the header delivered.
+  virtual StepStatus OpenChannel(ChannelEvents& events) = 0;
+  virtual FileResult SendFile(const std::string& path, uint64_t size,
+                              const orderdata::ProductMix& mix) = 0;
+  // Ends the Send, whether it succeeded or an earlier step stopped it.
+  virtual ChannelReport FinishOrder(ChannelEvents& events) = 0;
 };
 
 }  // namespace dispatch

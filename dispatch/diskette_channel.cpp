@@ -88,10 +88,12 @@ OrderFileNames DisketteChannel::Names() const {
                         context_.settings.texts.Text(resources::kTextDisketteHeaderName)};
 }
 
-bool DisketteChannel::BeginOrder() {
+StepStatus DisketteChannel::BeginOrder() {
   copy_aborted_ = false;
   return session_.header.WriteOrderRecords(session_.order.customer,
-                                           OrderHeaderConstants(context_.settings, session_));
+                                           OrderHeaderConstants(context_.settings, session_))
+             ? StepStatus::kGoing
+             : StepStatus::kFailed;
 }
 
 void DisketteChannel::PrepareFile(const std::string& path, uint64_t size,
@@ -114,20 +116,19 @@ std::optional<frontend::Notice> DisketteChannel::TakeDeliveryDirectory(std::stri
   return std::nullopt;
 }
 
-bool DisketteChannel::Refuse(const std::string& name) {
-  session_.refused = true;
+StepStatus DisketteChannel::Refuse(const std::string& name) {
   TellEnded();
   Tell(resources::kTextFileExists, {name}, false);
   copy_aborted_ = true;
-  return false;
+  return StepStatus::kRefused;
 }
 
-bool DisketteChannel::ClearEarlierOrder() {
+StepStatus DisketteChannel::ClearEarlierOrder() {
   OrderFileNames names = Names();
   std::string slide_pattern = names.Slide(1);
   slide_pattern.replace(slide_pattern.find("001"), 3, "???");
   auto entries = platform::ListDirectory(delivery_directory_);
-  if (!entries) return true;  // the copies will tell what is wrong
+  if (!entries) return StepStatus::kGoing;  // the copies will tell what is wrong
   std::vector<std::string> earlier;
   for (const platform::DirectoryEntry& entry : *entries) {
     if (entry.is_directory) continue;
@@ -135,47 +136,44 @@ bool DisketteChannel::ClearEarlierOrder() {
         platform::MatchesPattern(entry.name, slide_pattern))
       earlier.push_back(entry.name);
   }
-  if (earlier.empty()) return true;
+  if (earlier.empty()) return StepStatus::kGoing;
   std::sort(earlier.begin(), earlier.end());
   std::string listed = earlier.front();
   if (earlier.size() > 1) listed += " ... " + earlier.back();
   switch (context_.questions.ReplaceEarlierOrder(delivery_directory_, listed)) {
     case frontend::Answer::kNone:  // nobody to ask: the earlier order stays
-      session_.refused = true;
       Tell(resources::kTextEarlierOrderKept, {delivery_directory_, listed});
-      return false;
+      return StepStatus::kRefused;
     case frontend::Answer::kNo:
-      session_.declined = true;
-      return false;
+      return StepStatus::kDeclined;
     case frontend::Answer::kYes:
       break;
   }
   for (const std::string& name : earlier) {
     if (!platform::DeleteFile(delivery_directory_ + name)) {
       Tell(resources::kTextEarlierFileStays, {delivery_directory_ + name});
-      return false;
+      return StepStatus::kFailed;
     }
   }
-  return true;
+  return StepStatus::kGoing;
 }
 
-bool DisketteChannel::LockDirectory() {
+StepStatus DisketteChannel::LockDirectory() {
   bool busy = false;
   directory_lock_ = platform::DirectoryLock::Take(delivery_directory_, busy);
-  if (directory_lock_) return true;
+  if (directory_lock_) return StepStatus::kGoing;
   if (busy) {
-    session_.refused = true;
     Tell(resources::kTextDirectoryInUse, {delivery_directory_});
-  } else {
-    Tell(resources::kTextCannotCreateFile,
-         {delivery_directory_ + platform::DirectoryLock::kFileName});
+    return StepStatus::kRefused;
   }
-  return false;
+  Tell(resources::kTextCannotCreateFile,
+       {delivery_directory_ + platform::DirectoryLock::kFileName});
+  return StepStatus::kFailed;
 }
 
-bool DisketteChannel::OpenChannel() {
+StepStatus DisketteChannel::OpenChannel(ChannelEvents& events) {
   uint64_t header_size = 0;
-  if (!dispatch::CloseOrderHeader(session_, header_size)) return false;
+  if (!dispatch::CloseOrderHeader(session_, header_size)) return StepStatus::kFailed;
   shell::Profile profile = context_.settings.profile(context_.strings);
   delivery_directory_ =
       profile.ReadSetting(context_.settings.section(), shell::kKeyDiskPath, "", shell::kPathSize);
@@ -187,48 +185,51 @@ bool DisketteChannel::OpenChannel() {
     session_.state.totals.SlideFilesSent = 0;
     // The customer's Cancel declines the order; a directory given with it
     // that cannot take it fails it.
-    session_.declined = taken == frontend::Answer::kNo;
-    return false;
+    return taken == frontend::Answer::kNo ? StepStatus::kDeclined : StepStatus::kFailed;
   }
-  session_.destination = delivery_directory_;
-  session_.way = DirectoryWay(delivery_directory_);
-  if (network_target_)
-    session_.order_number = context_.settings.id_chars + context_.settings.seq_chars;
-  if (session_.learnt) session_.learnt();
+  report_.destination = delivery_directory_;
+  report_.way = DirectoryWay(delivery_directory_);
+  if (network_target_) report_.number = context_.settings.id_chars + context_.settings.seq_chars;
+  events.Learnt(report_.way, report_.destination, report_.number);
   // From the look for an earlier order to the last name given, no other
   // sender writes here.
-  if (!LockDirectory()) {
+  if (StepStatus locked = LockDirectory(); locked != StepStatus::kGoing) {
     session_.state.totals.FileCount = 0;
-    return false;
+    return locked;
   }
   platform::RemoveStaleCopies(delivery_directory_);
   std::string name = Names().Header();
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) return Refuse(name);
-  if (!network_target_ && !ClearEarlierOrder()) {
-    session_.state.totals.FileCount = 0;
-    return false;
+  if (!network_target_) {
+    if (StepStatus cleared = ClearEarlierOrder(); cleared != StepStatus::kGoing) {
+      session_.state.totals.FileCount = 0;
+      return cleared;
+    }
   }
-  return CopyToDelivery(delivery_directory_, name, session_.header.HeaderTempPath());
+  return CopyToDelivery(delivery_directory_, name, session_.header.HeaderTempPath())
+             ? StepStatus::kGoing
+             : StepStatus::kFailed;
 }
 
-bool DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
-                               const orderdata::ProductMix& /*mix*/) {
+FileResult DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
+                                     const orderdata::ProductMix& /*mix*/) {
   session::SendTotals& totals = session_.state.totals;
   std::string name = Names().Slide(totals.SlideFilesSent + 1u);
   if (network_target_ && shell::FileExistsIn(delivery_directory_, name)) {
-    Refuse(name);
+    StepStatus refused = Refuse(name);
     RemoveOrderFiles();
-    return false;
+    return {FileResult::Fate::kNotArrived, refused};
   }
-  if (!CopyToDelivery(delivery_directory_, name, path)) return false;
+  if (!CopyToDelivery(delivery_directory_, name, path)) return {};
   ++totals.SlideFilesSent;
-  return true;
+  // It arrives only under its name, which the finish gives.
+  return {FileResult::Fate::kHeld, StepStatus::kGoing};
 }
 
 void DisketteChannel::RemoveOrderFiles() {
   // Held copies are named first, so that the removal by name finds them all.
   copies_.Commit();
-  session_.taken_back = true;
+  report_.taken_back = true;
   std::string order = context_.settings.id_chars + context_.settings.seq_chars;
   if (!shell::RemoveOrderFiles(delivery_directory_, order, session_.state.totals.SlideFilesSent))
     Tell(resources::kTextCleanupIncomplete, {order}, false);
@@ -237,10 +238,10 @@ void DisketteChannel::RemoveOrderFiles() {
 void DisketteChannel::TellEnded() {
   if (end_told_) return;
   end_told_ = true;
-  context_.progress.OrderEnded({session_.delivered, session_.order_number, session_.destination});
+  context_.progress.OrderEnded({report_.delivered, report_.number, report_.destination});
 }
 
-void DisketteChannel::FinishOrder() {
+ChannelReport DisketteChannel::FinishOrder(ChannelEvents& /*events: all is told here*/) {
   // Let go once the order is whole, or taken out again.
   std::unique_ptr<platform::DirectoryLock> held = std::move(directory_lock_);
   const session::SendTotals& totals = session_.state.totals;
@@ -251,18 +252,18 @@ void DisketteChannel::FinishOrder() {
   // Only a file under its final name, synced, has arrived.
   size_t sent = session_.compressed && totals.SlideFilesSent > 0 ? session_.files.size()
                                                                  : totals.SlideFilesSent;
-  session_.arrived_at_finish = committed ? sent : 0;
-  if (totals.FileCount == 0) return;
+  report_.arrived = committed ? sent : 0;
+  if (totals.FileCount == 0) return report_;
   if (totals.SlideFilesSent != totals.FileCount) {
     TellEnded();
     if (!copy_aborted_) Tell(resources::kTextCopyFailed, {delivery_directory_});
-    return;
+    return report_;
   }
   if (!committed) {
     TellEnded();
     Tell(resources::kTextCopyFailed, {delivery_directory_});
     if (network_target_) RemoveOrderFiles();
-    return;
+    return report_;
   }
   if (network_target_) {
     std::string marker = Names().Closing();
@@ -270,7 +271,7 @@ void DisketteChannel::FinishOrder() {
       TellEnded();
       Tell(resources::kTextFileExists, {marker}, false);
       RemoveOrderFiles();
-      return;
+      return report_;
     }
     std::string marker_path = delivery_directory_ + marker;
     auto file = context_.copy_opener(copies_, marker_path);
@@ -278,7 +279,7 @@ void DisketteChannel::FinishOrder() {
       TellEnded();
       Tell(resources::kTextCopyFailed, {marker_path}, false);
       RemoveOrderFiles();
-      return;
+      return report_;
     }
     context_.settings.AdvanceStoredSequence([](std::string sequence) {
       order::AdvanceSequence(sequence);
@@ -286,11 +287,12 @@ void DisketteChannel::FinishOrder() {
     });
     network_target_ = false;
   }
-  session_.delivered = true;
+  report_.delivered = true;
   TellEnded();
   session_.told.Tell(frontend::Note(resources::kTextFilesCopied,
                                     context_.settings.texts.Text(resources::kTextMainTitle),
                                     {delivery_directory_}));
+  return report_;
 }
 
 bool DisketteChannel::CopyToDelivery(const std::string& directory, const std::string& name,

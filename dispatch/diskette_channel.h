@@ -14,13 +14,13 @@ class DisketteChannel final : public DeliveryChannel {
   DisketteChannel(DispatchContext& context, SendSession& session)
       : context_(context), session_(session) {}
 
-  bool BeginOrder() override;
+  StepStatus BeginOrder() override;
   void PrepareFile(const std::string& path, uint64_t size,
                    const orderdata::ProductMix& mix) override;
-  bool OpenChannel() override;
-  bool SendFile(const std::string& path, uint64_t size, const orderdata::ProductMix& mix) override;
-  bool ArrivesWhenSent() const override { return false; }
-  void FinishOrder() override;
+  StepStatus OpenChannel(ChannelEvents& events) override;
+  FileResult SendFile(const std::string& path, uint64_t size,
+                      const orderdata::ProductMix& mix) override;
+  ChannelReport FinishOrder(ChannelEvents& events) override;
 
   // Copies one file into the directory under name: the target is complete
   // or absent.
@@ -35,20 +35,20 @@ class DisketteChannel final : public DeliveryChannel {
   // The header, the slide files so far and (after a refusal) nothing else
   // of this order are taken out of the directory again.
   void RemoveOrderFiles();
-  bool Refuse(const std::string& name);
+  StepStatus Refuse(const std::string& name);
   // The directory checked, stored as DiskPath when it changed, and taken;
   // the refusal to show where it cannot be.
   std::optional<frontend::Notice> TakeDeliveryDirectory(std::string text);
   void Tell(unsigned text_id, std::vector<std::string> args, bool over_main_window = true);
   // Tells the order's end (once), before the message that ends it shows.
   void TellEnded();
-  // A local directory must not mix this order with an earlier one: false
-  // when the earlier order stays (the customer's choice, or a removal that
-  // failed).
-  bool ClearEarlierOrder();
-  // Takes the directory for this order; false (told) when another sender
+  // A local directory must not mix this order with an earlier one: why
+  // the order stops when the earlier order stays (the customer's choice,
+  // nobody to ask, or a removal that failed).
+  StepStatus ClearEarlierOrder();
+  // Takes the directory for this order; why not (told) when another sender
   // holds it or the lock cannot be made.
-  bool LockDirectory();
+  StepStatus LockDirectory();
 
   DispatchContext& context_;
   SendSession& session_;
@@ -56,6 +56,7 @@ class DisketteChannel final : public DeliveryChannel {
   bool network_target_ = false;
   bool copy_aborted_ = false;
   bool end_told_ = false;
+  ChannelReport report_;  // filled in as the channel learns it
   // The copies so far, named together once the order is complete.
   // Let go after the copies not committed are dropped.
   std::unique_ptr<platform::DirectoryLock> directory_lock_;

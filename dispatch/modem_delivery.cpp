@@ -27,14 +27,14 @@ ModemDelivery::ModemDelivery(DispatchContext& context, SendSession& session,
                                      session.told, session.state.abort, session.state.totals},
           driver, clock) {}
 
-bool ModemDelivery::BeginOrder() {
+StepStatus ModemDelivery::BeginOrder() {
   const comms::Destinations& destinations = context_.destinations;
-  session_.destination = destinations.SelectedDestination;
-  if (!destinations.DialNumber.empty())
-    session_.destination += " (" + destinations.DialNumber + ")";
-  return call_.Begin() &&
-         session_.header.WriteOrderRecords(session_.order.customer,
-                                           OrderHeaderConstants(context_.settings, session_));
+  destination_ = destinations.SelectedDestination;
+  if (!destinations.DialNumber.empty()) destination_ += " (" + destinations.DialNumber + ")";
+  bool begun = call_.Begin() &&
+               session_.header.WriteOrderRecords(session_.order.customer,
+                                                 OrderHeaderConstants(context_.settings, session_));
+  return begun ? StepStatus::kGoing : StepStatus::kFailed;
 }
 
 void ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
@@ -43,34 +43,41 @@ void ModemDelivery::PrepareFile(const std::string& path, uint64_t size,
   session_.header.WriteFileRecord(path, size, mix);
 }
 
-bool ModemDelivery::OpenChannel() {
+StepStatus ModemDelivery::OpenChannel(ChannelEvents& events) {
+  events.Learnt(history::Way::kModem, destination_, std::nullopt);
   uint64_t header_size = 0;
-  if (!CloseOrderHeader(session_, header_size)) return false;
-  return call_.Connect(session_.header.HeaderTempPath(), header_size,
-                       [this](const std::string& number) {
-                         session_.order_number = number;
-                         if (session_.learnt) session_.learnt();
-                       });
+  if (!CloseOrderHeader(session_, header_size)) return StepStatus::kFailed;
+  bool connected = call_.Connect(session_.header.HeaderTempPath(), header_size,
+                                 [this, &events](const std::string& number) {
+                                   number_ = number;
+                                   events.Learnt(history::Way::kModem, destination_, number_);
+                                 });
+  return connected ? StepStatus::kGoing : StepStatus::kFailed;
 }
 
-bool ModemDelivery::SendFile(const std::string& path, uint64_t size,
-                             const orderdata::ProductMix& /*mix*/) {
+FileResult ModemDelivery::SendFile(const std::string& path, uint64_t size,
+                                   const orderdata::ProductMix& /*mix*/) {
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
-  return call_.SendSlide(
+  session::SlideResult sent = call_.SendSlide(
       path, size, session_.compressed ? NamesOf(session_.files, 0) : std::vector<std::string>());
+  if (sent.arrived) return {FileResult::Fate::kArrived, StepStatus::kGoing};
+  return {FileResult::Fate::kNotArrived,
+          sent.next_may_follow ? StepStatus::kGoing : StepStatus::kFailed};
 }
 
-void ModemDelivery::FinishOrder() {
-  call_.Finish(
+ChannelReport ModemDelivery::FinishOrder(ChannelEvents& events) {
+  ChannelReport report;
+  report.destination = destination_;
+  session::CallEnd end = call_.Finish(
       NamesOf(session_.files, session_.unsent_from),
-      [this](bool delivered) {
-        session_.order_number = call_.login_result().order_number;
-        if (delivered) session_.delivered = true;
-        context_.progress.OrderEnded(
-            {session_.delivered, session_.order_number, session_.destination});
+      [this](bool complete) {
+        context_.progress.OrderEnded({complete, number_, destination_});
       },
-      session_.completed);
-  session_.summary = call_.shown_summary();
+      [&events, this] { events.Completed(number_); });
+  report.delivered = end.complete;
+  report.number = end.order_number;
+  report.summary = end.summary;
+  return report;
 }
 
 }  // namespace dispatch

@@ -16,18 +16,20 @@ class ModemDelivery final : public DeliveryChannel {
   ModemDelivery(DispatchContext& context, SendSession& session, platform::CommDriver& driver,
                 platform::Clock& clock);
 
-  bool BeginOrder() override;
+  StepStatus BeginOrder() override;
   void PrepareFile(const std::string& path, uint64_t size,
                    const orderdata::ProductMix& mix) override;
-  bool OpenChannel() override;
-  bool SendFile(const std::string& path, uint64_t size, const orderdata::ProductMix& mix) override;
-  bool GoesOnAfterFailure() const override { return call_.NextFileMayFollowFailure(); }
-  void FinishOrder() override;
+  StepStatus OpenChannel(ChannelEvents& events) override;
+  FileResult SendFile(const std::string& path, uint64_t size,
+                      const orderdata::ProductMix& mix) override;
+  ChannelReport FinishOrder(ChannelEvents& events) override;
 
  private:
   DispatchContext& context_;
   SendSession& session_;
   session::ModemChannel call_;
+  std::string destination_;            // "Name (number)", as the history keeps it
+  std::optional<std::string> number_;  // the host's, once it gave one
 };
 
 }  // namespace dispatch

@@ -48,31 +48,22 @@ history::OrderRecord OrderRecordAtStart(const DispatchContext& context,
   return record;
 }
 
-history::Outcome OutcomeOf(const SendSession& session) {
-  if (session.delivered) return history::Outcome::kDelivered;
-  if (session.state.abort.Cancelled || session.declined) return history::Outcome::kCancelled;
-  if (session.refused) return history::Outcome::kRefused;
+history::Outcome OutcomeOf(bool delivered, bool cancelled, StepStatus stop) {
+  if (delivered) return history::Outcome::kDelivered;
+  if (cancelled || stop == StepStatus::kDeclined) return history::Outcome::kCancelled;
+  if (stop == StepStatus::kRefused) return history::Outcome::kRefused;
   return history::Outcome::kFailed;
 }
 
 OrderJournal::OrderJournal(DispatchContext& context, SendSession& session)
-    : context_(context),
-      session_(session),
-      recorder_(context.recorder),
-      arrived_(session.files.size(), false) {
+    : recorder_(context.recorder), arrived_(session.files.size(), false) {
   if (recorder_) recorder_->Begin(OrderRecordAtStart(context, session));
-  session.learnt = [this] { NoteDestination(); };
-  session.completed = [this] { NoteCompleted(); };
 }
 
-OrderJournal::~OrderJournal() {
-  session_.learnt = nullptr;
-  session_.completed = nullptr;
-}
-
-void OrderJournal::NoteDestination() {
-  if (recorder_ && (!session_.destination.empty() || session_.order_number))
-    recorder_->SetDestination(session_.way, session_.destination, session_.order_number);
+void OrderJournal::Learnt(history::Way way, const std::string& destination,
+                          const std::optional<std::string>& number) {
+  if (recorder_ && (!destination.empty() || number))
+    recorder_->SetDestination(way, destination, number);
 }
 
 void OrderJournal::NoteArrival(size_t position) {
@@ -83,29 +74,28 @@ void OrderJournal::NoteArrival(size_t position) {
 
 void OrderJournal::NoteEveryArrival() { NoteArrivalsUntil(arrived_.size()); }
 
-void OrderJournal::NoteCompleted() {
-  NoteDestination();
+void OrderJournal::Completed(const std::optional<std::string>& number) {
   NoteEveryArrival();
-  if (recorder_) recorder_->Delivered(session_.order_number, arrived_.size());
+  if (recorder_) recorder_->Delivered(number, arrived_.size());
 }
 
 void OrderJournal::NoteArrivalsUntil(size_t until) {
   for (size_t position = 0; position < until; ++position) NoteArrival(position);
 }
 
-void OrderJournal::End(SendResult& result) {
-  NoteDestination();
-  if (session_.arrived_at_finish) NoteArrivalsUntil(*session_.arrived_at_finish);
-  if (session_.delivered) std::fill(arrived_.begin(), arrived_.end(), true);
-  if (session_.taken_back) std::fill(arrived_.begin(), arrived_.end(), false);
-  result.outcome = OutcomeOf(session_);
-  result.order_number = session_.order_number;
+void OrderJournal::End(const ChannelReport& report, history::Outcome outcome, SendResult& result) {
+  Learnt(report.way, report.destination, report.number);
+  if (report.arrived) NoteArrivalsUntil(*report.arrived);
+  if (report.delivered) std::fill(arrived_.begin(), arrived_.end(), true);
+  if (report.taken_back) std::fill(arrived_.begin(), arrived_.end(), false);
+  result.outcome = outcome;
+  result.order_number = report.number;
   result.arrived = arrived_;
-  result.summary = session_.summary.empty() ? session_.told.last() : session_.summary;
+  result.summary = report.summary;
   // Files are marked as they arrive; only an order taken back unmarks them.
   if (recorder_)
-    recorder_->End(*result.outcome, result.order_number, result.summary,
-                   session_.taken_back ? 0 : arrived_.size());
+    recorder_->End(outcome, result.order_number, result.summary,
+                   report.taken_back ? 0 : arrived_.size());
 }
 
 }  // namespace dispatch

@@ -84,8 +84,15 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   session.compressed = order.compress && context.compression != nullptr;
   // The record begins before anything can fail.
   OrderJournal journal(context, session);
-  bool begun = session.compressed ? context.compression(session) : true;
-  begun = begun && channel->BeginOrder();
+  // The first step that stops the order says why.
+  StepStatus stop = StepStatus::kGoing;
+  auto going = [&stop](StepStatus status) {
+    if (stop == StepStatus::kGoing) stop = status;
+    return status == StepStatus::kGoing;
+  };
+  bool begun = going(!session.compressed || context.compression(session) ? StepStatus::kGoing
+                                                                         : StepStatus::kFailed) &&
+               going(channel->BeginOrder());
 
   if (begun)
     for (const orderdata::OrderFile& file : session.files)
@@ -100,22 +107,24 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
       totals.EstimatedMinutes =
           orderdata::EstimateMinutes(session.archive_size, context.comm.LineSpeed);
     }
-    open = channel->OpenChannel();
-    journal.NoteDestination();
+    open = going(channel->OpenChannel(journal));
   }
 
   if (open) {
     if (session.compressed) {
-      if (channel->SendFile(session.archive_path, session.archive_size, orderdata::ProductMix{}) &&
-          channel->ArrivesWhenSent())
-        journal.NoteEveryArrival();
+      FileResult sent =
+          channel->SendFile(session.archive_path, session.archive_size, orderdata::ProductMix{});
+      if (sent.fate == FileResult::Fate::kArrived) journal.NoteEveryArrival();
+      going(sent.stop);
     } else {
       for (size_t k = 0; k < session.files.size(); ++k) {
         const orderdata::OrderFile& file = session.files[k];
         session.unsent_from = k + 1;
-        if (channel->SendFile(file.path, file.size, file.mix)) {
-          if (channel->ArrivesWhenSent()) journal.NoteArrival(k);
-        } else if (!channel->GoesOnAfterFailure()) {
+        FileResult sent = channel->SendFile(file.path, file.size, file.mix);
+        if (sent.fate == FileResult::Fate::kArrived) journal.NoteArrival(k);
+        // A file that did not arrive may let the next go (one refused alone).
+        if (sent.stop != StepStatus::kGoing) {
+          going(sent.stop);
           break;
         }
       }
@@ -123,10 +132,11 @@ SendResult SendOrder(DispatchContext& context, const Order& given) {
   }
 
   session.header.DiscardHeaderFile();
-  channel->FinishOrder();
-  journal.End(result);
+  ChannelReport report = channel->FinishOrder(journal);
+  if (report.summary.empty()) report.summary = session.told.last();
+  journal.End(report, OutcomeOf(report.delivered, session.state.abort.Cancelled, stop), result);
   session.staging.reset();
-  result.delivered = session.delivered;
+  result.delivered = report.delivered;
   return result;
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "order/customer_record.h"
-#include "order/order_context.h"
 #include "platform/clock.h"
 
 namespace order {

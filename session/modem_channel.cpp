@@ -126,22 +126,22 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   return sent;
 }
 
-bool ModemChannel::SendSlide(const std::string& path, uint64_t size,
-                             const std::vector<std::string>& presentations) {
-  if (abort_.Cancelled) return false;
+SlideResult ModemChannel::SendSlide(const std::string& path, uint64_t size,
+                                    const std::vector<std::string>& presentations) {
+  if (abort_.Cancelled) return {};
   bool sent = TransferFile(
       path, size, true,
       shell::OrderSlideName(login_result_.NumberForNames(), totals_.SlideFilesSent + 1u));
   // The archive's line names TOZUK.ZIP: the presentations in it follow.
   for (const std::string& name : presentations)
     log_.AddSummaryLine(resources::kTextInTheArchive, log_.NowText(0), name);
-  if (abort_.Cancelled) return false;
+  if (abort_.Cancelled) return {};
   progress_.BytesDone += static_cast<uint32_t>(size);
   ++totals_.SlideFilesSent;
   status_.Field(CallField::kFilesSent, resources::kTextFilesSentCount, "", totals_.SlideFilesSent);
   status_.Field(CallField::kFilesLeft, resources::kTextFilesLeft, "",
                 totals_.FileCount - totals_.SlideFilesSent);
-  return sent;
+  return {sent, !sent && batch_ && failed_alone_};
 }
 
 bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_slide_file,
@@ -177,10 +177,10 @@ bool ModemChannel::TransferFile(const std::string& path, uint64_t size, bool is_
   return arrived;
 }
 
-void ModemChannel::Finish(const std::vector<std::string>& unsent,
-                          const std::function<void(bool delivered)>& on_ended,
-                          const std::function<void()>& on_complete) {
-  if (!began_) return;
+CallEnd ModemChannel::Finish(const std::vector<std::string>& unsent,
+                             const std::function<void(bool complete)>& on_ended,
+                             const std::function<void()>& on_complete) {
+  if (!began_) return {};
   // The empty trailer tells the host that the order is complete: without it
   // the bureau holds an unfinished order, however many files arrived.
   bool trailer_arrived = false;
@@ -218,12 +218,14 @@ void ModemChannel::Finish(const std::vector<std::string>& unsent,
   if (modem_.CallPlaced) modem_.HangUp(context_.comm);
   line_.ClosePort();
   status_.Close();
+  CallEnd end{trailer_arrived, login_result_.order_number, {}};
   if (on_ended) on_ended(trailer_arrived);
-  if (!log_.active()) return;
-  shown_summary_ = log_.FinalText();
-  context_.progress.CallSummary(context_.destinations.SelectedDestination, shown_summary_,
+  if (!log_.active()) return end;
+  end.summary = log_.FinalText();
+  context_.progress.CallSummary(context_.destinations.SelectedDestination, end.summary,
                                 log_.failures());
   log_.EndLog();
+  return end;
 }
 
 }  // namespace session

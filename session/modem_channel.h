@@ -42,6 +42,22 @@ struct ModemOrderContext {
   SendTotals& totals;
 };
 
+// One slide file of the call: whether the host confirmed it, and whether
+// the next may still go after one that did not arrive (the files go in a
+// batch, the receiver refused that one alone, no Cancel).
+struct SlideResult {
+  bool arrived = false;
+  bool next_may_follow = false;
+};
+
+// How the call ended: the order complete (its trailer arrived), the host's
+// order number, and the transmission summary as shown (empty: none).
+struct CallEnd {
+  bool complete = false;
+  std::optional<std::string> order_number;
+  std::string summary;
+};
+
 class ModemChannel {
  public:
   ModemChannel(const ModemOrderContext& context, platform::CommDriver& driver,
@@ -59,19 +75,16 @@ class ModemChannel {
                const std::function<void(const std::string& number)>& number_given = nullptr);
   // One slide file; presentations: the names of the files inside it when it
   // is the order's archive, each named in the summary.
-  bool SendSlide(const std::string& path, uint64_t size,
-                 const std::vector<std::string>& presentations);
-  // After a slide that did not arrive: whether the next may still go (the
-  // files go in a batch, the receiver refused that one alone, no Cancel).
-  bool NextFileMayFollowFailure() const { return batch_ && failed_alone_ && !abort_.Cancelled; }
+  SlideResult SendSlide(const std::string& path, uint64_t size,
+                        const std::vector<std::string>& presentations);
   // The trailer when every file arrived, the call undone and the summary
   // told; unsent: the names of the files never handed to SendSlide.
   // on_ended runs as the call ends, before the summary shows: with true when
   // the order is complete; on_complete as soon as the trailer arrived, before
   // the call is undone (whatever ends the program then, the order arrived).
-  void Finish(const std::vector<std::string>& unsent,
-              const std::function<void(bool delivered)>& on_ended,
-              const std::function<void()>& on_complete = {});
+  CallEnd Finish(const std::vector<std::string>& unsent,
+                 const std::function<void(bool complete)>& on_ended,
+                 const std::function<void()>& on_complete = {});
 
   // One file with the Kermit engine, as hostName on the host; true when the
   // host confirmed it.
@@ -79,10 +92,6 @@ class ModemChannel {
                     const std::string& host_name);
 
   SessionLog& log() { return log_; }
-  // What the call's login came to.
-  const line::LoginResult& login_result() const { return login_result_; }
-  // The transmission summary as Finish showed it; empty before.
-  const std::string& shown_summary() const { return shown_summary_; }
 
  private:
   ModemOrderContext context_;
@@ -101,7 +110,6 @@ class ModemChannel {
   bool batch_ = false;         // the order's files in one transaction
   bool failed_alone_ = false;  // the last file's failure was its own
   std::string last_host_name_;
-  std::string shown_summary_;
 };
 
 }  // namespace session

@@ -38,24 +38,33 @@ class RecordingChannel final : public DeliveryChannel {
  public:
   explicit RecordingChannel(ChannelRecord& record) : record_(record) {}
   bool begin = true, open = true;
-  int fail_send = 0;  // the SendFile call (from 1) that fails
+  StepStatus open_stop = StepStatus::kFailed;  // why the order stops where open is false
+  int fail_send = 0;                           // the SendFile call (from 1) that fails
 
-  bool BeginOrder() override { return Step('B', begin); }
+  StepStatus BeginOrder() override { return Step('B', begin); }
   void PrepareFile(const std::string&, uint64_t, const orderdata::ProductMix&) override {
     Step('P', true);
   }
-  bool OpenChannel() override { return Step('O', open); }
-  bool SendFile(const std::string& path, uint64_t, const orderdata::ProductMix& mix) override {
+  StepStatus OpenChannel(ChannelEvents&) override {
+    return Step('O', open) == StepStatus::kGoing ? StepStatus::kGoing : open_stop;
+  }
+  FileResult SendFile(const std::string& path, uint64_t,
+                      const orderdata::ProductMix& mix) override {
     record_.sent.push_back(path);
     record_.sent_mixes.push_back(mix);
-    return Step('S', static_cast<int>(record_.sent.size()) != fail_send);
+    if (Step('S', static_cast<int>(record_.sent.size()) != fail_send) != StepStatus::kGoing)
+      return {};
+    return {FileResult::Fate::kArrived, StepStatus::kGoing};
   }
-  void FinishOrder() override { Step('F', true); }
+  ChannelReport FinishOrder(ChannelEvents&) override {
+    Step('F', true);
+    return {};
+  }
 
  private:
-  bool Step(char step, bool result) {
+  StepStatus Step(char step, bool result) {
     record_.steps += step;
-    return result;
+    return result ? StepStatus::kGoing : StepStatus::kFailed;
   }
   ChannelRecord& record_;
 };
@@ -192,19 +201,27 @@ TEST_F(PipelineTest, EachSendIsRecordedWithWhatArrivedAndHowItEnded) {
   StartWithOrder();
   struct Case {
     bool open;
+    StepStatus open_stop;
     int fail_send;
     std::vector<bool> arrived;
+    history::Outcome outcome;  // this channel delivers nothing
   };
-  for (const Case& c : {Case{true, 2, {true, false, false}}, Case{false, 0, {false, false, false}},
-                        Case{true, 0, {true, true, true}}}) {
+  using history::Outcome;
+  for (const Case& c :
+       {Case{true, StepStatus::kFailed, 2, {true, false, false}, Outcome::kFailed},
+        Case{false, StepStatus::kFailed, 0, {false, false, false}, Outcome::kFailed},
+        Case{false, StepStatus::kRefused, 0, {false, false, false}, Outcome::kRefused},
+        Case{false, StepStatus::kDeclined, 0, {false, false, false}, Outcome::kCancelled},
+        Case{true, StepStatus::kFailed, 0, {true, true, true}, Outcome::kFailed}}) {
     UseModemChannel([c](RecordingChannel& channel) {
       channel.open = c.open;
+      channel.open_stop = c.open_stop;
       channel.fail_send = c.fail_send;
     });
     MainDialog().Press(94);
     history::OrderRecord order = app_->recorder->history()->List({1})[0];
     EXPECT_EQ(order.way, history::Way::kModem);
-    EXPECT_EQ(order.outcome, history::Outcome::kFailed);  // this channel delivers nothing
+    EXPECT_EQ(order.outcome, c.outcome) << c.open << static_cast<int>(c.open_stop);
     std::vector<bool> arrived;
     for (const history::FileRecord& file : order.files) arrived.push_back(file.arrived);
     EXPECT_EQ(arrived, c.arrived) << c.open << c.fail_send;
