@@ -27,6 +27,10 @@ class ByteLink {
   virtual void PauseSeconds(int seconds) = 0;
   // A monotonic clock in milliseconds: the round trip is measured on it.
   virtual uint32_t NowMs() const = 0;
+  // The line failed (an error, the carrier gone, a silence past all
+  // patience): every read and write fails, and the transfer stops as a
+  // Cancel stops it.
+  virtual bool Lost() const { return false; }
 };
 
 }  // namespace kermit

@@ -415,11 +415,11 @@ void Engine::DiscardCancelledFile() {
     // The replies to the data packets in flight (a whole window) may come first.
     for (int replies = 0; replies < kMaxWindow + 4; ++replies) {
       char type = packets_.ReceivePacket();
-      if (type == 'T' || type == 'E' || abort_.ReadAbort) break;
+      if (type == 'T' || type == 'E' || line_.Lost()) break;
       if (type == 'Y' && packets_.received_sequence() == sequence) acknowledged = true;
       if (acknowledged || (type == 'N' && packets_.received_sequence() == sequence)) break;
     }
-    if (abort_.ReadAbort || abort_.WriteAbort) break;  // the line itself failed
+    if (line_.Lost()) break;  // the line itself failed
   }
   // The error packet ends the transaction, and stops the file where the
   // discard was not acknowledged.

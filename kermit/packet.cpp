@@ -137,7 +137,8 @@ char PacketLayer::ReceiveSkippingEcho() {
 }
 
 char PacketLayer::TakeStop() {
-  if (!abort_.StopTransfer) return 0;
+  // A lost line stops whatever the engine does next, as often as it asks.
+  if (!abort_.StopTransfer && !line_.Lost()) return 0;
   abort_.StopTransfer = false;
   return 'a';
 }

@@ -20,16 +20,17 @@ WindowSender::End WindowSender::Run() {
   packets_.link().read_timeout = timeout_seconds_;
   End end = Exchange();
   packets_.link().read_timeout = agreed_timeout;
-  // A Cancel makes the line's reads and writes fail: that failure is the
-  // stop, which the engine ends by telling the receiver to discard.
-  return abort_.StopTransfer ? End::kStopped : end;
+  // A Cancel (or a lost line) makes the line's reads and writes fail: that
+  // failure is the stop, which the engine ends by telling the receiver to
+  // discard.
+  return Stopped() ? End::kStopped : end;
 }
 
 WindowSender::End WindowSender::Exchange() {
   for (;;) {
-    if (abort_.StopTransfer) return End::kStopped;
+    if (Stopped()) return End::kStopped;
     if (std::optional<End> end = FillWindow()) return *end;
-    if (abort_.StopTransfer) return End::kStopped;
+    if (Stopped()) return End::kStopped;
     if (in_flight_.empty() && (data_ended_ || Stopping())) return End::kDataSent;
     if (!ResendOvertaken()) return End::kFailed;
     if (std::optional<End> end = TakeReply(AwaitReply())) return *end;
@@ -62,9 +63,9 @@ std::optional<WindowSender::End> WindowSender::FillWindow() {
   while (!data_ended_ && !Stopping() && (streaming_ || in_flight_.size() < window_)) {
     if (!SendNext()) return End::kFailed;
     // Between packets, whatever came back is read, without waiting.
-    while (line_.InputPending() && !abort_.StopTransfer)
+    while (line_.InputPending() && !Stopped())
       if (std::optional<End> end = TakeReply(packets_.ReceivePacket())) return end;
-    if (abort_.StopTransfer) break;
+    if (Stopped()) break;
   }
   return std::nullopt;
 }
@@ -144,7 +145,7 @@ void WindowSender::TakeAcknowledgement(InFlight& entry) {
 }
 
 std::optional<WindowSender::End> WindowSender::TakeReply(char type) {
-  if (abort_.StopTransfer) return End::kStopped;
+  if (Stopped()) return End::kStopped;
   if (type == 0) return std::nullopt;
   if (type == 'E') return End::kFailed;
   const int sequence = packets_.received_sequence();

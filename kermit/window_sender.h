@@ -85,6 +85,8 @@ class WindowSender {
   int TriesAllowed(const InFlight& entry) const;
   InFlight* Find(int sequence);
   bool Stopping() const { return abort_.CancelFile || abort_.CancelBatch; }
+  // The caller asked to stop, or the line is lost.
+  bool Stopped() const { return abort_.StopTransfer || line_.Lost(); }
   bool WindowClosed() const { return data_ended_ || Stopping() || in_flight_.size() >= window_; }
 
   PacketLayer& packets_;

@@ -118,7 +118,7 @@ bool HostLogin::Dialogue(const LoginSettings& settings, LoginResult& result) {
         step = 5;
         continue;
       case 5:
-        modem_.LoggedIn = true;
+        result.logged_in = true;
         if (!modem_.SendScript("GTACC^M")) return false;
         show(5);
         LogExpected("ACCOUNT:", std::nullopt);
@@ -207,7 +207,6 @@ bool HostLogin::LogOut(const std::function<void()>& finish_server) {
     if (found == 0) return false;
     if (found == 1) {
       modem_.SendScript("LOGOUT^M%%%");
-      modem_.LoggedIn = false;
       return true;
     }
   }

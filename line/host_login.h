@@ -25,6 +25,8 @@ struct LoginSettings {
 // What a login came to.
 struct LoginResult {
   bool server_started = false;  // the host's Kermit server runs
+  // The host took the login: the hang-up logs out first.
+  bool logged_in = false;
   // The order number, when the host gave one.
   std::optional<std::string> order_number;
   // What the host said no to, in plain words (the login, the account, the

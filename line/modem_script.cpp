@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "resources/string_table.h"
 #include "base/field_list.h"
+#include "resources/string_table.h"
 
 namespace line {
 bool LineEndsWith(std::string_view line, std::string_view text) {
@@ -125,18 +125,18 @@ bool ModemScript::InitializeAndDial(const LineSettings& comm, const std::string&
     return false;
   }
   if (IsBlank(dial_number)) {
-    CallPlaced = true;  // a direct line: nothing to dial
+    call_placed_ = true;  // a direct line: nothing to dial
     return true;
   }
   status_.ShowStep(resources::kTextPlacingCall);
-  CallPlaced = true;
+  call_placed_ = true;
   if (!SendScript(comm.DialPrefix) || !SendScript(dial_number) || !SendScript("^M")) return false;
   const uint32_t dial_deadline = DeadlineAfter(120);
   for (;;) {
     bool silent = abort_.Cancelled || !ReadResponseLine(line, 120, 120, dial_deadline);
     if (!silent && LineMatchesAny(line, comm.ConnectResponses)) {
       status_.ShowStep(resources::kTextLinkEstablished);
-      CallPlaced = true;
+      call_placed_ = true;
       return true;
     }
     // The modem's own word (BUSY, NO CARRIER, ...) says why.
@@ -158,20 +158,18 @@ bool ModemScript::InitializeAndDial(const LineSettings& comm, const std::string&
   }
 }
 
-void ModemScript::HangUp(const LineSettings& comm) {
+void ModemScript::HangUp(const LineSettings& comm, bool logged_in) {
   if (status_.status_text_id() != resources::kTextTerminatingCall)
     status_.ShowStep(resources::kTextTerminatingCall);
   line_.SetHandshake(false);
   abort_.ReadAbort = abort_.WriteAbort = false;
   abort_.StopTransfer = false;
+  line_.ForgetLoss();
   // What a cancelled write left behind (the rest of a dial command, say)
   // must not reach the modem ahead of the hang-up, or the next CR would
   // dial it.
   buffer_.clear();
-  if (LoggedIn) {
-    SendScript("LOGOUT^M%%%");
-    LoggedIn = false;
-  }
+  if (logged_in) SendScript("LOGOUT^M%%%");
   if (!SendScript(comm.HangupString)) return;
   std::string line;
   for (int lines = 0; lines < 2 && ReadResponseLine(line, 5, 5); ++lines)

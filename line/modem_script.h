@@ -53,10 +53,11 @@ class ModemScript {
   bool Passed(uint32_t deadline) const;
   // True when connected, or when there is no number to dial.
   bool InitializeAndDial(const LineSettings& comm, const std::string& dial_number);
-  void HangUp(const LineSettings& comm);
-
-  bool CallPlaced = false;
-  bool LoggedIn = false;  // set by the host login; the hang-up logs out first
+  // logged_in: the host still holds a login, which goes first.
+  void HangUp(const LineSettings& comm, bool logged_in = false);
+  // A call was placed (dialled, or a direct line), even one that failed:
+  // the finish hangs it up.
+  bool call_placed() const { return call_placed_; }
 
  private:
   bool WriteOut();
@@ -67,6 +68,7 @@ class ModemScript {
   StatusReport& status_;
   kermit::AbortState& abort_;
   std::string buffer_;  // ScriptBuffer
+  bool call_placed_ = false;
 };
 
 }  // namespace line

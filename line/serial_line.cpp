@@ -15,7 +15,7 @@ constexpr int kPollMs = 2;
 }  // namespace
 
 bool SerialLine::OpenPort(const LineSettings& comm) {
-  line_error_latch_ = false;
+  line_error_latch_ = lost_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
   line_speed_ = comm.LineSpeed != 0 ? comm.LineSpeed : 1200;
@@ -36,12 +36,6 @@ void SerialLine::ClosePort() {
   }
 }
 
-void SerialLine::RaiseAbort() {
-  abort_.StopTransfer = true;
-  abort_.ReadAbort = true;
-  abort_.WriteAbort = true;
-}
-
 bool SerialLine::CheckLineError(platform::CommStatus* status) {
   platform::CommStatus local;
   if (status == nullptr) status = &local;
@@ -53,7 +47,7 @@ bool SerialLine::CheckLineError(platform::CommStatus* status) {
     line_error_latch_ = true;
   }
   if (line_error_latch_ || status->rlsd_hold) {
-    RaiseAbort();
+    Lose();
     return true;
   }
   return false;
@@ -79,7 +73,7 @@ int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
   bool looked_last = false;
   for (;;) {
     // A Cancel is seen before what arrived while the wait slept.
-    if (abort_.ReadAbort || abort_.StopTransfer) return -1;
+    if (abort_.ReadAbort || abort_.StopTransfer || lost_) return -1;
     platform::CommStatus status;
     bool failed = CheckLineError(&status);
     if (status.in_queue > 0) {
@@ -97,7 +91,7 @@ int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
     }
     if (failed) return -1;
     Pump(true);
-    if (abort_.ReadAbort || abort_.StopTransfer) return -1;
+    if (abort_.ReadAbort || abort_.StopTransfer || lost_) return -1;
     // A byte due at the very end of the wait still counts: one last look.
     uint32_t waited = clock_.NowMs() - start;
     if (waited <= limit_ms && !looked_last) {
@@ -108,7 +102,7 @@ int SerialLine::WaitForByte(uint32_t limit_ms, bool silence_counts) {
     if (!silence_counts) return -1;
     timeout_seconds_ += static_cast<int>(limit_ms / 1000);
     if (timeout_seconds_ > kSilenceBudgetSeconds) {
-      RaiseAbort();
+      Lose();
       timeout_seconds_ = 0;
     }
     return -1;
@@ -141,7 +135,7 @@ bool SerialLine::WaitOutputDrained() {
       start = clock_.NowMs();
     }
     Pump(true);
-    if (abort_.WriteAbort) return true;
+    if (abort_.WriteAbort || lost_) return true;
     driver_.Idle(DrainWaitMs(status.out_queue));
   }
 }
@@ -166,7 +160,7 @@ bool SerialLine::WaitWhileCtsHeld() {
 
 int SerialLine::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return 0;
-  if (abort_.WriteAbort) return -1;
+  if (abort_.WriteAbort || lost_) return -1;
   // Each piece goes into an empty queue. A device that takes fewer bytes
   // than offered is waited on, and given 30 seconds to take some.
   size_t total = 0;
@@ -174,7 +168,7 @@ int SerialLine::WriteBytes(std::string_view bytes) {
   while (total < bytes.size()) {
     if (!WaitWhileCtsHeld()) return -1;
     if (CheckLineError()) return -1;
-    if (!WaitOutputDrained() || abort_.WriteAbort) return -1;
+    if (!WaitOutputDrained() || abort_.WriteAbort || lost_) return -1;
     std::string_view piece = bytes.substr(total, kTransmitQueue);
     int written = driver_.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
     if (CheckLineError() || written < 0) return -1;
@@ -185,7 +179,7 @@ int SerialLine::WriteBytes(std::string_view bytes) {
     }
     if (clock_.NowMs() - progress_at > kStuckMs) return -1;
     Pump(true);
-    if (abort_.WriteAbort) return -1;
+    if (abort_.WriteAbort || lost_) return -1;
     driver_.WaitWritable(kPollMs);
   }
   return static_cast<int>(total);
@@ -220,7 +214,7 @@ void SerialLine::PauseSeconds(int seconds) {
   const uint32_t length = static_cast<uint32_t>(seconds < 0 ? 0 : seconds) * 1000;
   while (clock_.NowMs() - start < length) {
     Pump(true);
-    if (abort_.StopTransfer) return;
+    if (abort_.StopTransfer || lost_) return;
     driver_.Idle(kPollMs);
   }
 }

@@ -51,7 +51,7 @@ class SerialLine final : public kermit::ByteLink {
   // The count written, 0 for an empty block, -1 on failure.
   int WriteBytes(std::string_view bytes) override;
   bool WaitOutputDrained();
-  // True when the line failed (the abort state is then raised).
+  // True when the line failed (it is then lost).
   bool CheckLineError(platform::CommStatus* status = nullptr);
   bool SetHandshake(bool on);
   void FlushInput() override;
@@ -61,13 +61,17 @@ class SerialLine final : public kermit::ByteLink {
 
   uint32_t NowMs() const override { return clock_.NowMs(); }
   bool line_error_latched() const { return line_error_latch_; }
+  bool Lost() const override { return lost_; }
+  // A hang-up talks to the modem again after a silence; an error stays.
+  void ForgetLoss() { lost_ = false; }
   int timeout_seconds_sum() const { return timeout_seconds_; }
 
  private:
   void Pump(bool yield) {
     if (pump_) pump_(yield);
   }
-  void RaiseAbort();
+  // The line failed: its reads and writes fail from now on.
+  void Lose() { lost_ = true; }
   int WaitForByte(uint32_t limit_ms, bool silence_counts);
   // How long the bytes queued for the line take to go, bounded to what a
   // wait between two services of the user interface may take.
@@ -87,6 +91,7 @@ class SerialLine final : public kermit::ByteLink {
   uint16_t read_index_ = 0;
   uint16_t fill_count_ = 0;
   bool line_error_latch_ = false;
+  bool lost_ = false;  // failed or silent too long: nothing more goes
   int timeout_seconds_ = 0;
 };
 

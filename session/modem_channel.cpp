@@ -55,7 +55,6 @@ bool ModemChannel::Begin() {
   }
   progress_.BytesDone = 0;
   abort_.StopTransfer = false;
-  modem_.CallPlaced = modem_.LoggedIn = false;
   login_result_ = {};
   context_.comm = comms::ApplyCommSettings(context_.settings, context_.strings);
   if (!context_.port_override.empty()) context_.comm.PortName = context_.port_override;
@@ -214,8 +213,10 @@ CallEnd ModemChannel::Finish(const std::vector<std::string>& unsent,
   // Without a server there is nothing to finish or exit: the finish command
   // would only be retried against the shell's prompt for minutes. The
   // hang-up logs out a login still open.
-  if (login_result_.server_started) login_.LogOut([this] { engine_.FinishServer(); });
-  if (modem_.CallPlaced) modem_.HangUp(context_.comm);
+  bool logged_in = login_result_.logged_in;
+  if (login_result_.server_started && login_.LogOut([this] { engine_.FinishServer(); }))
+    logged_in = false;
+  if (modem_.call_placed()) modem_.HangUp(context_.comm, logged_in);
   line_.ClosePort();
   status_.Close();
   CallEnd end{trailer_arrived, login_result_.order_number, {}};

@@ -63,7 +63,7 @@ TEST_F(HostLoginTest, TheTwelveStepsEndWithTheServerRunning) {
   LoginResult result = login_.LogIn(settings_);
   EXPECT_TRUE(result.server_started);
   EXPECT_EQ(result.order_number, "X1234");
-  EXPECT_TRUE(modem_.LoggedIn);
+  EXPECT_TRUE(result.logged_in);
   EXPECT_EQ(Sent("1234567"), 1);
   AnswerWrittenLines([this](const std::string& command) { return Reply(command); });
   EXPECT_EQ(lines_answered_.back(), "SERVER");
@@ -217,12 +217,10 @@ TEST_F(HostLoginTest, APromptIsAnsweredWhenItIsWholeAndTheLineQuiet) {
 TEST_F(HostLoginTest, AKermitProgramThatTakesThreeExitsIsLeft) {
   overrides_["EXIT"] = {"\r\n> ", "\r\n> ", "\r\n$ "};
   driver_.Arrive("\r\n> ", clock_.NowMs() + 10);  // after the finish command
-  modem_.LoggedIn = true;
   EXPECT_TRUE(login_.LogOut(nullptr));
   AnswerWrittenLines([this](const std::string& command) { return Reply(command); });
   EXPECT_EQ(Sent("EXIT"), 3);
   EXPECT_EQ(Sent("LOGOUT"), 1);
-  EXPECT_FALSE(modem_.LoggedIn);
 }
 
 TEST_F(HostLoginTest, LogOutEndsTheServerAndTheLoginViaExitAndLogout) {
@@ -234,7 +232,6 @@ TEST_F(HostLoginTest, LogOutEndsTheServerAndTheLoginViaExitAndLogout) {
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(Sent("EXIT"), 1);
   EXPECT_EQ(Sent("LOGOUT"), 1);
-  EXPECT_FALSE(modem_.LoggedIn);
   EXPECT_EQ(progress_.status_text_id, 3965u);
 }
 

@@ -78,7 +78,7 @@ TEST(LineMatchingTest, AnswersMatchByTheirEnding) {
 TEST_F(ModemScriptTest, ABlankNumberDialsNothingOnceTheModemAnswered) {
   AnswerLines([](const std::string&) { return "OK\r\n"; });
   EXPECT_TRUE(modem_.InitializeAndDial(comm_, "   "));
-  EXPECT_TRUE(modem_.CallPlaced);
+  EXPECT_TRUE(modem_.call_placed());
   EXPECT_EQ(driver_.written.find("ATDT"), std::string::npos);
 }
 
@@ -89,7 +89,7 @@ TEST_F(ModemScriptTest, ASilentModemIsReportedAfterTwoSecondsOfSilence) {
   EXPECT_EQ(log_.summary().substr(log_.summary().find('\t')),
             "\tA failure occurred while connecting to the modem\r\n");
   EXPECT_TRUE(log_.DiagnosticWanted);
-  EXPECT_FALSE(modem_.CallPlaced);
+  EXPECT_FALSE(modem_.call_placed());
 }
 
 // The modem's last OK ends its answers once the line falls quiet after it;
@@ -121,7 +121,7 @@ TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
   for (const Timed& c : {Timed{"CONNECT 2400\r\n", true, 10}, Timed{"BUSY\r\n", false, 10},
                          Timed{"CONNECT 2400\r\n", true, 60000}}) {
     log_.BeginLog();
-    modem_.CallPlaced = false;
+    ModemScript modem(line_, log_, status_, abort_);  // no call placed yet
     lines_scanned_ = 0;
     driver_.written.clear();
     driver_.DropArrivals();
@@ -132,9 +132,9 @@ TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
       }
       return command.empty() ? "" : "OK\r\n";
     });
-    EXPECT_EQ(modem_.InitializeAndDial(comm_, "5551234"), c.connected) << c.answer << c.after_ms;
+    EXPECT_EQ(modem.InitializeAndDial(comm_, "5551234"), c.connected) << c.answer << c.after_ms;
     EXPECT_NE(driver_.written.find("ATDT5551234\r"), std::string::npos);
-    EXPECT_TRUE(modem_.CallPlaced);  // a failed call is hung up by the finish
+    EXPECT_TRUE(modem.call_placed());  // a failed call is hung up by the finish
     EXPECT_EQ(log_.summary().empty(), c.connected) << log_.summary();
     if (!c.connected) {
       EXPECT_NE(log_.summary().find("could not be completed: BUSY"), std::string::npos)
@@ -155,7 +155,7 @@ TEST_F(ModemScriptTest, AModemThatKeepsTalkingEndsTheCallInTime) {
   for (const Case& c : {Case{"RING after the dial", false, 5 + 60 + 15},
                         Case{"a console from the start", true, 5 + 60 + 60 + 15}}) {
     log_.BeginLog();
-    modem_.CallPlaced = false;
+    ModemScript modem(line_, log_, status_, abort_);  // no call placed yet
     lines_scanned_ = 0;
     driver_.written.clear();
     driver_.DropArrivals();
@@ -168,7 +168,7 @@ TEST_F(ModemScriptTest, AModemThatKeepsTalkingEndsTheCallInTime) {
       if (!c.from_start && command.find("5551234") != std::string::npos) chatter("RING\r\n");
       return command.empty() || c.from_start ? "" : "OK\r\n";
     });
-    double seconds = Timed([&] { EXPECT_FALSE(modem_.InitializeAndDial(comm_, "5551234")); });
+    double seconds = Timed([&] { EXPECT_FALSE(modem.InitializeAndDial(comm_, "5551234")); });
     EXPECT_LE(seconds, c.at_most) << c.name;
     EXPECT_NE(log_.summary().find("\t"), std::string::npos) << c.name;
     // The first byte after the dial command is the CR that ends the dialling.
@@ -184,11 +184,19 @@ TEST_F(ModemScriptTest, TheDefaultHangUpKeepsItsTiming) {
   EXPECT_EQ(driver_.written, "+++\rATH0\r");
   // 3 s, "+++", 4 s, CR, 1 s, ATH0 CR, then 5 s for an answer that never comes.
   EXPECT_NEAR(seconds, 3 + 4 + 1 + 5, 0.2);
-  modem_.LoggedIn = true;
+  driver_.written.clear();
+  modem_.HangUp(comm_, true);  // a login still open goes first
+  EXPECT_EQ(driver_.written, "LOGOUT\r+++\rATH0\r");
+}
+
+// A host silent past the line's patience loses the line for the transfer,
+// not for the modem: the hang-up still reaches it.
+TEST_F(ModemScriptTest, AHangUpAfterASilenceStillReachesTheModem) {
+  EXPECT_EQ(line_.ReadByte(60), -1);
+  ASSERT_TRUE(line_.Lost());
   driver_.written.clear();
   modem_.HangUp(comm_);
-  EXPECT_EQ(driver_.written, "LOGOUT\r+++\rATH0\r");
-  EXPECT_FALSE(modem_.LoggedIn);
+  EXPECT_EQ(driver_.written, "+++\rATH0\r");
 }
 
 }  // namespace

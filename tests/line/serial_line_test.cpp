@@ -27,7 +27,7 @@ TEST_F(SerialLineTest, TimeOutsAreClampedToOneMinute) {
     uint32_t waited_s;
   };
   for (const Case& c : {Case{0, 60}, Case{-5, 60}, Case{120, 60}, Case{1, 1}, Case{60, 60}}) {
-    abort_ = kermit::AbortState{};
+    line_.ForgetLoss();  // each minute of silence loses the line
     int byte = 0;
     uint32_t waited = TimedRead(c.timeout, &byte);
     EXPECT_EQ(byte, -1);
@@ -43,33 +43,35 @@ TEST_F(SerialLineTest, TheSilenceBudgetEndsTheKermitRetriesEarlier) {
   packets.SendPacket('S', 0, packets.OurParameters());
   packets.link().read_timeout = 30;
   EXPECT_EQ(packets.NextInput(), 'a');  // second 30-second time-out: 60 > 50
-  EXPECT_TRUE(abort_.ReadAbort);
+  EXPECT_TRUE(line_.Lost());
 }
 
 TEST_F(SerialLineTest, TheSilenceBudgetCountsOnlyConsecutiveTimeOuts) {
   TimedRead(30);
-  EXPECT_FALSE(abort_.ReadAbort);
+  EXPECT_FALSE(line_.Lost());
   driver_.Arrive("x", clock_.NowMs());
   EXPECT_EQ(line_.ReadByte(30), 'x');  // data resets the budget
   TimedRead(30);
-  EXPECT_FALSE(abort_.ReadAbort);
+  EXPECT_FALSE(line_.Lost());
   TimedRead(30);  // 60 seconds of silence in a row
-  EXPECT_TRUE(abort_.ReadAbort);
-  EXPECT_TRUE(abort_.WriteAbort);
-  EXPECT_EQ(abort_.StopTransfer, true);
+  EXPECT_TRUE(line_.Lost());
+  EXPECT_EQ(line_.WriteBytes("x"), -1);  // nothing more goes either way
+  EXPECT_EQ(line_.ReadByte(1), -1);
+  // The line says so itself: the engine's own stop is left to the engine.
+  EXPECT_FALSE(abort_.StopTransfer || abort_.ReadAbort || abort_.WriteAbort);
   EXPECT_EQ(line_.timeout_seconds_sum(), 0);
 
-  abort_ = kermit::AbortState{};
+  line_.ForgetLoss();
   TimedRead(60);  // a single clamped minute exhausts it at once
-  EXPECT_TRUE(abort_.ReadAbort);
+  EXPECT_TRUE(line_.Lost());
 
-  abort_ = kermit::AbortState{};
+  line_.ForgetLoss();
   TimedRead(25);
   TimedRead(25);  // exactly 50 seconds are within the budget
-  EXPECT_FALSE(abort_.ReadAbort);
+  EXPECT_FALSE(line_.Lost());
   EXPECT_EQ(line_.timeout_seconds_sum(), 50);
   TimedRead(1);  // one more is not
-  EXPECT_TRUE(abort_.ReadAbort);
+  EXPECT_TRUE(line_.Lost());
 }
 
 TEST_F(SerialLineTest, ReadAheadIsHandedOutEvenAfterAnAbort) {
@@ -133,7 +135,7 @@ TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
 TEST_F(SerialLineTest, CarrierLossAbortsAndOpenFailuresAreReported) {
   driver_.status.rlsd_hold = true;
   EXPECT_TRUE(line_.CheckLineError());
-  EXPECT_EQ(abort_.StopTransfer, true);
+  EXPECT_TRUE(line_.Lost());
   driver_.status.rlsd_hold = false;
 
   platform::ScriptedCommDriver broken(clock_);
