@@ -10,20 +10,14 @@
 #include "dispatch/header_writer.h"
 #include "history/order_history.h"
 #include "order/customer_record.h"
+#include "orderdata/order.h"
 #include "orderdata/order_values.h"
 #include "platform/file_system.h"
 #include "session/send_state.h"
 
 namespace dispatch {
 
-// One order as it goes: what the customer chose, taken once as Send begins
-// (the desktop from its records and its list, tozuk send from its options),
-// and never changed by the delivery.
-struct Order {
-  order::CustomerData customer;             // the instructions and the billing
-  std::vector<orderdata::OrderFile> files;  // the files with a mix, in the list's order
-  bool compress = false;                    // one archive, where an archiver is plugged in
-};
+using orderdata::Order;
 
 struct DispatchState {
   session::SendTotals totals;

@@ -1,6 +1,7 @@
-// `tozuk send`: the same system without windows, for scripts. It loads what
-// the window loads, fills the order and billing dialogs from its arguments
-// and runs the same Send on the headless user interface.
+// `tozuk send`: the same system without windows, for scripts. It loads the
+// records the window loads, takes the order and its billing from its
+// arguments by the dialogs' rules, and runs the same Send, reporting and
+// answering on the console.
 #pragma once
 
 #include <cstdint>
