@@ -35,7 +35,6 @@ std::string FillTemplate(std::string_view template_text, TemplateArg text1, Temp
 }
 
 int Messenger::Show(const platform::MessageBoxRequest& request) {
-  if (shown_) shown_(request.text);
   return ui_.MessageBox(request);
 }
 

@@ -75,9 +75,6 @@ class Messenger {
   const platform::StringTable& strings() const { return strings_; }
   platform::UserInterface& ui() { return ui_; }
 
-  // Told the text of every message box shown from now on; null stops it.
-  void set_shown(std::function<void(const std::string& text)> shown) { shown_ = std::move(shown); }
-
  private:
   int Show(const platform::MessageBoxRequest& request);
   // The question in the message buffer, with the question icon.
@@ -88,7 +85,6 @@ class Messenger {
   platform::UserInterface& ui_;
   std::string template_buffer_;
   std::string message_buffer_;
-  std::function<void(const std::string& text)> shown_;
 };
 
 }  // namespace shell

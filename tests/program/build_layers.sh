@@ -89,6 +89,26 @@ if grep -nE '#[[:space:]]*include[[:space:]]*[<"](base|shell)/' "$root"/line/*.h
   fail "a header of line/ includes the program's base or shell"
 fi
 
+# The command line runs without the desktop: nothing tozuk send and its
+# front end include, however deep, is the desktop's context or a window.
+declare -A seen=()
+reach() {
+  local file=$1 included
+  [[ -n ${seen[$file]+known} || ! -f "$root/$file" ]] && return
+  seen[$file]=1
+  while IFS= read -r included; do
+    reach "$included"
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*\/[^>"]*)[>"].*/\1/p' "$root/$file")
+}
+for file in shell/app/send_command.cpp shell/app/console_front.cpp; do reach "$file"; done
+for file in "${!seen[@]}"; do
+  case $file in
+    shell/app/app_context.h | shell/app/main_window.h | shell/app/desktop_front.h | \
+      shell/app/status_window.h | platform/window.h | platform/windowing.h | platform/headless/*)
+      fail "tozuk send includes the desktop's $file" ;;
+  esac
+done
+
 # The engine's tests load no desktop and no TLS library.
 if ldd "$kermit_tests" | grep -E 'libQt|libssl|libcrypto|libicu'; then
   fail "kermit_tests loads the libraries above"

@@ -31,5 +31,13 @@ mkdir "$tree/newpart"
 echo '#include "shell/app/main_window.h"' >"$tree/newpart/part.cpp"
 if "$check" "$tree" /bin/true >out.txt 2>&1; then failed "passed with a folder of no layer"; fi
 contains out.txt "newpart/part.cpp lies in newpart" "the new folder named"
+rm -r "$tree/newpart"
+# The command line reaching the desktop through a header of its own folder.
+command=$tree/shell/app/send_command.cpp
+cp "$command" command.kept
+{ echo '#include "shell/app/startup.h"'; cat command.kept; } >"$command"
+if "$check" "$tree" /bin/true >out.txt 2>&1; then failed "passed with tozuk send on the desktop"; fi
+contains out.txt "tozuk send includes the desktop's shell/app/app_context.h" "the desktop named"
+cp command.kept "$command"
 if "$check" "$home/nowhere" /bin/true >out.txt 2>&1; then failed "passed without a source tree"; fi
 finish "the layering test's test"
