@@ -206,7 +206,7 @@ bool HostLogin::LogOut(const std::function<void()>& finish_server) {
     int found = ExpectPrompt("$", ">");
     if (found == 0) return false;
     if (found == 1) {
-      modem_.SendScript("LOGOUT^M%%%");
+      modem_.LogOut();
       return true;
     }
   }

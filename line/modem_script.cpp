@@ -158,9 +158,16 @@ bool ModemScript::InitializeAndDial(const LineSettings& comm, const std::string&
   }
 }
 
+bool ModemScript::LogOut() {
+  line_.ExpectEnd();
+  return SendScript("LOGOUT^M%%%");
+}
+
 void ModemScript::HangUp(const LineSettings& comm, bool logged_in) {
   if (status_.status_text_id() != resources::kTextTerminatingCall)
     status_.ShowStep(resources::kTextTerminatingCall);
+  // Nothing listens on a line whose far end has gone: no command, no pause.
+  if (line_.Closed()) return;
   line_.SetHandshake(false);
   abort_.ReadAbort = abort_.WriteAbort = false;
   abort_.StopTransfer = false;
@@ -169,7 +176,7 @@ void ModemScript::HangUp(const LineSettings& comm, bool logged_in) {
   // must not reach the modem ahead of the hang-up, or the next CR would
   // dial it.
   buffer_.clear();
-  if (logged_in) SendScript("LOGOUT^M%%%");
+  if (logged_in) LogOut();
   if (!SendScript(comm.HangupString)) return;
   std::string line;
   for (int lines = 0; lines < 2 && ReadResponseLine(line, 5, 5); ++lines)

@@ -53,6 +53,8 @@ class ModemScript {
   bool Passed(uint32_t deadline) const;
   // True when connected, or when there is no number to dial.
   bool InitializeAndDial(const LineSettings& comm, const std::string& dial_number);
+  // Logs out of the host, whose end of the line is the call's end from now on.
+  bool LogOut();
   // logged_in: the host still holds a login, which goes first.
   void HangUp(const LineSettings& comm, bool logged_in = false);
   // A call was placed (dialled, or a direct line), even one that failed:

@@ -15,7 +15,7 @@ constexpr int kPollMs = 2;
 }  // namespace
 
 bool SerialLine::OpenPort(const LineSettings& comm) {
-  line_error_latch_ = lost_ = false;
+  line_error_latch_ = lost_ = closed_ = end_expected_ = false;
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
   line_speed_ = comm.LineSpeed != 0 ? comm.LineSpeed : 1200;
@@ -39,11 +39,14 @@ void SerialLine::ClosePort() {
 bool SerialLine::CheckLineError(platform::CommStatus* status) {
   platform::CommStatus local;
   if (status == nullptr) status = &local;
-  if (driver_.GetError(status) != 0) {
-    log_.AddSummaryLine(resources::kTextModemTimedOut);
-    // The Part's line names the modem whatever failed: the driver says what.
-    if (std::string why = driver_.LineFailure(); !why.empty())
-      log_.AddSummaryLine(resources::kTextPlainReason, why);
+  if (uint16_t error = driver_.GetError(status); error != 0) {
+    if (error & platform::kCommErrorHangUp) closed_ = true;
+    if (!(end_expected_ && error == platform::kCommErrorHangUp)) {
+      log_.AddSummaryLine(resources::kTextModemTimedOut);
+      // The Part's line names the modem whatever failed: the driver says what.
+      if (std::string why = driver_.LineFailure(); !why.empty())
+        log_.AddSummaryLine(resources::kTextPlainReason, why);
+    }
     line_error_latch_ = true;
   }
   if (line_error_latch_ || status->rlsd_hold) {
@@ -150,7 +153,7 @@ bool SerialLine::WaitWhileCtsHeld() {
   uint32_t start = clock_.NowMs();
   for (;;) {
     platform::CommStatus status;
-    driver_.GetError(&status);
+    if (CheckLineError(&status)) return false;
     if (!status.cts_hold) return true;
     if (clock_.NowMs() - start > kStuckMs) return false;
     Pump(false);
@@ -215,6 +218,7 @@ void SerialLine::PauseSeconds(int seconds) {
   while (clock_.NowMs() - start < length) {
     Pump(true);
     if (abort_.StopTransfer || lost_) return;
+    if (end_expected_ && CheckLineError()) return;  // the host has ended the call
     driver_.Idle(kPollMs);
   }
 }

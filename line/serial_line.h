@@ -64,6 +64,12 @@ class SerialLine final : public kermit::ByteLink {
   bool Lost() const override { return lost_; }
   // A hang-up talks to the modem again after a silence; an error stays.
   void ForgetLoss() { lost_ = false; }
+  // The far end closed the connection, or the device went away: nothing
+  // listens on the line any more, a modem least of all.
+  bool Closed() const { return closed_; }
+  // The far end is about to end the call (the host was told to log out):
+  // its close is no failure to report, and a pause ends with it.
+  void ExpectEnd() { end_expected_ = true; }
   int timeout_seconds_sum() const { return timeout_seconds_; }
 
  private:
@@ -91,7 +97,9 @@ class SerialLine final : public kermit::ByteLink {
   uint16_t read_index_ = 0;
   uint16_t fill_count_ = 0;
   bool line_error_latch_ = false;
-  bool lost_ = false;  // failed or silent too long: nothing more goes
+  bool lost_ = false;    // failed or silent too long: nothing more goes
+  bool closed_ = false;  // the far end closed, or the device went away
+  bool end_expected_ = false;
   int timeout_seconds_ = 0;
 };
 

@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 (cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" "$@")
 # The desktop and the programs once more as users get them: optimised, as
 # run.sh and the package build them.
-"$root/scripts/build.sh" optimized tozuk zukhost far_kermit tozukzip pkzip desktop_files desktop_tests
+"$root/scripts/build.sh" optimized tozuk zukhost far_kermit latency_relay tozukzip pkzip desktop_files \
+  desktop_tests
 cd "$root/build/optimized"
 ctest --output-on-failure --parallel "$(nproc)" -R '^(DesktopTest|OrderElsewhereTest|desktop_window|tozuk_|zukhost_)' "$@"

@@ -116,17 +116,21 @@ class SocketDriver final : public DescriptorDriver {
     int error = 0;
     socklen_t length = sizeof error;
     ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
-    ProbeHangUp(POLLRDHUP, EndOfConnection(error));
-    if (status != nullptr) {
-      CountQueues(*status);
-      // A connection's transmit queue is what it has not sent yet: bytes
-      // sent and waiting for the peer's acknowledgement (a delayed one
-      // takes 40 ms) are on their way.
-      int unsent = 0;
-      if (::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0)
-        status->out_queue = static_cast<uint32_t>(unsent);
-      if (tls_) status->in_queue += static_cast<uint32_t>(tls_->Pending());
-    }
+    CommStatus counted;
+    CountQueues(counted);
+    // A connection's transmit queue is what it has not sent yet: bytes
+    // sent and waiting for the peer's acknowledgement (a delayed one takes
+    // 40 ms) are on their way.
+    int unsent = 0;
+    if (::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0) counted.out_queue = static_cast<uint32_t>(unsent);
+    if (tls_) counted.in_queue += static_cast<uint32_t>(tls_->Pending());
+    // At the end of the connection poll says readable for ever: the end is
+    // the end once nothing is left unread.
+    pollfd probe{fd_, POLLRDHUP, 0};
+    if (counted.in_queue == 0 && ::poll(&probe, 1, 0) > 0 &&
+        (probe.revents & (POLLHUP | POLLERR | POLLRDHUP)))
+      NoteHangUp(EndOfConnection(error));
+    if (status != nullptr) *status = counted;
     return TakeError();
   }
 
@@ -168,8 +172,10 @@ class SocketDriver final : public DescriptorDriver {
       }
       return;
     }
-    while (::recv(fd_, discard, sizeof discard, MSG_DONTWAIT) > 0) {
+    ssize_t got;
+    while ((got = ::recv(fd_, discard, sizeof discard, MSG_DONTWAIT)) > 0) {
     }
+    if (got == 0) NoteHangUp(EndOfConnection(0));
   }
 
   void SetBreak(bool) override {}

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Modem orders as a customer makes them with tozuk send, against the bureau
 # simulator and the system's Kermit server behind it, one scenario a run:
-#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|tls|noisy|history|documents|farend [FAR_KERMIT]
-# (farend: the bureau's Kermit is FAR_KERMIT, a receiver of its own.)
+#   zukhost_orders.sh TOZUK ZUKHOST complete|cancel|cancelfile|killed|faults|cut|compressed|tcp|relayed|tls|noisy|history|documents|farend [FAR_KERMIT [RELAY]]
+# (farend: the bureau's Kermit is FAR_KERMIT, a receiver of its own;
+# relayed: the link is RELAY, a delay each way and a rate cap.)
 set -euo pipefail
-tozuk=$1 zukhost=$2 scenario=$3 far_kermit=${4:-}
+tozuk=$1 zukhost=$2 scenario=$3 far_kermit=${4:-} relay=${5:-}
 home=$(mktemp -d)
 bureau=
 stop_bureau() { [ -z "$bureau" ] || { kill "$bureau" 2>/dev/null && wait "$bureau" 2>/dev/null; } || true; }
@@ -470,6 +471,27 @@ CASES
     if [ "$sent" = 3 ]; then [ "$status" = 0 ] || fail "all sent, exit status $status"; fi
     if [ "$sent" != 3 ]; then [ "$status" = 1 ] || fail "$sent sent, exit status $status"; fi
     echo "$sent of 3 files arrived on the noisy line"
+    ;;
+  relayed)  # over a network link with a delay and a rate cap; the host closes after the logout
+    head -c 40000 /dev/urandom >"$home/slides/one.cps"
+    "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
+      >"$home/zukhost.out" 2>&1 &
+    bureau=$!
+    for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
+    port=$(head -n 1 "$home/zukhost.out")
+    "$relay" "${port##*:}" 50 1000000 >"$home/relay.out" 2>&1 &
+    for _ in $(seq 50); do grep -q '^tcp:' "$home/relay.out" && break; sleep 0.1; done
+    "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" \
+      "$(head -n 1 "$home/relay.out")" 19200 "$password" "$user"
+    # The processor time, not the wall time: the end of the connection must
+    # end every wait, never spin on it.
+    TIMEFORMAT=%U+%S
+    { time send_order 0 --no-compress "$home/slides/one.cps"; } 2>"$home/cpu.txt"
+    cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
+    contains "1 file(s) sent successfully as order number 12345"
+    ! grep -q "timed out" "$home/out.txt" || fail "the host's close after the logout told as a failure"
+    awk '{ split($0, t, "+"); exit !(t[1] + t[2] < 2) }' "$home/cpu.txt" ||
+      fail "the order took $(cat "$home/cpu.txt") s of processor time"
     ;;
   farend)  # over tcp to a receiver that is not the system's Kermit, which stops slide two
     postscript "$home/slides/one.cps" 3000

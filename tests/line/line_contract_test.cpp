@@ -48,6 +48,8 @@ class Device {
   // How much faster than real time the device's clock runs.
   virtual uint32_t ClockFactor() const { return 1; }
   virtual void PeerHangsUp() = 0;
+  // The far end has closed its side since PeerHangsUp.
+  virtual bool PeerGone() const { return true; }
   // Lets the device move on while a test waits for something to arrive.
   virtual void Settle() = 0;
 };
@@ -86,6 +88,7 @@ class StreamPeer : public Device {
   }
   void PeerStopsReading() override { reading_ = false; }
   void PeerHangsUp() override { hang_up_ = true; }
+  bool PeerGone() const override { return hang_up_ && fd_ < 0; }
   void Settle() override { ::usleep(1000); }
 
  protected:
@@ -352,6 +355,35 @@ TEST_P(LineContractTest, AHangUpIsReportedOnce) {
   }
   EXPECT_EQ(log_.summary(),
             "Modem timed out\r\n" + (why.empty() ? "" : "        (" + why + ")\r\n"));
+}
+
+// Whoever looks first (a write's wait for clear-to-send, a flush), the end
+// of the line is kept: a wait after it returns at once, without spinning on
+// a descriptor that is readable for ever at its end.
+TEST_P(LineContractTest, AHangUpEndsEveryWaitAfterItAtOnce) {
+  device_->PeerHangsUp();
+  ASSERT_TRUE(Await([&] {
+    line_->FlushInput();
+    return line_->WriteBytes("ATH0\r") < 0;
+  }));
+  EXPECT_TRUE(line_->Closed());
+  CountPumps();
+  uint32_t start = Now();
+  EXPECT_EQ(line_->ReadByte(5), -1);
+  EXPECT_LT(Now() - start, 1000u);
+  EXPECT_LE(pumps_, 10) << "the read spun at the end of the line";
+}
+
+// A read alone sees the end too, though the descriptor reads as readable.
+TEST_P(LineContractTest, AReadAfterTheEndReturnsAtOnce) {
+  device_->PeerHangsUp();
+  ASSERT_TRUE(Await([&] { return device_->PeerGone(); }));
+  CountPumps();
+  uint32_t start = Now();
+  EXPECT_EQ(line_->ReadByte(5), -1);
+  EXPECT_LT(Now() - start, 1000u);
+  EXPECT_LE(pumps_, 10) << "the read spun at the end of the line";
+  EXPECT_TRUE(line_->Closed());
 }
 
 TEST_P(LineContractTest, ASecondOpenOfThePortIsRefused) {

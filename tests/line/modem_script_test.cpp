@@ -199,5 +199,32 @@ TEST_F(ModemScriptTest, AHangUpAfterASilenceStillReachesTheModem) {
   EXPECT_EQ(driver_.written, "+++\rATH0\r");
 }
 
+// After the logout the host's close ends the call: the logout's pauses end
+// with it, the summary tells no failure, and the hang-up sends nothing.
+TEST_F(ModemScriptTest, TheHostsCloseAfterTheLogoutEndsTheCall) {
+  AnswerLines([this](const std::string& command) {
+    if (command == "LOGOUT") driver_.HangUp();
+    return std::string();
+  });
+  double seconds = Timed([&] { modem_.LogOut(); });
+  EXPECT_LT(seconds, 1.5);  // not the 3 s of its pauses
+  EXPECT_TRUE(line_.Closed());
+  EXPECT_EQ(log_.summary(), "");
+  driver_.written.clear();
+  modem_.HangUp(comm_);
+  EXPECT_EQ(driver_.written, "");
+}
+
+// A host that has closed the connection gets no modem commands and no
+// pauses: nothing listens there.
+TEST_F(ModemScriptTest, AHangUpOnALineThatClosedSendsNothing) {
+  driver_.HangUp();
+  EXPECT_TRUE(line_.CheckLineError());
+  driver_.written.clear();
+  double seconds = Timed([&] { modem_.HangUp(comm_, true); });
+  EXPECT_EQ(driver_.written, "");
+  EXPECT_LT(seconds, 0.1);
+}
+
 }  // namespace
 }  // namespace line
