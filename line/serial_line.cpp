@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/port_names.h"
 #include "resources/string_table.h"
 
 namespace line {
@@ -19,6 +20,7 @@ bool SerialLine::OpenPort(const LineSettings& comm) {
   driver_.SetCaFile(comm.TlsCaFile);
   port_handle_ = driver_.Open(comm.PortName);
   line_speed_ = comm.LineSpeed != 0 ? comm.LineSpeed : 1200;
+  network_ = platform::PortNetworkAddress(comm.PortName).has_value();
   // The caller tells the summary, with the driver's reason.
   if (port_handle_ < 0) return false;
   if (!driver_.Configure(platform::CommConfig{comm.LineSpeed, comm.HardwareHandshake})) {
@@ -164,6 +166,7 @@ bool SerialLine::WaitWhileCtsHeld() {
 int SerialLine::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return 0;
   if (abort_.WriteAbort || lost_) return -1;
+  if (network_) return WriteToConnection(bytes);
   // Each piece goes into an empty queue. A device that takes fewer bytes
   // than offered is waited on, and given 30 seconds to take some.
   size_t total = 0;
@@ -184,6 +187,28 @@ int SerialLine::WriteBytes(std::string_view bytes) {
     Pump(true);
     if (abort_.WriteAbort || lost_) return -1;
     driver_.WaitWritable(kPollMs);
+  }
+  return static_cast<int>(total);
+}
+
+int SerialLine::WriteToConnection(std::string_view bytes) {
+  // A connection takes what its socket has room for: the rest waits for
+  // room, never for the line to drain.
+  size_t total = 0;
+  uint32_t progress_at = clock_.NowMs();
+  while (total < bytes.size()) {
+    std::string_view rest = bytes.substr(total);
+    int written = driver_.Write(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+    if (CheckLineError() || written < 0) return -1;
+    if (written > 0) {
+      total += static_cast<size_t>(written);
+      progress_at = clock_.NowMs();
+      continue;
+    }
+    if (clock_.NowMs() - progress_at > kStuckMs) return -1;
+    Pump(true);
+    if (abort_.WriteAbort || lost_) return -1;
+    driver_.WaitWritable(static_cast<int>(kLongestSleepMs));
   }
   return static_cast<int>(total);
 }

@@ -78,6 +78,8 @@ class SerialLine final : public kermit::ByteLink {
   }
   // The line failed: its reads and writes fail from now on.
   void Lose() { lost_ = true; }
+  // WriteBytes on a connection.
+  int WriteToConnection(std::string_view bytes);
   int WaitForByte(uint32_t limit_ms, bool silence_counts);
   // How long the bytes queued for the line take to go, bounded to what a
   // wait between two services of the user interface may take.
@@ -97,8 +99,9 @@ class SerialLine final : public kermit::ByteLink {
   uint16_t read_index_ = 0;
   uint16_t fill_count_ = 0;
   bool line_error_latch_ = false;
-  bool lost_ = false;    // failed or silent too long: nothing more goes
-  bool closed_ = false;  // the far end closed, or the device went away
+  bool lost_ = false;     // failed or silent too long: nothing more goes
+  bool closed_ = false;   // the far end closed, or the device went away
+  bool network_ = false;  // a connection, not a device with a transmit queue
   bool end_expected_ = false;
   int timeout_seconds_ = 0;
 };

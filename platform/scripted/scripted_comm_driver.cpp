@@ -57,6 +57,7 @@ int ScriptedCommDriver::Read(uint8_t* buffer, size_t max) {
 
 int ScriptedCommDriver::Write(const uint8_t* data, size_t count) {
   if (hung_up_) return -1;
+  offered.push_back(count);
   size_t room = out_queue < transmit_capacity ? transmit_capacity - out_queue : 0;
   size_t taken = std::min({count, write_limit, room});
   written.append(reinterpret_cast<const char*>(data), taken);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/comm_driver.h"
@@ -52,6 +53,7 @@ class ScriptedCommDriver final : public CommDriver {
   int idle_calls = 0;  // waits that slept
 
   std::string written;
+  std::vector<size_t> offered;  // the count each Write call was offered
   std::string received_so_far;  // what the program has read
   uint32_t out_queue = 0;
   bool is_open = false;

@@ -132,6 +132,32 @@ TEST_F(SerialLineTest, ADriverErrorIsLatchedUntilThePortIsOpenedAgain) {
   EXPECT_EQ(line_.WriteBytes("ATH0\r"), 5);
 }
 
+// A device takes a packet into an empty transmit queue a piece at a time;
+// a connection takes it whole, and a full socket is waited on for room,
+// not for the line to drain at the profile's speed.
+TEST_F(SerialLineTest, AConnectionTakesAPacketWholeAndWaitsForRoom) {
+  const std::string packet(2052, 'p');
+  ASSERT_EQ(line_.WriteBytes(packet), 2052);
+  EXPECT_EQ(driver_.offered, (std::vector<size_t>{2048, 4}));
+
+  platform::ScriptedCommDriver socket(clock_);
+  SerialLine connection(socket, clock_, abort_, log_, nullptr);
+  LineSettings network = comm_;
+  network.PortName = "tcp:127.0.0.1:9";
+  ASSERT_TRUE(connection.OpenPort(network));
+  ASSERT_EQ(connection.WriteBytes(packet), 2052);
+  EXPECT_EQ(socket.offered, std::vector<size_t>{2052});
+  EXPECT_EQ(socket.idle_calls, 0);
+  socket.transmit_capacity = 1500;  // full after one piece, until the far end reads
+  socket.drain_per_ms = 10;
+  socket.offered.clear();
+  uint32_t start = clock_.NowMs();
+  ASSERT_EQ(connection.WriteBytes(packet), 2052);
+  EXPECT_EQ(socket.written.size(), 2 * 2052u);
+  EXPECT_EQ(socket.offered.front(), 2052u);
+  EXPECT_LT(clock_.NowMs() - start, 1000u);
+}
+
 TEST_F(SerialLineTest, CarrierLossAbortsAndOpenFailuresAreReported) {
   driver_.status.rlsd_hold = true;
   EXPECT_TRUE(line_.CheckLineError());

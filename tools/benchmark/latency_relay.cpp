@@ -9,8 +9,20 @@
 
 namespace benchmark {
 
-int ConnectToLoopback(int port) {
+namespace {
+
+// What a router queues beside the bytes on the wire.
+constexpr size_t kRouterQueue = 16384;
+
+void SetReceiveBuffer(int fd, int bytes) {
+  if (fd >= 0 && bytes > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+}  // namespace
+
+int ConnectToLoopback(int port, int receive_buffer) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  SetReceiveBuffer(fd, receive_buffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -48,7 +60,14 @@ void NoDelay(int fd) {
 
 LatencyRelay::LatencyRelay(int target_port, std::chrono::milliseconds delay,
                            uint64_t bytes_per_second)
-    : target_port_(target_port), delay_(delay), bytes_per_second_(bytes_per_second) {}
+    : target_port_(target_port),
+      delay_(delay),
+      bytes_per_second_(bytes_per_second),
+      most_held_(bytes_per_second == 0
+                     ? SIZE_MAX
+                     : static_cast<size_t>(bytes_per_second * static_cast<uint64_t>(delay.count()) /
+                                           1000) +
+                           kRouterQueue) {}
 
 void LatencyRelay::Wait() {
   if (serving_.joinable()) serving_.join();
@@ -65,6 +84,7 @@ LatencyRelay::~LatencyRelay() {
     std::lock_guard lock(direction->mutex);
     direction->ended = true;
     direction->ready.notify_all();
+    direction->room.notify_all();
   }
   for (std::thread& pump : pumps_)
     if (pump.joinable()) pump.join();
@@ -75,6 +95,8 @@ LatencyRelay::~LatencyRelay() {
 bool LatencyRelay::Start() {
   listener_ = ListenOnLoopback(port_);
   if (listener_ < 0) return false;
+  // The kernel's own queues would hold megabytes the link never could.
+  if (bytes_per_second_ > 0) SetReceiveBuffer(listener_, static_cast<int>(kRouterQueue));
   serving_ = std::thread([this] { Serve(); });
   return true;
 }
@@ -82,7 +104,8 @@ bool LatencyRelay::Start() {
 void LatencyRelay::Serve() {
   client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (client_ < 0) return;
-  server_ = ConnectToLoopback(target_port_);
+  server_ =
+      ConnectToLoopback(target_port_, bytes_per_second_ > 0 ? static_cast<int>(kRouterQueue) : 0);
   if (server_ < 0) return;
   NoDelay(client_);
   NoDelay(server_);
@@ -97,6 +120,12 @@ void LatencyRelay::Serve() {
 void LatencyRelay::Read(Direction& direction) {
   char buffer[16384];
   for (;;) {
+    {
+      // A full link reads nothing more: the sender's socket fills instead.
+      std::unique_lock lock(direction.mutex);
+      direction.room.wait(lock, [&] { return direction.queued < most_held_ || direction.ended; });
+      if (direction.ended) return;
+    }
     ssize_t got = ::read(direction.from, buffer, sizeof buffer);
     std::lock_guard lock(direction.mutex);
     if (got <= 0) {
@@ -104,6 +133,7 @@ void LatencyRelay::Read(Direction& direction) {
       direction.ready.notify_all();
       return;
     }
+    direction.queued += static_cast<size_t>(got);
     direction.queue.push_back(
         {std::chrono::steady_clock::now() + delay_, std::string(buffer, static_cast<size_t>(got))});
     direction.ready.notify_all();
@@ -132,6 +162,9 @@ void LatencyRelay::Write(Direction& direction) {
       if (put <= 0) return;
       sent += static_cast<size_t>(put);
     }
+    std::lock_guard lock(direction.mutex);
+    direction.queued -= chunk.bytes.size();
+    direction.room.notify_all();
   }
   ::shutdown(direction.to, SHUT_WR);
 }

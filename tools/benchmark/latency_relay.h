@@ -1,6 +1,9 @@
 // A link with latency on loopback: a TCP relay that holds every byte for a
 // fixed time in each direction and caps the rate, as a connection over the
-// internet does, between one client and a server's port.
+// internet does, between one client and a server's port. With a cap it holds
+// no more than the link does (the bytes the rate carries in one delay, and a
+// router's small queue): a sender that writes faster backs up in its own
+// socket, as it would on the real link.
 #pragma once
 
 #include <chrono>
@@ -15,7 +18,8 @@
 namespace benchmark {
 
 // A connection to the port on loopback; -1 when none.
-int ConnectToLoopback(int port);
+// receive_buffer: the socket's own queue (0: the system's).
+int ConnectToLoopback(int port, int receive_buffer = 0);
 // A socket listening on loopback on a port of its own (into port); -1 when
 // none.
 int ListenOnLoopback(int& port);
@@ -45,7 +49,9 @@ class LatencyRelay {
     int to = -1;
     std::mutex mutex;
     std::condition_variable ready;
+    std::condition_variable room;
     std::deque<Chunk> queue;
+    size_t queued = 0;  // bytes read and not yet written on
     bool ended = false;
   };
   void Serve();
@@ -55,6 +61,7 @@ class LatencyRelay {
   int target_port_;
   std::chrono::milliseconds delay_;
   uint64_t bytes_per_second_;
+  size_t most_held_;  // bytes in the link at once
   int listener_ = -1;
   int port_ = 0;
   int client_ = -1;
