@@ -238,6 +238,10 @@ void SerialLine::SendBreak() {
 }
 
 void SerialLine::PauseSeconds(int seconds) {
+  // The pauses are a modem's and a host port's, which need time to take a
+  // command or turn the line around; on a connection no modem listens, and
+  // every step waits for what the host says instead.
+  if (network_) return;
   uint32_t start = clock_.NowMs();
   const uint32_t length = static_cast<uint32_t>(seconds < 0 ? 0 : seconds) * 1000;
   while (clock_.NowMs() - start < length) {

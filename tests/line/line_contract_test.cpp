@@ -327,6 +327,7 @@ TEST_P(LineContractTest, CancelEndsAStalledWriteAtOnce) {
   EXPECT_LT(Now() - *pressed, 1000u);
 }
 
+// A modem line's pause sleeps; a connection's is none.
 TEST_P(LineContractTest, APauseSleepsWhileInputWaits) {
   device_->PeerSends("OK\r\n\r\nOK\r\n");
   ASSERT_TRUE(Await([&] {
@@ -338,8 +339,12 @@ TEST_P(LineContractTest, APauseSleepsWhileInputWaits) {
   uint32_t start = Now();
   line_->PauseSeconds(3);
   uint32_t waited = Now() - start;
-  EXPECT_GE(waited, 3000u);
-  EXPECT_LE(pumps_, static_cast<long>(waited)) << "the pause spun instead of sleeping";
+  if (std::string(GetParam().name) == "Tcp") {
+    EXPECT_LT(waited, 1000u);  // no modem listens on a connection: nothing to wait for
+  } else {
+    EXPECT_GE(waited, 3000u);
+    EXPECT_LE(pumps_, static_cast<long>(waited)) << "the pause spun instead of sleeping";
+  }
   EXPECT_EQ(line_->ReadByte(1), 'O');  // the answer is still there
 }
 
