@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/field_list.h"
+#include "base/text_helpers.h"
 #include "platform/ini_document.h"
 #include "resources/control_ids.h"
 #include "resources/string_table.h"
-#include "base/field_list.h"
-#include "base/text_helpers.h"
 
 namespace comms {
 namespace {
@@ -176,7 +176,8 @@ bool PrefixesEveryControl(CommsContext& context, const CommDialogState& state, b
   working.standard_text = state.standard_text;
   working.special_text = state.special_text;
   if (by_default) working.prefixing.clear();
-  return !ApplyCommSettings(working, context.messenger.strings()).MinimalPrefixing;
+  return ApplyCommSettings(working, context.messenger.strings()).Prefixing ==
+         kermit::Prefixing::kEvery;
 }
 
 // Until the user clicks it, the box follows the texts' handshake.

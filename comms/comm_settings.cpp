@@ -1,8 +1,8 @@
 #include "comms/comm_settings.h"
 
+#include "base/field_list.h"
 #include "platform/ini_document.h"
 #include "resources/string_table.h"
-#include "base/field_list.h"
 
 namespace comms {
 namespace {
@@ -65,8 +65,13 @@ CommSettings ApplyCommSettings(const shell::Settings& settings,
   comm.HardwareHandshake = fields.Next(kFieldSize) == "1";
   comm.BatchOnNetwork = settings.kermit_batch != "off";
   comm.BatchOnModem = settings.kermit_batch == "on";
-  comm.MinimalPrefixing =
-      settings.prefixing == "minimal" || (settings.prefixing != "safe" && comm.HardwareHandshake);
+  // By default a line with hardware flow control passes every byte but the
+  // framing's, and one without can lose or act on only a few; "safe"
+  // prefixes every control character, "minimal" the framing's alone.
+  comm.Prefixing = settings.prefixing == "safe" ? kermit::Prefixing::kEvery
+                   : settings.prefixing == "minimal" || comm.HardwareHandshake
+                       ? kermit::Prefixing::kFraming
+                       : kermit::Prefixing::kCautious;
   return comm;
 }
 

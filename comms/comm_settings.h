@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/settings.h"
 #include "line/line_settings.h"
 #include "orderdata/order_values.h"
 #include "platform/string_table.h"
-#include "base/settings.h"
 
 namespace comms {
 
@@ -24,10 +24,6 @@ struct CommSettings : line::LineSettings {
   uint16_t BaseDelay = 0;    // seconds
   uint16_t OffsetDelay = 0;  // seconds
   bool Special = false;      // the special parameter set is in force
-  // Only the framing's control characters are prefixed (the mark, the end
-  // of line, NUL): on a line that passes 8 bits with hardware flow control,
-  // or where Prefixing says minimal.
-  bool MinimalPrefixing = false;
   // The files of an order go in one Kermit transaction: on network links
   // unless KermitBatch says off, on modem lines only where it says on.
   bool BatchOnNetwork = true;

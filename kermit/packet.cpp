@@ -6,6 +6,7 @@ namespace kermit {
 namespace {
 
 constexpr char kMark = 0x01;
+constexpr int kXon = 0x11, kXoff = 0x13;  // a line's flow control may take them
 constexpr size_t kParameterCount = 17;
 
 // What this side announces, and uses in its own packets.
@@ -288,14 +289,26 @@ void PacketLayer::NoteFailedDataField(size_t length) {
   if (half < length && (data_cap_ == 0 || half < data_cap_)) data_cap_ = half;
 }
 
+bool PacketLayer::PrefixesControl(int low) const {
+  const bool framing = low == 0 || low == kMark || low == link_.send_eol;
+  switch (link_.prefixing) {
+    case Prefixing::kEvery:
+      return true;
+    case Prefixing::kCautious:
+      return framing || low == '\r' || low == kXon || low == kXoff;
+    case Prefixing::kFraming:
+      break;
+  }
+  return framing;
+}
+
 void PacketLayer::EncodePlain(int a, std::string& out) const {
   if (link_.eighth_bit && (a & 0x80)) {
     out += link_.eighth_bit_prefix;
     a &= 0x7f;
   }
   int low = a & 0x7f;
-  bool framing = low == 0 || low == kMark || low == link_.send_eol;
-  if ((low < 32 || low == 127) && (framing || !link_.framing_prefix_only)) {
+  if ((low < 32 || low == 127) && PrefixesControl(low)) {
     out += link_.outbound_prefix;
     a ^= 0x40;
   } else if (low == link_.outbound_prefix || (link_.repeat && low == link_.repeat_prefix) ||

@@ -11,6 +11,7 @@
 
 #include "kermit/byte_link.h"
 #include "kermit/file_access.h"
+#include "kermit/prefixing.h"
 #include "kermit/transfer_state.h"
 
 namespace kermit {
@@ -61,11 +62,9 @@ struct LinkParameters {
   bool repeat = false;
   char repeat_prefix = '~';
   bool long_packets = false;
-  // A transparent link (a network connection): of the control characters
-  // only those the framing needs are prefixed (NUL, the mark, the end of
-  // line, and the same with the 8th bit), the rest go as they are; every
-  // Kermit decodes an unprefixed byte as itself.
-  bool framing_prefix_only = false;
+  // Which control characters of the data are prefixed: the link's and
+  // the line's choice.
+  Prefixing prefixing = Prefixing::kEvery;
   // A network connection, which loses and reorders nothing: windows and
   // streaming are offered.
   bool network = false;
@@ -182,6 +181,8 @@ class PacketLayer {
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
+  // Whether the control character (its low 7 bits) goes prefixed.
+  bool PrefixesControl(int low) const;
   // After a failed try of a data packet the fields to come are halved (not
   // below kShortDataField).
   void NoteFailedTry();

@@ -90,7 +90,7 @@ bool ModemChannel::Connect(const std::string& header_path, uint64_t header_size,
   // as little where its handshake or its setting says so.
   kermit::LinkParameters& link = engine_.packets().link();
   link.network = platform::PortNetworkAddress(context_.comm.PortName).has_value();
-  link.framing_prefix_only = link.network || context_.comm.MinimalPrefixing;
+  link.prefixing = link.network ? kermit::Prefixing::kFraming : context_.comm.Prefixing;
   batch_ = link.network ? context_.comm.BatchOnNetwork : context_.comm.BatchOnModem;
   status_.Field(CallField::kFilesSent, resources::kTextFilesSentCount, "", 0);
   status_.Field(CallField::kFilesLeft, resources::kTextFilesLeft, "", totals_.FileCount);

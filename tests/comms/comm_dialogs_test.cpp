@@ -290,12 +290,15 @@ TEST_F(SpecialSettingsTest, ADevicePathIsKeptAndWrittenOnOk) {
   EXPECT_EQ(app_->comm.PortName, "/dev/ttyUSB0");
 }
 
-// The prefixing box shows what the line's handshake makes safe and follows
-// it until clicked; a click stores a choice, a click back the default.
+// The prefixing box says whether every control character is prefixed: by
+// default never (a line without hardware flow control prefixes the few it
+// can lose, one with it the framing's); a click stores a choice, a click
+// back the default.
 TEST_F(SpecialSettingsTest, ThePrefixingBoxFollowsTheHandshakeUntilClicked) {
   Start();
+  EXPECT_EQ(app_->comm.Prefixing, kermit::Prefixing::kCautious);
   Comm([this](HeadlessWindow& comm) {
-    EXPECT_TRUE(comm.IsChecked(kPrefixEveryControl));  // no hardware flow control
+    EXPECT_FALSE(comm.IsChecked(kPrefixEveryControl));  // no hardware flow control
     comm.Press(kSpecialSet);
     ui_.OnDialog("DLG_SETSPECIAL", [](HeadlessWindow& special) {
       special.Press(kSpecialFlowControl);
@@ -306,14 +309,14 @@ TEST_F(SpecialSettingsTest, ThePrefixingBoxFollowsTheHandshakeUntilClicked) {
     comm.Press(platform::kIdOk);
   });
   EXPECT_EQ(Key("Prefixing"), "<none>");
-  EXPECT_TRUE(app_->comm.MinimalPrefixing);
+  EXPECT_EQ(app_->comm.Prefixing, kermit::Prefixing::kFraming);
   for (const char* stored : {"safe", ""}) {
     Comm([](HeadlessWindow& comm) {
       comm.Press(kPrefixEveryControl);
       comm.Press(platform::kIdOk);
     });
     EXPECT_EQ(app_->settings.prefixing, stored);
-    EXPECT_EQ(app_->comm.MinimalPrefixing, *stored == '\0');
+    EXPECT_EQ(app_->comm.Prefixing == kermit::Prefixing::kFraming, *stored == '\0');
   }
   EXPECT_EQ(Key("Prefixing"), "");
 }

@@ -66,23 +66,28 @@ TEST(ApplyCommSettingsTest, StandardAndSpecialSettings) {
   }
 }
 
-// Only the framing's control characters are prefixed where the line's
-// hardware flow control makes it safe, unless Prefixing says otherwise.
+// By default only the framing's control characters are prefixed where the
+// line's hardware flow control makes it safe, and the few a line without it
+// can lose or act on otherwise, unless Prefixing says otherwise.
 TEST(ApplyCommSettingsTest, PrefixingFollowsTheHandshakeOrTheSetting) {
   platform::StringTable strings(resources::StringTableEntries());
+  using kermit::Prefixing;
   struct Case {
     const char* prefixing;
     bool handshake;
-    bool minimal;
+    Prefixing expected;
   };
-  for (const Case& c : {Case{"", false, false}, Case{"", true, true}, Case{"safe", true, false},
-                        Case{"minimal", false, true}, Case{"auto", true, true}}) {
+  for (const Case& c :
+       {Case{"", false, Prefixing::kCautious}, Case{"", true, Prefixing::kFraming},
+        Case{"safe", true, Prefixing::kEvery}, Case{"safe", false, Prefixing::kEvery},
+        Case{"minimal", false, Prefixing::kFraming}, Case{"auto", true, Prefixing::kFraming},
+        Case{"auto", false, Prefixing::kCautious}}) {
     shell::Settings settings;
     settings.standard_text = "1200/T/COM1:/SPECIAL";
-    settings.special_text = std::string("USA/1/10/19200/COM1:/ATZ^M/ATDT/ATH0^M/") +
-                            (c.handshake ? "1" : "0");
+    settings.special_text =
+        std::string("USA/1/10/19200/COM1:/ATZ^M/ATDT/ATH0^M/") + (c.handshake ? "1" : "0");
     settings.prefixing = c.prefixing;
-    EXPECT_EQ(ApplyCommSettings(settings, strings).MinimalPrefixing, c.minimal)
+    EXPECT_EQ(ApplyCommSettings(settings, strings).Prefixing, c.expected)
         << c.prefixing << c.handshake;
   }
 }

@@ -154,7 +154,8 @@ TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
   for (const Case& c : {Case{"", false, false}, Case{"set window-size 1", true, false},
                         Case{"set reliable on, set streaming on", true, true}}) {
     StartLine({}, c.settings);
-    engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+    engine_.packets().link().prefixing = kermit::Prefixing::kFraming;
+    engine_.packets().link().network = true;
     std::string content = RandomBytes(400000, 3);
     dir_.Write("f", content);
     EXPECT_EQ(Send(dir_.File("f"), "W.SLI"), kermit::FileOutcome::kArrived) << c.settings;
@@ -201,7 +202,8 @@ TEST_F(KermitServerTest, ASerialLineWithADelayGetsAWindowAfterItsFirstTransactio
 // arrives byte for byte under its own name.
 TEST_F(KermitServerTest, ABatchOfFilesArrivesEachUnderItsName) {
   StartLine();
-  engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+  engine_.packets().link().prefixing = kermit::Prefixing::kFraming;
+  engine_.packets().link().network = true;
   std::vector<std::string> contents;
   for (int k = 0; k < 3; ++k) {
     contents.push_back(RandomBytes(50000 + 1000 * k, static_cast<uint32_t>(40 + k)));
@@ -226,7 +228,8 @@ TEST_F(KermitServerTest, AFileRefusedInTheMiddleOfABatchIsReportedAndTheRestArri
   for (const char* link : {"", "set reliable on, set streaming on, "}) {
     SCOPED_TRACE(link);
     StartLine({}, std::string(link) + "set file collision discard");
-    engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+    engine_.packets().link().prefixing = kermit::Prefixing::kFraming;
+    engine_.packets().link().network = true;
     dir_.Write("host/B.SLI", "kept");
     std::vector<kermit::FileOutcome> outcomes;
     for (const char* name : {"A.SLI", "B.SLI", "C.SLI"}) {
@@ -319,7 +322,8 @@ TEST_F(KermitServerTest, RefusalsThatCrossTheirPacketsNeverDuplicateBytes) {
 // arrives whole or is discarded, never wrong.
 TEST_F(KermitServerTest, DamagedPacketsOfAWindowGoAgain) {
   StartLine({0, 1.0 / 20000, 0, 5});
-  engine_.packets().link().framing_prefix_only = engine_.packets().link().network = true;
+  engine_.packets().link().prefixing = kermit::Prefixing::kFraming;
+  engine_.packets().link().network = true;
   for (int round = 0; round < 2; ++round) {
     std::string content = RandomBytes(300000, static_cast<uint32_t>(round + 20));
     dir_.Write("f", content);
@@ -344,7 +348,8 @@ TEST_F(KermitServerTest, ACancelInTheMiddleOfAFileLeavesNoPartialFile) {
   for (bool network : {false, true}) {
     SCOPED_TRACE(network ? "a window" : "one packet at a time");
     StartLine({19200});
-    engine_.packets().link().framing_prefix_only = engine_.packets().link().network = network;
+    engine_.packets().link().network = network;
+    if (network) engine_.packets().link().prefixing = kermit::Prefixing::kFraming;
     dir_.Write("big", RandomBytes(network ? 1500000 : 200000, 5));
     // Cancel as the status window presses it, after the tenth data packet.
     struct CancelAtTenth final : kermit::TransferObserver {

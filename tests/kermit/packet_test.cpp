@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/kermit/peer_line.h"
 #include "tests/support/temp_directory.h"
 
@@ -88,20 +90,37 @@ TEST_F(PacketTest, AllByteValuesRoundTripInFields) {
   }
 }
 
-// On a transparent link only NUL, the mark, the end of line and their
-// 8-bit twins are prefixed (with the prefix itself); everything decodes back.
-TEST_F(PacketTest, ATransparentLinkPrefixesOnlyWhatTheFramingNeeds) {
-  packets_.link().framing_prefix_only = true;
+// What each prefixing prefixes, by the control characters' low 7 bits (the
+// prefix itself always goes prefixed); everything decodes back.
+TEST_F(PacketTest, EachPrefixingPrefixesItsControlCharacters) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  std::string encoded = Encode(all);
-  std::string prefixed;
-  for (size_t i = 0; i < encoded.size(); ++i)
-    if (encoded[i] == '#') prefixed += encoded[++i];
-  EXPECT_EQ(prefixed, std::string("@A", 2) + "M#" + "\xc0\xc1\xcd\xa3");
-  EXPECT_EQ(Decode(encoded), all);
-  packets_.link().framing_prefix_only = false;
-  EXPECT_EQ(Encode(all).size(), encoded.size() + 60);  // the other 60 controls prefixed
+  std::vector<int> every;
+  for (int low = 0; low < 32; ++low) every.push_back(low);
+  every.push_back(127);
+  struct Case {
+    kermit::Prefixing prefixing;
+    std::vector<int> lows;  // NUL, the mark, CR; XON and XOFF; all
+  };
+  for (const Case& c : {Case{kermit::Prefixing::kFraming, {0, 1, 13}},
+                        Case{kermit::Prefixing::kCautious, {0, 1, 13, 17, 19}},
+                        Case{kermit::Prefixing::kEvery, every}}) {
+    std::string expected;  // what follows each prefix, in the bytes' order
+    for (int byte = 0; byte < 256; ++byte) {
+      int low = byte & 0x7f;
+      if (std::find(c.lows.begin(), c.lows.end(), low) != c.lows.end())
+        expected += static_cast<char>(byte ^ 0x40);
+      else if (low == '#')
+        expected += static_cast<char>(byte);
+    }
+    packets_.link().prefixing = c.prefixing;
+    std::string encoded = Encode(all);
+    std::string prefixed;
+    for (size_t i = 0; i < encoded.size(); ++i)
+      if (encoded[i] == '#') prefixed += encoded[++i];
+    EXPECT_EQ(prefixed, expected) << static_cast<int>(c.prefixing);
+    EXPECT_EQ(Decode(encoded), all);
+  }
 }
 
 TEST_F(PacketTest, SendInitBothWays) {

@@ -111,7 +111,8 @@ struct OurSender {
     comm.PortName = port;
     comm.LineSpeed = static_cast<uint16_t>(std::min<uint32_t>(speed, 65535));
     engine.packets().link().network = network;
-    engine.packets().link().framing_prefix_only = network || minimal_prefixing;
+    engine.packets().link().prefixing =
+        network || minimal_prefixing ? kermit::Prefixing::kFraming : kermit::Prefixing::kCautious;
   }
   bool Open() { return line.OpenPort(comm); }
 
