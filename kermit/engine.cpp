@@ -12,7 +12,7 @@ Engine::Engine(ByteLink& line, AbortState& abort, ProgressState& progress,
     : line_(line),
       abort_(abort),
       progress_(progress),
-      files_([&progress] { ++progress.CurrentFileBytes; }, std::move(opener)),
+      files_(&progress.CurrentFileBytes, std::move(opener)),
       packets_(line, files_, abort, progress) {
   for (auto& row : table_) row.fill(kUnexpected);
   for (auto& row : table_) {

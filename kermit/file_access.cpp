@@ -19,7 +19,7 @@ bool FileAccess::OpenForRead(int channel, const std::string& path) {
   return true;
 }
 
-bool FileAccess::ReadFileByte(uint8_t& byte) {
+bool FileAccess::ReadSlowly(uint8_t& byte) {
   if (text_active_) {
     if (text_position_ >= text_.size()) return false;
     byte = static_cast<uint8_t>(text_[text_position_++]);
@@ -35,7 +35,7 @@ bool FileAccess::ReadFileByte(uint8_t& byte) {
     }
     byte = channel->buffer[channel->position++];
   }
-  if (count_byte_) count_byte_();
+  if (delivered_ != nullptr) ++*delivered_;
   return true;
 }
 

@@ -19,15 +19,23 @@ class FileAccess {
  public:
   using Opener = std::function<std::unique_ptr<platform::InputFile>(const std::string&)>;
 
-  // count_byte is called for every byte delivered (the progress counter).
-  explicit FileAccess(std::function<void()> count_byte, Opener opener = platform::OpenInputFile)
-      : count_byte_(std::move(count_byte)), open_(std::move(opener)) {}
+  // delivered counts every byte delivered (the progress counter); none: not counted.
+  explicit FileAccess(uint32_t* delivered, Opener opener = platform::OpenInputFile)
+      : delivered_(delivered), open_(std::move(opener)) {}
 
   // Channel 2 holds the file; also true while a text source is active.
   bool OpenInput(const std::string& path);
   bool OpenForRead(int channel, const std::string& path);
-  // False at the end of the file or the text, and after a read error.
-  bool ReadFileByte(uint8_t& byte);
+  // False at the end of the file or the text, and after a read error. The
+  // file is read a block at a time; a byte costs no call.
+  bool ReadFileByte(uint8_t& byte) {
+    Channel* channel = channels_[kSendChannel].get();
+    if (text_active_ || channel == nullptr || channel->position == channel->filled)
+      return ReadSlowly(byte);
+    byte = channel->buffer[channel->position++];
+    if (delivered_ != nullptr) ++*delivered_;
+    return true;
+  }
   bool CloseChannel(int channel);
   // The size (0 or more), -1 not found, -2 not a regular file, -3 not readable.
   static long long FileInfo(const std::string& path);
@@ -44,12 +52,14 @@ class FileAccess {
  private:
   struct Channel {
     std::unique_ptr<platform::InputFile> file;
-    uint8_t buffer[4096];
+    uint8_t buffer[65536];
     size_t position = 0;
     size_t filled = 0;
   };
+  // The text source's byte, or the next block of the file first.
+  bool ReadSlowly(uint8_t& byte);
 
-  std::function<void()> count_byte_;
+  uint32_t* delivered_;
   Opener open_;
   std::array<std::unique_ptr<Channel>, 9> channels_;
   bool text_active_ = false;

@@ -1,6 +1,7 @@
 #include "kermit/packet.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kermit {
 namespace {
@@ -20,29 +21,40 @@ bool IsPrefixCharacter(char c) {
 
 }  // namespace
 
-uint16_t KermitCrc(std::string_view bytes) {
-  uint16_t crc = 0;
-  for (char byte : bytes) {
-    unsigned c = static_cast<unsigned char>(byte);
+// The CRC of each byte alone, worked out a nibble at a time as the CRC is
+// defined: a packet's CRC then costs one look-up a byte.
+constexpr std::array<uint16_t, 256> kCrcOfByte = [] {
+  std::array<uint16_t, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    uint16_t crc = 0;
     unsigned q = (crc ^ c) & 0x0f;
     crc = static_cast<uint16_t>((crc >> 4) ^ (q * 0x1081));
     q = (crc ^ (c >> 4)) & 0x0f;
     crc = static_cast<uint16_t>((crc >> 4) ^ (q * 0x1081));
+    table[c] = crc;
   }
+  return table;
+}();
+
+uint16_t KermitCrc(std::string_view bytes) {
+  uint16_t crc = 0;
+  for (char byte : bytes)
+    crc = static_cast<uint16_t>((crc >> 8) ^
+                                kCrcOfByte[(crc ^ static_cast<unsigned char>(byte)) & 0xff]);
   return crc;
 }
 
 std::string BlockCheck(int type, std::string_view bytes) {
+  if (type == 3) {
+    uint16_t crc = KermitCrc(bytes);
+    return {tochar((crc >> 12) & 0x0f), tochar((crc >> 6) & 0x3f), tochar(crc & 0x3f)};
+  }
   unsigned sum = 0;
   for (char byte : bytes) sum += static_cast<unsigned char>(byte);
   switch (type) {
     case 2:
       sum &= 0xfff;
       return {tochar(static_cast<int>((sum >> 6) & 0x3f)), tochar(static_cast<int>(sum & 0x3f))};
-    case 3: {
-      uint16_t crc = KermitCrc(bytes);
-      return {tochar((crc >> 12) & 0x0f), tochar((crc >> 6) & 0x3f), tochar(crc & 0x3f)};
-    }
     default:
       return {tochar(static_cast<int>((sum + ((sum & 0xc0) >> 6)) & 0x3f))};
   }
@@ -272,7 +284,7 @@ void PacketLayer::AcceptPeerParameters(std::string_view data) {
   position += 2;  // past the last capability byte and the window size
   if (link_.long_packets && has(position + 1)) {
     int length = 95 * value(position) + value(position + 1);
-    length = std::min(length, kMaxSendLength);
+    length = std::min(length, link_.network ? kMaxNetworkSendLength : kMaxSendLength);
     link_.max_send_length = length < 10 ? 80 : length;
   }
   // Past the long length and the checkpoint's four: what the peer is.

@@ -21,7 +21,11 @@ inline constexpr int unchar(char x) { return static_cast<unsigned char>(x) - 32;
 inline constexpr char ctl(int x) { return static_cast<char>(x ^ 0x40); }
 
 inline constexpr size_t kReceiveBuffer = 1024;
+// The longest packet sent on a serial line (where noise makes a long one
+// costly to send again), and on a network connection, which loses nothing:
+// the protocol's own most.
 inline constexpr int kMaxSendLength = 2048;
+inline constexpr int kMaxNetworkSendLength = 9024;
 inline constexpr int kMaxTries = 12;
 // The most packets in flight the protocol allows (sequence numbers run mod 64).
 inline constexpr int kMaxWindow = 31;

@@ -110,26 +110,32 @@ class SocketDriver final : public DescriptorDriver {
   bool Configure(const CommConfig&) override { return fd_ >= 0; }
   bool SetHardwareHandshake(bool) override { return fd_ >= 0; }
 
+  // One look at the connection where nothing but its errors is asked (a
+  // line checks between every step), the queues counted only where asked.
   uint16_t GetError(CommStatus* status) override {
     if (fd_ < 0) return 0;
-    // A reset waits as the socket's error; without one the peer closed.
-    int error = 0;
-    socklen_t length = sizeof error;
-    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
+    pollfd probe{fd_, POLLRDHUP, 0};
+    const bool ending =
+        ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLRDHUP));
+    if (status == nullptr && !ending) return TakeError();
     CommStatus counted;
-    CountQueues(counted);
+    int queued = 0;
+    if (::ioctl(fd_, FIONREAD, &queued) == 0) counted.in_queue = static_cast<uint32_t>(queued);
+    if (tls_) counted.in_queue += static_cast<uint32_t>(tls_->Pending());
     // A connection's transmit queue is what it has not sent yet: bytes
     // sent and waiting for the peer's acknowledgement (a delayed one takes
     // 40 ms) are on their way.
-    int unsent = 0;
-    if (::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0) counted.out_queue = static_cast<uint32_t>(unsent);
-    if (tls_) counted.in_queue += static_cast<uint32_t>(tls_->Pending());
+    if (status != nullptr && ::ioctl(fd_, SIOCOUTQNSD, &queued) == 0)
+      counted.out_queue = static_cast<uint32_t>(queued);
     // At the end of the connection poll says readable for ever: the end is
-    // the end once nothing is left unread.
-    pollfd probe{fd_, POLLRDHUP, 0};
-    if (counted.in_queue == 0 && ::poll(&probe, 1, 0) > 0 &&
-        (probe.revents & (POLLHUP | POLLERR | POLLRDHUP)))
+    // the end once nothing is left unread. A reset waits as the socket's
+    // error; without one the peer closed.
+    if (ending && counted.in_queue == 0) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
       NoteHangUp(EndOfConnection(error));
+    }
     if (status != nullptr) *status = counted;
     return TakeError();
   }

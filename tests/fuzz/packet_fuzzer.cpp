@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return decoded < (1u << 20) ? 0 : -1;
   });
   packets.AcceptPeerParameters(bytes.substr(0, 40));
-  if (link.max_send_length < 10 || link.max_send_length > kermit::kMaxSendLength) __builtin_trap();
+  if (link.max_send_length < 10 || link.max_send_length > kermit::kMaxNetworkSendLength)
+    __builtin_trap();
   return 0;
 }

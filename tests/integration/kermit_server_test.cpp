@@ -170,6 +170,26 @@ TEST_F(KermitServerTest, WindowsAndStreamingWhereTheReceiverAgrees) {
   }
 }
 
+// Over a network connection packets are as long as the receiver grants, to
+// the protocol's 9024; a serial line keeps to 2048 whatever it is granted.
+TEST_F(KermitServerTest, LongPacketsWhereTheReceiverGrantsThemOnAReliableLink) {
+  for (bool network : {true, false}) {
+    StartLine({}, "set receive packet-length 9024");
+    engine_.packets().link().network = network;
+    if (network) engine_.packets().link().prefixing = kermit::Prefixing::kFraming;
+    std::string content = RandomBytes(300000, 5);
+    dir_.Write("f", content);
+    EXPECT_EQ(Send(dir_.File("f"), "LONG.SLI"), kermit::FileOutcome::kArrived) << network;
+    EXPECT_TRUE(ArrivedIdentical("LONG.SLI", content)) << network;
+    if (network) {
+      EXPECT_GT(engine_.packets().link().max_send_length, 9000);  // the server grants 9023
+    } else {
+      EXPECT_EQ(engine_.packets().link().max_send_length, 2048);
+    }
+    TearDown();
+  }
+}
+
 // A serial line whose round trip would idle it between packets (a modem
 // that buffers, here 150 ms each way): the first transaction measures it,
 // the next asks the server for a window and keeps more than one packet in

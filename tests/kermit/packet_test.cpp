@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "tests/kermit/peer_line.h"
 #include "tests/support/temp_directory.h"
@@ -22,7 +23,7 @@ TEST(BlockCheckTest, TheThreeTypes) {
 
 class PacketTest : public kermit_testing::PeerFixture {
  protected:
-  kermit::FileAccess files_{[this] { ++progress_.CurrentFileBytes; }};
+  kermit::FileAccess files_{&progress_.CurrentFileBytes};
   PacketLayer packets_{line_, files_, abort_, progress_};
 
   std::string Encode(std::string_view text, bool repeat = false) {
@@ -148,6 +149,20 @@ TEST_F(PacketTest, SendInitBothWays) {
     EXPECT_EQ(packets_.link().max_send_length, c.max_length) << c.peer;
     EXPECT_EQ(packets_.link().read_timeout, c.timeout) << c.peer;
   }
+  // A network connection takes what the receiver grants, to the protocol's
+  // most; a serial line stays at its own.
+  auto granting = [](int length) {
+    return std::string("~/ @-#Y3~") + tochar(2) + tochar(0) + tochar(length / 95) +
+           tochar(length % 95);
+  };
+  for (auto [network, granted, expected] :
+       {std::tuple{true, 9024, 9024}, std::tuple{true, 12000, 9024}, std::tuple{true, 4000, 4000},
+        std::tuple{false, 9024, 2048}}) {
+    packets_.link().network = network;
+    packets_.AcceptPeerParameters(granting(granted));
+    EXPECT_EQ(packets_.link().max_send_length, expected) << network << " " << granted;
+  }
+  packets_.link().network = false;
   packets_.AcceptPeerParameters(long_packets);
   EXPECT_TRUE(packets_.link().long_packets);
   EXPECT_FALSE(packets_.link().eighth_bit);  // Y: only when asked for

@@ -38,7 +38,7 @@ TEST_F(SerialLineTest, TimeOutsAreClampedToOneMinute) {
 
 // The Kermit retries stop with the line's silence budget, not at their twelfth try.
 TEST_F(SerialLineTest, TheSilenceBudgetEndsTheKermitRetriesEarlier) {
-  kermit::FileAccess files([] {});
+  kermit::FileAccess files(nullptr);
   kermit::PacketLayer packets(line_, files, abort_, progress_);
   packets.SendPacket('S', 0, packets.OurParameters());
   packets.link().read_timeout = 30;
