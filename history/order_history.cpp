@@ -94,6 +94,12 @@ class Statement {
   bool Run() { return statement_ && (last_ = sqlite3_step(statement_)) == SQLITE_DONE; }
   // After the last Step: true when it ended with no error.
   bool Ended() const { return last_ == SQLITE_DONE; }
+  // Ready to run again with new bindings.
+  void Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    bound_ = 0;
+  }
 
   std::string Text(int column) const {
     const unsigned char* text = sqlite3_column_text(statement_, column);
@@ -250,9 +256,17 @@ Connection Connect(const std::string& path, bool read_only) {
     return refuse(error, message);
   };
   int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+  // A write-ahead log left beside the file: the last writer did not close
+  // (killed, or the machine stopped), or another one still writes. Only
+  // then is the file worth checking before an order is added to it; a
+  // file damaged otherwise fails its first step, which moves it aside.
+  const bool unclean_end = platform::StatFile(path + "-wal").exists;
   int opened = sqlite3_open_v2(path.c_str(), &connection.db, flags, nullptr);
   if (opened != SQLITE_OK) return fail(opened);
   sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
+  // A long history is read by mapping it, not a read of each page into a
+  // cache too small to hold the listing's.
+  Execute(connection.db, "PRAGMA mmap_size=268435456");
   if (!read_only && sqlite3_db_readonly(connection.db, "main") == 1)
     return refuse(SQLITE_READONLY, "it is read-only");
   int result = SQLITE_OK;
@@ -261,9 +275,11 @@ Connection Connect(const std::string& path, bool read_only) {
     if (result == SQLITE_OK)
       result = Execute(connection.db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
     if (result != SQLITE_OK) return fail(result);
-    Statement check(connection.db, "PRAGMA quick_check");
-    if (!check.Step()) return fail(sqlite3_errcode(connection.db));
-    if (check.Text(0) != "ok") return refuse(SQLITE_CORRUPT, check.Text(0));
+    if (unclean_end) {
+      Statement check(connection.db, "PRAGMA quick_check");
+      if (!check.Step()) return fail(sqlite3_errcode(connection.db));
+      if (check.Text(0) != "ok") return refuse(SQLITE_CORRUPT, check.Text(0));
+    }
   }
   int version = SchemaVersion(connection.db);
   if (version < 0 && read_only && path.front() == '/') {
@@ -497,14 +513,18 @@ bool OrderHistory::End(int64_t id, Outcome outcome, const std::optional<std::str
   return written;
 }
 
-OrderRecord OrderHistory::Completed(OrderRecord order) const {
-  if (order.outcome == Outcome::kRunning && !running_.count(order.id) &&
-      !platform::IsByteLocked(running_path_, static_cast<uint64_t>(order.id)))
-    order.outcome = Outcome::kInterrupted;
-  Statement files(db_, sent_kept_ ? "SELECT name, path, size, sha256, mix, arrived, sent_size, "
-                                    "sent_sha256 FROM files WHERE order_id = ? ORDER BY position"
-                                  : "SELECT name, path, size, sha256, mix, arrived, NULL, NULL "
-                                    "FROM files WHERE order_id = ? ORDER BY position");
+namespace {
+
+const char* FilesOfAnOrder(bool sent_kept) {
+  return sent_kept ? "SELECT name, path, size, sha256, mix, arrived, sent_size, "
+                     "sent_sha256 FROM files WHERE order_id = ? ORDER BY position"
+                   : "SELECT name, path, size, sha256, mix, arrived, NULL, NULL "
+                     "FROM files WHERE order_id = ? ORDER BY position";
+}
+
+// The order with its files, read by the statement of FilesOfAnOrder.
+OrderRecord WithFiles(OrderRecord order, Statement& files) {
+  files.Reset();
   files.Bind(order.id);
   while (files.Step()) {
     FileRecord file{files.Text(0),
@@ -522,6 +542,15 @@ OrderRecord OrderHistory::Completed(OrderRecord order) const {
   return order;
 }
 
+}  // namespace
+
+OrderRecord OrderHistory::Completed(OrderRecord order) const {
+  if (order.outcome == Outcome::kRunning && !running_.count(order.id) &&
+      !platform::IsByteLocked(running_path_, static_cast<uint64_t>(order.id)))
+    order.outcome = Outcome::kInterrupted;
+  return order;
+}
+
 bool OrderHistory::ForEach(const ListFilter& filter,
                            const std::function<void(const OrderRecord& order)>& take) const {
   std::string sql = std::string(kOrderColumns) +
@@ -529,7 +558,9 @@ bool OrderHistory::ForEach(const ListFilter& filter,
                     "ORDER BY started DESC, id DESC LIMIT ?";
   Statement rows(db_, sql.c_str());
   rows.Bind(filter.limit ? static_cast<int64_t>(*filter.limit) : int64_t{-1});
-  while (rows.Step()) take(Completed(OrderFromRow(rows)));
+  // Prepared once for the whole listing.
+  Statement files(db_, FilesOfAnOrder(sent_kept_));
+  while (rows.Step()) take(WithFiles(Completed(OrderFromRow(rows)), files));
   return rows.Ended() || Failed();
 }
 
@@ -543,7 +574,8 @@ std::optional<OrderRecord> OrderHistory::Find(int64_t id) const {
   Statement row(db_, (std::string(kOrderColumns) + "WHERE id = ?").c_str());
   row.Bind(id);
   if (!row.Step()) return std::nullopt;
-  return Completed(OrderFromRow(row));
+  Statement files(db_, FilesOfAnOrder(sent_kept_));
+  return WithFiles(Completed(OrderFromRow(row)), files);
 }
 
 bool OrderHistory::Purge() {

@@ -147,6 +147,8 @@ class OrderHistory {
   // Runs steps in one write transaction; false (nothing written) when one fails.
   bool Write(const std::function<bool()>& steps);
   bool Failed() const;
+  // The order's outcome as it stands: a running order no sender holds was
+  // interrupted.
   OrderRecord Completed(OrderRecord order) const;
 
   sqlite3* db_;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "base/text_helpers.h"
 #include "history/order_text.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/digest.h"
 #include "shell/app/send_command.h"
-#include "base/text_helpers.h"
 
 namespace shell {
 
@@ -171,18 +171,27 @@ int RunHistoryCommand(const std::vector<std::string>& args, const StartupEnviron
                                        : history::OrderDetailsText(*order));
     return 0;
   }
-  // Each order is written as it is read, however long the history.
+  // The orders go out as they are read, however long the history, a block
+  // at a time rather than a write a row.
+  constexpr size_t kBlock = 64 * 1024;
+  std::string pending =
+      json ? "[" : "    ID  STARTED               WAY       ORDER    FILES  OUTCOME\n";
   bool first = true;
-  platform::WriteStandardOutput(
-      json ? "[" : "    ID  STARTED               WAY       ORDER    FILES  OUTCOME\n");
-  bool read = orders.ForEach(filter, [json, &first](const history::OrderRecord& order) {
-    if (!json) return platform::WriteStandardOutput(Row(order));
-    // Indented as an element of the whole array's dump would be.
-    platform::WriteStandardOutput((first ? "\n  " : ",\n  ") +
-                                  ContinuedLines(Dumped(OrderJson(order)), "  "));
-    first = false;
+  bool read = orders.ForEach(filter, [json, &first, &pending](const history::OrderRecord& order) {
+    if (!json) {
+      pending += Row(order);
+    } else {
+      // Indented as an element of the whole array's dump would be.
+      pending += (first ? "\n  " : ",\n  ") + ContinuedLines(Dumped(OrderJson(order)), "  ");
+      first = false;
+    }
+    if (pending.size() >= kBlock) {
+      platform::WriteStandardOutput(pending);
+      pending.clear();
+    }
   });
-  if (json) platform::WriteStandardOutput(first ? "]\n" : "\n]\n");
+  if (json) pending += first ? "]\n" : "\n]\n";
+  platform::WriteStandardOutput(pending);
   if (!read) return Fail(path + " cannot be read: " + orders.LastError());
   return 0;
 }
