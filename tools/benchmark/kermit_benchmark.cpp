@@ -181,8 +181,9 @@ struct NetworkPeer {
     ::close(probe);
     std::string commands =
         "set host * " + std::to_string(port) + " /raw-socket,set file type binary,server";
-    // As the line model's server: names kept, binary, packets of 2048.
-    if (!server.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "2048", "-C", commands},
+    // Names kept, binary, and packets as long as the protocol allows, so
+    // that a sender that asks for long ones gets them.
+    if (!server.Start({"kermit", "-Y", "-q", "-B", "-P", "-i", "-w", "-e", "9024", "-C", commands},
                       host_directory.string()))
       return false;
     for (int tries = 0; tries < 500; ++tries) {
@@ -244,18 +245,19 @@ double SendOverNetworkWithKermit(const fs::path& file, const fs::path& host, con
       " /raw-socket,set file type binary,set delay 0," +
       (best ? "set reliable on,set streaming on,set send packet-length 9024,set window 31," : "") +
       "send " + file.string() + " THEIRS.SLI,exit";
-  auto start = std::chrono::steady_clock::now();
   int status = 0;
   if (!sender.Start({"kermit", "-Y", "-q", "-B", "-C", commands}, file.parent_path().string()) ||
       !sender.Wait(600, &status) || status != 0)
     return -1;
-  double elapsed = Seconds(start);
+  // From its Send-Init to the last answer, as the relay saw them: not its
+  // start, nor its wait before the first packet.
+  double elapsed = peer.relay->ActiveSeconds();
   peer.Stop();
   return SameFile(file, host / "THEIRS.SLI") ? elapsed : -2;
 }
 
-// Many files in one batch by our engine over the link; the elapsed seconds
-// without the batch's fixed pauses, negative when a file did not arrive
+// Many files in one batch by our engine over the link (which pauses for
+// nothing); the elapsed seconds, negative when a file did not arrive
 // identical.
 double SendManyWithOurEngine(const std::vector<fs::path>& files, const fs::path& host,
                              const Latency& link) {
@@ -271,7 +273,7 @@ double SendManyWithOurEngine(const std::vector<fs::path>& files, const fs::path&
               kermit::FileOutcome::kArrived &&
           all;
   all = engine.EndBatch() && all;
-  double elapsed = Seconds(start) - kEnginePauses;
+  double elapsed = Seconds(start);
   sender.line.ClosePort();
   peer.Stop();
   for (const fs::path& file : files) all = all && SameFile(file, host / file.filename());
@@ -287,13 +289,13 @@ double SendManyWithKermit(const std::vector<fs::path>& files, const fs::path& ho
                          " /raw-socket,set file type binary,set delay 0,send " +
                          (files.front().parent_path() / "*.bin").string() + ",exit";
   linemodel::FarProgram sender;
-  auto start = std::chrono::steady_clock::now();
   int status = 0;
   if (!sender.Start({"kermit", "-Y", "-q", "-B", "-C", commands},
                     files.front().parent_path().string()) ||
       !sender.Wait(900, &status) || status != 0)
     return -1;
-  double elapsed = Seconds(start);
+  // From its Send-Init to the last answer, as the relay saw them.
+  double elapsed = peer.relay->ActiveSeconds();
   peer.Stop();
   for (const fs::path& file : files)
     if (!SameFile(file, host / file.filename())) return -2;
@@ -487,11 +489,11 @@ void ReportNetwork(const fs::path& file, const fs::path& host) {
       std::snprintf(text, sizeof text, "%.0f KB/s", size / seconds / 1000);
       return std::string(text);
     };
-    // Ours without its fixed pauses (one second before the transaction, two after).
-    std::printf("  %-22s %12s %12s %12s %12s", name.c_str(),
-                rate(ours > 0 ? ours - kEnginePauses : ours).c_str(), rate(theirs).c_str(),
-                rate(best).c_str(), rate(raw).c_str());
-    if (ours > 0 && raw > 0) std::printf("   ours %.2fx the link", raw / (ours - kEnginePauses));
+    // Ours from its Send-Init to the last acknowledgement (a network link
+    // pauses for nothing), theirs the same as the relay saw it.
+    std::printf("  %-22s %12s %12s %12s %12s", name.c_str(), rate(ours).c_str(),
+                rate(theirs).c_str(), rate(best).c_str(), rate(raw).c_str());
+    if (ours > 0 && raw > 0) std::printf("   ours %.2fx the link", raw / ours);
     std::printf("\n");
   }
 }

@@ -92,6 +92,12 @@ LatencyRelay::~LatencyRelay() {
     if (fd >= 0) ::close(fd);
 }
 
+double LatencyRelay::ActiveSeconds() const {
+  std::lock_guard times(const_cast<std::mutex&>(times_mutex_));
+  if (!first_up_ || !last_down_ || *last_down_ < *first_up_) return 0;
+  return std::chrono::duration<double>(*last_down_ - *first_up_).count();
+}
+
 bool LatencyRelay::Start() {
   listener_ = ListenOnLoopback(port_);
   if (listener_ < 0) return false;
@@ -134,6 +140,10 @@ void LatencyRelay::Read(Direction& direction) {
       return;
     }
     direction.queued += static_cast<size_t>(got);
+    if (&direction == &up_) {
+      std::lock_guard times(times_mutex_);
+      if (!first_up_) first_up_ = std::chrono::steady_clock::now();
+    }
     direction.queue.push_back(
         {std::chrono::steady_clock::now() + delay_, std::string(buffer, static_cast<size_t>(got))});
     direction.ready.notify_all();
@@ -161,6 +171,10 @@ void LatencyRelay::Write(Direction& direction) {
       ssize_t put = ::write(direction.to, chunk.bytes.data() + sent, chunk.bytes.size() - sent);
       if (put <= 0) return;
       sent += static_cast<size_t>(put);
+    }
+    if (&direction == &down_) {
+      std::lock_guard times(times_mutex_);
+      last_down_ = std::chrono::steady_clock::now();
     }
     std::lock_guard lock(direction.mutex);
     direction.queued -= chunk.bytes.size();

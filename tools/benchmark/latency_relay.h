@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,10 @@ class LatencyRelay {
   int port() const { return port_; }
   // Returns once the client came and both ends have closed.
   void Wait();
+  // From the client's first byte to the last byte handed back to it: a
+  // sender's transfer from its first packet to the last answer, whatever
+  // its program did before it connected; 0 before both.
+  double ActiveSeconds() const;
 
  private:
   struct Chunk {
@@ -68,6 +73,8 @@ class LatencyRelay {
   int server_ = -1;
   Direction up_;
   Direction down_;
+  std::mutex times_mutex_;
+  std::optional<std::chrono::steady_clock::time_point> first_up_, last_down_;
   std::thread serving_;
   std::vector<std::thread> pumps_;
 };
