@@ -24,15 +24,15 @@ start_link() {  # start_link FIRST-ORDER: the bureau on tcp and the relay before
   rm -rf "$work/orders"
   "$bin/zukhost" --tcp 0 --orders "$work/orders" --first-order "$1" --trace >"$work/trace" 2>&1 &
   bureau=$!
-  for _ in $(seq 50); do grep -q 'tcp:' "$work/trace" && break; sleep 0.1; done
+  for _ in $(seq 50); do grep -aq 'tcp:' "$work/trace" && break; sleep 0.1; done
   local target
-  target=$(grep -o 'tcp:[^ ]*' "$work/trace" | head -n 1)
+  target=$(grep -ao 'tcp:[^ ]*' "$work/trace" | head -n 1)
   "$bin/latency_relay" "${target##*:}" "$delay" "$rate" >"$work/relay.out" 2>&1 &
   relay=$!
   for _ in $(seq 50); do grep -q '^tcp:' "$work/relay.out" && break; sleep 0.1; done
   port=$(head -n 1 "$work/relay.out")
 }
-event() { awk -v what="$1" '$0 ~ what { print $2; exit }' "$work/trace"; }
+event() { awk -v what="$1" '$0 ~ what { print $1; exit }' "$work/trace"; }
 # One run: "END-TO-END BEYOND-LOGIN" in seconds, or "failed".
 ours() {  # ours FILE...
   start_link 12345
@@ -44,7 +44,8 @@ ours() {  # ours FILE...
   end=$(now)
   local k=1
   for file in "$@"; do
-    cmp -s "$file" "$work/orders/12345/12345$(printf %03d $k).SLI" || { echo failed; return; }
+    cmp -s "$file" "$work/orders/12345/12345$(printf %03d $k).SLI" ||
+      { echo "failed: ours: file $k differs"; return; }
     k=$((k + 1))
   done
   awk -v s="$start" -v a="$(event 'server: started')" -v e="$end" 'BEGIN { print e - s, e - a }'
@@ -104,11 +105,13 @@ KSC
   sed -i "s/^set host \([^:]*\):\([0-9]*\) /set host \1 \2 /" "$work/order.ksc"
   local start end
   start=$(now)
-  kermit -Y -q -B -C "take $work/order.ksc" >"$work/kermit.out" 2>&1 || { echo failed; return; }
+  kermit -Y -q -B -C "take $work/order.ksc" >"$work/kermit.out" 2>&1 ||
+    { echo "failed: Kermit: $(tail -n 3 "$work/kermit.out" | tr '\n' ' ')"; return; }
   end=$(now)
   k=1
   for file in "$@"; do
-    cmp -s "$file" "$work/orders/$order/${order}$(printf %03d $k).SLI" || { echo failed; return; }
+    cmp -s "$file" "$work/orders/$order/${order}$(printf %03d $k).SLI" ||
+      { echo "failed: Kermit: file $k differs"; return; }
     k=$((k + 1))
   done
   awk -v s="$start" -v a="$(event 'server: started')" -v e="$end" 'BEGIN { print e - s, e - a }'
@@ -119,7 +122,7 @@ row() {  # row LABEL FILE...: medians of 3 of each, side by side
   ours_runs=$(for _ in 1 2 3; do ours "$@"; done)
   theirs_runs=$(for _ in 1 2 3; do kermit_order "$@"; done)
   if grep -q failed <<<"$ours_runs$theirs_runs"; then
-    echo "  $label: a run failed"
+    echo "  $label: $(grep -h failed <<<"$ours_runs"$'\n'"$theirs_runs" | head -n 1)"
     return
   fi
   local oe ob te tb bytes
@@ -140,11 +143,12 @@ for k in $(seq 50); do
   many+=("$work/slides/many$k.bin")
 done
 echo "whole orders over tcp: through a relay of $delay ms each way at $rate bytes/s (medians of 3)"
-row 40KB "$work/slides/small.bin"
-row 4MB "$work/slides/big.bin"
-row 50x20KB "${many[@]}"
+rows=${ROWS:-40KB 4MB 50x20KB}
+[[ " $rows " != *" 40KB "* ]] || row 40KB "$work/slides/small.bin"
+[[ " $rows " != *" 4MB "* ]] || row 4MB "$work/slides/big.bin"
+[[ " $rows " != *" 50x20KB "* ]] || row 50x20KB "${many[@]}"
 if [ -s "$work/e2e.40KB" ] && [ -s "$work/e2e.4MB" ]; then
   awk -v a="$(cat "$work/e2e.40KB")" -v b="$(cat "$work/e2e.4MB")" -v r="$rate" 'BEGIN {
-    printf "  the 4 MB order beyond the 40 KB one: %.2f s, the link's time for the bytes %.2f s (%.2fx)\n",
+    printf "  the 4 MB order beyond the 40 KB one: %.2f s, the time of the bytes on the link %.2f s (%.2fx)\n",
       b - a, 3960000 / r, (b - a) / (3960000 / r) }'
 fi
