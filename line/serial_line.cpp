@@ -166,16 +166,18 @@ bool SerialLine::WaitWhileCtsHeld() {
 int SerialLine::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return 0;
   if (abort_.WriteAbort || lost_) return -1;
-  if (network_) return WriteToConnection(bytes);
-  // Each piece goes into an empty queue. A device that takes fewer bytes
-  // than offered is waited on, and given 30 seconds to take some.
+  // A device takes each piece into an empty queue; a connection takes what
+  // its socket has room for and is waited on for room, never for the line
+  // to drain. Either is given 30 seconds to take some.
+  const size_t piece_size = network_ ? bytes.size() : kTransmitQueue;
+  const int room_wait_ms = static_cast<int>(network_ ? kLongestSleepMs : kPollMs);
   size_t total = 0;
   uint32_t progress_at = clock_.NowMs();
   while (total < bytes.size()) {
-    if (!WaitWhileCtsHeld()) return -1;
-    if (CheckLineError()) return -1;
-    if (!WaitOutputDrained() || abort_.WriteAbort || lost_) return -1;
-    std::string_view piece = bytes.substr(total, kTransmitQueue);
+    if (!network_ && (!WaitWhileCtsHeld() || CheckLineError() || !WaitOutputDrained() ||
+                      abort_.WriteAbort || lost_))
+      return -1;
+    std::string_view piece = bytes.substr(total, piece_size);
     int written = driver_.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
     if (CheckLineError() || written < 0) return -1;
     if (written > 0) {
@@ -186,29 +188,7 @@ int SerialLine::WriteBytes(std::string_view bytes) {
     if (clock_.NowMs() - progress_at > kStuckMs) return -1;
     Pump(true);
     if (abort_.WriteAbort || lost_) return -1;
-    driver_.WaitWritable(kPollMs);
-  }
-  return static_cast<int>(total);
-}
-
-int SerialLine::WriteToConnection(std::string_view bytes) {
-  // A connection takes what its socket has room for: the rest waits for
-  // room, never for the line to drain.
-  size_t total = 0;
-  uint32_t progress_at = clock_.NowMs();
-  while (total < bytes.size()) {
-    std::string_view rest = bytes.substr(total);
-    int written = driver_.Write(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
-    if (CheckLineError() || written < 0) return -1;
-    if (written > 0) {
-      total += static_cast<size_t>(written);
-      progress_at = clock_.NowMs();
-      continue;
-    }
-    if (clock_.NowMs() - progress_at > kStuckMs) return -1;
-    Pump(true);
-    if (abort_.WriteAbort || lost_) return -1;
-    driver_.WaitWritable(static_cast<int>(kLongestSleepMs));
+    driver_.WaitWritable(room_wait_ms);
   }
   return static_cast<int>(total);
 }

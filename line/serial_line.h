@@ -78,8 +78,6 @@ class SerialLine final : public kermit::ByteLink {
   }
   // The line failed: its reads and writes fail from now on.
   void Lose() { lost_ = true; }
-  // WriteBytes on a connection.
-  int WriteToConnection(std::string_view bytes);
   int WaitForByte(uint32_t limit_ms, bool silence_counts);
   // How long the bytes queued for the line take to go, bounded to what a
   // wait between two services of the user interface may take.
