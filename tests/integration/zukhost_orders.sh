@@ -17,8 +17,11 @@ mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp" "$home/c
 mkdir -m 700 "$home/run"
 # Credentials that occur nowhere else, so that a leak is found by grep.
 user=jdoe42 password=S3cr3tWord
-"$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$home/modem" 19200 \
-  "$password" "$user"
+use_port() {  # use_port PORT: the profile sends by modem over the port (a device or a network's)
+  "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$1" 19200 \
+    "$password" "$user"
+}
+use_port "$home/modem"
 
 fail() {
   echo "FAIL: $*"
@@ -40,6 +43,14 @@ start_bureau() {  # start_bureau [zukhost options]
     "$@" >"$home/zukhost.out" 2>&1 &
   bureau=$!
   for _ in $(seq 50); do [ -e "$home/modem" ] && break; sleep 0.1; done
+}
+serve_network() {  # serve_network [zukhost options]: the bureau on a port of its own, in $port
+  stop_bureau
+  "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" "$@" \
+    >"$home/zukhost.out" 2>&1 &
+  bureau=$!
+  for _ in $(seq 50); do grep -Eq '^(tcp|tls):' "$home/zukhost.out" && break; sleep 0.1; done
+  port=$(head -n 1 "$home/zukhost.out")
 }
 send_order() {  # send_order EXPECTED-STATUS [tozuk send options and files]: the order by modem
   local expected=$1 status=0
@@ -305,12 +316,8 @@ CASES
     soffice --headless "-env:UserInstallation=file://$home/office" --infilter=impress_pdf_import \
       --convert-to odp --outdir "$home/slides" "$home/slides/talk.pdf" >/dev/null 2>&1
     sha256sum "$home/slides/talk.pdf" "$home/slides/talk.odp" >"$home/before.txt"
-    "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
-      >"$home/zukhost.out" 2>&1 &
-    bureau=$!
-    for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
-    "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$(head -n 1 "$home/zukhost.out")" \
-      19200 "$password" "$user"
+    serve_network
+    use_port "$port"
     mkdir -p "$home/kept"
     send_order 0 --no-compress --keep-converted "$home/kept" "$home/slides/talk.pdf" "$home/slides/talk.odp"
     sha256sum --quiet -c "$home/before.txt" || fail "a customer's file changed"
@@ -328,13 +335,8 @@ CASES
   tcp)  # the same order over a network link to the host instead of a serial device
     postscript "$home/slides/one.cps" 3000
     head -c 30000 /dev/urandom >"$home/slides/two.cps"
-    "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
-      >"$home/zukhost.out" 2>&1 &
-    bureau=$!
-    for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
-    port=$(head -n 1 "$home/zukhost.out")
-    "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$port" 19200 \
-      "$password" "$user"
+    serve_network
+    use_port "$port"
     send_order 0 --no-compress "$home"/slides/{one,two}.cps
     cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
     cmp "$home/slides/two.cps" "$order/12345002.SLI" || fail "two differs"
@@ -414,16 +416,10 @@ CASES
     certificate rogue "IP:127.0.0.1" self
     certificate commonname "" ca localhost  # the host named only in the common name
     serve_tls() {  # serve_tls NAME [zukhost options]: over TLS with that certificate, the profile at it
-      stop_bureau
       local name=$1
       shift
-      "$zukhost" --tcp 0 --tls "$certs/$name.pem" "$certs/$name.key" --orders "$home/orders" \
-        --user "$user" --password "$password" "$@" >"$home/zukhost.out" 2>&1 &
-      bureau=$!
-      for _ in $(seq 50); do grep -q '^tls:' "$home/zukhost.out" && break; sleep 0.1; done
-      port=$(head -n 1 "$home/zukhost.out")
-      "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" "$port" 19200 \
-        "$password" "$user"
+      serve_network --tls "$certs/$name.pem" "$certs/$name.key" "$@"
+      use_port "$port"
       echo "CAFile=$certs/ca.pem" >>"$home/config/tozuk/host.ini"
     }
     # The host hangs up after the logout, as a host on the network does: no
@@ -474,15 +470,10 @@ CASES
     ;;
   relayed)  # over a network link with a delay and a rate cap; the host closes after the logout
     head -c 40000 /dev/urandom >"$home/slides/one.cps"
-    "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
-      >"$home/zukhost.out" 2>&1 &
-    bureau=$!
-    for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
-    port=$(head -n 1 "$home/zukhost.out")
+    serve_network
     "$relay" "${port##*:}" 50 1000000 >"$home/relay.out" 2>&1 &
     for _ in $(seq 50); do grep -q '^tcp:' "$home/relay.out" && break; sleep 0.1; done
-    "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" \
-      "$(head -n 1 "$home/relay.out")" 19200 "$password" "$user"
+    use_port "$(head -n 1 "$home/relay.out")"
     # The processor time, not the wall time: the end of the connection must
     # end every wait, never spin on it.
     TIMEFORMAT=%U+%S
@@ -501,12 +492,8 @@ CASES
     for receiver in "--stream --stop 3:X" "--window 8 --stop 3:X" "--stream --stop 3:Z"; do
       stop_bureau
       rm -rf "$home/orders" "$home/config/tozuk/history.sqlite"*
-      "$zukhost" --tcp 0 --orders "$home/orders" --user "$user" --password "$password" \
-        --kermit "$far_kermit $receiver" >"$home/zukhost.out" 2>&1 &
-      bureau=$!
-      for _ in $(seq 50); do grep -q '^tcp:' "$home/zukhost.out" && break; sleep 0.1; done
-      "$(dirname "$0")/../../scripts/modem_profile.sh" "$home/config/tozuk" \
-        "$(head -n 1 "$home/zukhost.out")" 19200 "$password" "$user"
+      serve_network --kermit "$far_kermit $receiver"
+      use_port "$port"
       send_order 1 --no-compress "$home"/slides/{one,two,three}.cps
       cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "$receiver: one differs"
       [ ! -e "$order/12345002.SLI" ] || fail "$receiver: the stopped slide was kept"
