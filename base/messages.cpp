@@ -34,9 +34,7 @@ std::string FillTemplate(std::string_view template_text, TemplateArg text1, Temp
   return result;
 }
 
-int Messenger::Show(const platform::MessageBoxRequest& request) {
-  return ui_.MessageBox(request);
-}
+int Messenger::Show(const platform::MessageBoxRequest& request) { return ui_.MessageBox(request); }
 
 const std::string& Messenger::FillMessage(TemplateArg text1, TemplateArg text2, TemplateArg text3,
                                           TemplateArg text4) {
@@ -86,20 +84,20 @@ int Messenger::AskYesNo(platform::WindowHandle owner, unsigned text_id, int defa
   return AskFilled(owner, text_id, platform::MessageButtons::kYesNo, default_button, {});
 }
 
+std::string WarningText(const platform::StringTable& strings, unsigned text_id, TemplateArg text1,
+                        TemplateArg text2, TemplateArg text3, TemplateArg text4) {
+  auto text = strings.Load(text_id, Messenger::kBufferSize);
+  if (!text) return "Error #" + std::to_string(text_id);
+  // The zip-code explanation is always followed by the postal-code one.
+  if (text_id == resources::kTextZipCode)
+    *text += strings.Load(resources::kTextPostalCode, Messenger::kBufferSize - text->size())
+                 .value_or("");
+  return CutToCapacity(FillTemplate(*text, text1, text2, text3, text4), kBufferCapacity);
+}
+
 int Messenger::ShowWarning(platform::WindowHandle owner, unsigned text_id, TemplateArg text1,
                            TemplateArg text2, TemplateArg text3, TemplateArg text4) {
-  auto text = strings_.Load(text_id, Messenger::kBufferSize);
-  if (text) {
-    template_buffer_ = *text;
-    // The zip-code explanation is always followed by the postal-code one.
-    if (text_id == resources::kTextZipCode) {
-      size_t room = Messenger::kBufferSize - template_buffer_.size();
-      template_buffer_ += strings_.Load(resources::kTextPostalCode, room).value_or("");
-    }
-    FillMessage(text1, text2, text3, text4);
-  } else {
-    message_buffer_ = "Error #" + std::to_string(text_id);
-  }
+  message_buffer_ = WarningText(strings_, text_id, text1, text2, text3, text4);
   platform::MessageBoxRequest request;
   request.owner = owner;
   request.text = message_buffer_;

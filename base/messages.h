@@ -35,6 +35,13 @@ class TemplateArg {
 std::string FillTemplate(std::string_view template_text, TemplateArg text1 = {},
                          TemplateArg text2 = {}, TemplateArg text3 = {}, TemplateArg text4 = {});
 
+// A warning's text as its message box shows it: the numbered text filled in
+// (the zip-code explanation followed by the postal-code one) and cut to the
+// message buffer; "Error #<number>" where the text is missing.
+std::string WarningText(const platform::StringTable& strings, unsigned text_id,
+                        TemplateArg text1 = {}, TemplateArg text2 = {}, TemplateArg text3 = {},
+                        TemplateArg text4 = {});
+
 // The three message boxes over the shared template and message buffers.
 class Messenger {
  public:

@@ -16,9 +16,10 @@ std::string FilledText(const platform::StringTable& strings, unsigned text_id,
 
 std::string NoticeText(const platform::StringTable& strings, const Notice& notice) {
   if (notice.text_id == 0) return notice.text;
-  if (notice.kind == Notice::Kind::kWarning && !strings.Load(notice.text_id))
-    return "Error #" + std::to_string(notice.text_id);
-  return FilledText(strings, notice.text_id, notice.args);
+  if (notice.kind == Notice::Kind::kNote) return FilledText(strings, notice.text_id, notice.args);
+  shell::TemplateArg args[4];
+  for (size_t k = 0; k < notice.args.size() && k < 4; ++k) args[k] = notice.args[k];
+  return shell::WarningText(strings, notice.text_id, args[0], args[1], args[2], args[3]);
 }
 
 }  // namespace frontend

@@ -36,8 +36,8 @@ inline Notice Note(unsigned text_id, std::string caption, std::vector<std::strin
 // missing.
 std::string FilledText(const platform::StringTable& strings, unsigned text_id,
                        const std::vector<std::string>& args);
-// The text as a message box shows it: filled, cut to the message buffer; a
-// warning whose text is missing reads "Error #<number>".
+// The text as a message box shows it (a warning's as base's WarningText
+// makes it).
 std::string NoticeText(const platform::StringTable& strings, const Notice& notice);
 
 // Takes the order's messages.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/notice.h"
 #include "resources/string_table.h"
 #include "tests/support/scripted_windowing.h"
 
@@ -42,6 +43,8 @@ TEST_F(MessengerTest, ZipCodeWarningCarriesThePostalCodeText) {
   EXPECT_EQ(ui_.shown[0].text, *strings_.Load(6450) + *strings_.Load(6460));
   EXPECT_EQ(ui_.shown[0].icon, platform::MessageIcon::kExclamation);
   EXPECT_EQ(ui_.shown[0].caption, std::nullopt);
+  // tozuk send tells the same text.
+  EXPECT_EQ(frontend::NoticeText(strings_, frontend::Warning(6450)), ui_.shown[0].text);
 }
 
 TEST_F(MessengerTest, MissingTextsAreNumberedOrAnsweredByDefault) {
