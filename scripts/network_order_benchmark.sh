@@ -33,6 +33,18 @@ start_link() {  # start_link FIRST-ORDER: the bureau on tcp and the relay before
   port=$(head -n 1 "$work/relay.out")
 }
 event() { awk -v what="$1" '$0 ~ what { print $1; exit }' "$work/trace"; }
+# The run's times, "END-TO-END BEYOND-LOGIN", once every file arrived
+# identical as slide K of the order; "failed: ..." otherwise.
+timed_order() {  # timed_order WHO ORDER START END FILE...
+  local who=$1 order=$2 start=$3 end=$4 k=1
+  shift 4
+  for file in "$@"; do
+    cmp -s "$file" "$work/orders/$order/$order$(printf %03d $k).SLI" ||
+      { echo "failed: $who: file $k differs"; return; }
+    k=$((k + 1))
+  done
+  awk -v s="$start" -v a="$(event 'server: started')" -v e="$end" 'BEGIN { print e - s, e - a }'
+}
 # One run: "END-TO-END BEYOND-LOGIN" in seconds, or "failed".
 ours() {  # ours FILE...
   start_link 12345
@@ -40,15 +52,9 @@ ours() {  # ours FILE...
   local start end
   start=$(now)
   "$bin/tozuk" send --no-preflight --no-compress --via modem "$@" >"$work/out.txt" 2>&1 \
-    </dev/null || { echo failed; return; }
+    </dev/null || { echo "failed: ours: $(tail -n 3 "$work/out.txt" | tr '\n' ' ')"; return; }
   end=$(now)
-  local k=1
-  for file in "$@"; do
-    cmp -s "$file" "$work/orders/12345/12345$(printf %03d $k).SLI" ||
-      { echo "failed: ours: file $k differs"; return; }
-    k=$((k + 1))
-  done
-  awk -v s="$start" -v a="$(event 'server: started')" -v e="$end" 'BEGIN { print e - s, e - a }'
+  timed_order ours 12345 "$start" "$end" "$@"
 }
 kermit_order() {  # kermit_order FILE...
   start_link 20001
@@ -59,8 +65,9 @@ kermit_order() {  # kermit_order FILE...
   done
   : >"$work/order.end"
   printf 'HD01 benchmark\r\n' >"$work/order.hdr"
+  local address=${port#tcp:}
   cat >"$work/order.ksc" <<KSC
-set host ${port#tcp:} /raw-socket
+set host ${address%:*} ${address##*:} /raw-socket
 set network type tcp
 set input echo off
 output ATZ\13
@@ -68,53 +75,22 @@ input 5 OK
 output ATDT5550100\13
 input 60 CONNECT
 if fail exit 1
-output \13
-input 20 Username:
-output ZUK\13
-input 20 Password:
-output DEMO\13
-input 20 \$
-output GTACC\13
-input 20 ACCOUNT:
-output 1234567\13
-input 20 \$
-output STAT\13
-input 20 ACCTOK
-output GTORD\13
-input 20 \$
-output STAT\13
-input 20 *
-output GTKER\13
-input 20 >
-output SET FILE TYPE BINARY\13
-input 20 >
-output SERVER\13
+$(kermit_login)
 set file type binary
 set delay 0
 send $work/order.hdr $order.HDR
 $sends
 send $work/order.end $order.END
 if fail exit 1
-finish
-input 20 >
-output EXIT\13
-input 20 \$
-output LOGOUT\13
+$(kermit_logout)
 exit 0
 KSC
-  sed -i "s/^set host \([^:]*\):\([0-9]*\) /set host \1 \2 /" "$work/order.ksc"
   local start end
   start=$(now)
   kermit -Y -q -B -C "take $work/order.ksc" >"$work/kermit.out" 2>&1 ||
     { echo "failed: Kermit: $(tail -n 3 "$work/kermit.out" | tr '\n' ' ')"; return; }
   end=$(now)
-  k=1
-  for file in "$@"; do
-    cmp -s "$file" "$work/orders/$order/${order}$(printf %03d $k).SLI" ||
-      { echo "failed: Kermit: file $k differs"; return; }
-    k=$((k + 1))
-  done
-  awk -v s="$start" -v a="$(event 'server: started')" -v e="$end" 'BEGIN { print e - s, e - a }'
+  timed_order Kermit "$order" "$start" "$end" "$@"
 }
 row() {  # row LABEL FILE...: medians of 3 of each, side by side
   local label=$1 ours_runs theirs_runs

@@ -88,27 +88,7 @@ output ATDT5550100\13
 input 60 CONNECT
 if fail exit 1
 pause 1
-output \13
-input 20 Username:
-output ZUK\13
-input 20 Password:
-output DEMO\13
-input 20 \$
-output GTACC\13
-input 20 ACCOUNT:
-output 1234567\13
-input 20 \$
-output STAT\13
-input 20 ACCTOK
-output GTORD\13
-input 20 \$
-output STAT\13
-input 20 *
-output GTKER\13
-input 20 >
-output SET FILE TYPE BINARY\13
-input 20 >
-output SERVER\13
+$(kermit_login)
 pause 1
 set file type binary
 $4
@@ -118,11 +98,7 @@ send $work/slides/small1.cps ${order}002.SLI
 send $work/slides/small2.cps ${order}003.SLI
 send $work/order.end $order.END
 if fail exit 1
-finish
-input 20 >
-output EXIT\13
-input 20 \$
-output LOGOUT\13
+$(kermit_logout)
 input 20 CARRIER
 output +++
 pause 2

@@ -93,7 +93,7 @@ LatencyRelay::~LatencyRelay() {
 }
 
 double LatencyRelay::ActiveSeconds() const {
-  std::lock_guard times(const_cast<std::mutex&>(times_mutex_));
+  std::lock_guard times(times_mutex_);
   if (!first_up_ || !last_down_ || *last_down_ < *first_up_) return 0;
   return std::chrono::duration<double>(*last_down_ - *first_up_).count();
 }

@@ -73,7 +73,7 @@ class LatencyRelay {
   int server_ = -1;
   Direction up_;
   Direction down_;
-  std::mutex times_mutex_;
+  mutable std::mutex times_mutex_;
   std::optional<std::chrono::steady_clock::time_point> first_up_, last_down_;
   std::thread serving_;
   std::vector<std::thread> pumps_;
