@@ -6,9 +6,11 @@ namespace session {
 
 using frontend::CallField;
 
-std::string CallStatus::Filled(unsigned text_id, shell::TemplateArg text, uint32_t number) const {
+std::optional<std::string> CallStatus::Filled(unsigned text_id, shell::TemplateArg text,
+                                              uint32_t number) const {
   auto loaded = strings_.Load(text_id, 512);
-  return loaded ? shell::FillTemplate(*loaded, text, std::to_string(number)) : std::string();
+  if (!loaded) return std::nullopt;
+  return shell::FillTemplate(*loaded, text, std::to_string(number));
 }
 
 bool CallStatus::Open(const std::string& destination_name, const std::string& phone_number) {
@@ -28,14 +30,15 @@ void CallStatus::Close() {
 
 void CallStatus::Field(CallField field, unsigned text_id, shell::TemplateArg text,
                        uint32_t number) {
-  if (open_ && strings_.Load(text_id, 512)) display_.Field(field, Filled(text_id, text, number));
+  if (!open_) return;
+  if (auto filled = Filled(text_id, text, number)) display_.Field(field, *filled);
 }
 
 void CallStatus::ShowStatus(unsigned text_id, shell::TemplateArg text, uint32_t number) {
   progress_.status_text_id = text_id;
   if (!open_) return;
-  display_.Status(text_id, Filled(text_id, text, number), progress_.current_name, BytesSent(),
-                  totals_.TotalBytes);
+  display_.Status(text_id, Filled(text_id, text, number).value_or(""), progress_.current_name,
+                  BytesSent(), totals_.TotalBytes);
 }
 
 void CallStatus::Cancel() {

@@ -3,6 +3,7 @@
 // end's display; the display's Cancel becomes the call's abort request.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/messages.h"
@@ -44,7 +45,9 @@ class CallStatus final : public line::StatusReport, public kermit::TransferObser
 
  private:
   uint32_t BytesSent() const { return progress_.BytesDone + progress_.CurrentFileBytes; }
-  std::string Filled(unsigned text_id, shell::TemplateArg text, uint32_t number) const;
+  // The text with %1 text and %2 number; none where it is missing.
+  std::optional<std::string> Filled(unsigned text_id, shell::TemplateArg text,
+                                    uint32_t number) const;
 
   const platform::StringTable& strings_;
   frontend::CallDisplay& display_;
