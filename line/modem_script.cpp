@@ -56,10 +56,11 @@ bool ModemScript::SendScript(std::string_view script) {
 
 bool ModemScript::IsFinalOk(std::string_view line) {
   // The modem's OK with nothing after it: the silence that would end the
-  // reading need not be waited out.
+  // reading need not be waited out. Line ends after it (the rest of its
+  // CR LF, the echo of a bare CR sent after the command) say nothing more.
   if (!LineEndsWith(line, "OK")) return false;
   int next = line_.PeekByteWithinMs(kPromptSettleMs);
-  if (next == '\n') {  // the rest of the line's CR LF
+  for (int ends = 0; (next == '\n' || next == '\r') && ends < 4; ++ends) {
     line_.ReadByteWithinMs(0);
     next = line_.PeekByteWithinMs(kPromptSettleMs);
   }

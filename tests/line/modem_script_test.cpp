@@ -95,16 +95,22 @@ TEST_F(ModemScriptTest, ASilentModemIsReportedAfterTwoSecondsOfSilence) {
 // The modem's last OK ends its answers once the line falls quiet after it;
 // the scripts' own pauses (2 s and the initialisation's 3 s) stay, and so
 // does the hang-up's.
+// A modem that echoes (as the bureau's does) sends the echo of the bare CR
+// after the last command's OK; that echo is no answer to wait for.
 TEST_F(ModemScriptTest, TheModemsLastOkEndsTheWaitForItsAnswers) {
-  AnswerLines([](const std::string& command) {
-    return command.empty() ? std::string() : std::string("\r\nOK\r\n");
-  });
-  double initialised = Timed([&] { EXPECT_TRUE(modem_.InitializeAndDial(comm_, "")); });
-  EXPECT_GE(initialised, 5.0);
-  EXPECT_LT(initialised, 5.0 + 0.6);
-  double hung_up = Timed([&] { modem_.HangUp(comm_); });
-  EXPECT_GE(hung_up, 8.0);  // the escape's and the hang-up string's pauses
-  EXPECT_LT(hung_up, 8.0 + 0.6);
+  for (bool echoes : {false, true}) {
+    SCOPED_TRACE(echoes ? "echoing modem" : "quiet modem");
+    AnswerLines([echoes](const std::string& command) {
+      std::string echo = echoes ? command + "\r" : std::string();
+      return command.empty() ? echo : echo + "\r\nOK\r\n";
+    });
+    double initialised = Timed([&] { EXPECT_TRUE(modem_.InitializeAndDial(comm_, "")); });
+    EXPECT_GE(initialised, 5.0);
+    EXPECT_LT(initialised, 5.0 + 0.6);
+    double hung_up = Timed([&] { modem_.HangUp(comm_); });
+    EXPECT_GE(hung_up, 8.0);  // the escape's and the hang-up string's pauses
+    EXPECT_LT(hung_up, 8.0 + 0.6);
+  }
 }
 
 TEST_F(ModemScriptTest, TheCallConnectsOrFails) {
