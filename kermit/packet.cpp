@@ -21,26 +21,38 @@ bool IsPrefixCharacter(char c) {
 
 }  // namespace
 
-// The CRC of each byte alone, worked out a nibble at a time as the CRC is
-// defined: a packet's CRC then costs one look-up a byte.
-constexpr std::array<uint16_t, 256> kCrcOfByte = [] {
-  std::array<uint16_t, 256> table{};
+// The CRC of each byte followed by 0 to 3 zero bytes, worked out a nibble
+// at a time as the CRC is defined: a packet's CRC then costs four look-ups
+// for four bytes.
+constexpr std::array<std::array<uint16_t, 256>, 4> kCrcTables = [] {
+  std::array<std::array<uint16_t, 256>, 4> tables{};
   for (unsigned c = 0; c < 256; ++c) {
     uint16_t crc = 0;
     unsigned q = (crc ^ c) & 0x0f;
     crc = static_cast<uint16_t>((crc >> 4) ^ (q * 0x1081));
     q = (crc ^ (c >> 4)) & 0x0f;
     crc = static_cast<uint16_t>((crc >> 4) ^ (q * 0x1081));
-    table[c] = crc;
+    tables[0][c] = crc;
   }
-  return table;
+  for (size_t k = 1; k < 4; ++k)
+    for (unsigned c = 0; c < 256; ++c) {
+      uint16_t before = tables[k - 1][c];
+      tables[k][c] = static_cast<uint16_t>((before >> 8) ^ tables[0][before & 0xff]);
+    }
+  return tables;
 }();
 
 uint16_t KermitCrc(std::string_view bytes) {
+  const auto& t = kCrcTables;
   uint16_t crc = 0;
-  for (char byte : bytes)
-    crc = static_cast<uint16_t>((crc >> 8) ^
-                                kCrcOfByte[(crc ^ static_cast<unsigned char>(byte)) & 0xff]);
+  size_t i = 0;
+  auto at = [&bytes](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  for (; i + 4 <= bytes.size(); i += 4) {
+    unsigned low = (crc ^ at(i)) & 0xff, high = ((crc >> 8) ^ at(i + 1)) & 0xff;
+    crc = static_cast<uint16_t>(t[3][low] ^ t[2][high] ^ t[1][at(i + 2)] ^ t[0][at(i + 3)]);
+  }
+  for (; i < bytes.size(); ++i)
+    crc = static_cast<uint16_t>((crc >> 8) ^ t[0][(crc ^ at(i)) & 0xff]);
   return crc;
 }
 
@@ -63,17 +75,21 @@ std::string BlockCheck(int type, std::string_view bytes) {
 std::string PacketLayer::BuildPacket(char type, int sequence, std::string_view data) const {
   int check = link_.check_in_use;
   int count = static_cast<int>(data.size()) + check;
-  std::string body;
+  // Built in place: a long packet's data is copied once.
+  std::string packet(static_cast<size_t>(link_.pad_count), link_.pad_char);
+  packet.reserve(packet.size() + data.size() + 16);
+  packet += kMark;
+  const size_t body = packet.size();
   if (count + 2 > 94) {
-    body = {tochar(0), tochar(sequence), type, tochar(count / 95), tochar(count % 95)};
-    body += BlockCheck(1, body);
+    packet += {tochar(0), tochar(sequence), type, tochar(count / 95), tochar(count % 95)};
+    packet += BlockCheck(1, std::string_view(packet).substr(body));
   } else {
-    body = {tochar(count + 2), tochar(sequence), type};
+    packet += {tochar(count + 2), tochar(sequence), type};
   }
-  body += data;
-  body += BlockCheck(check, body);
-  return std::string(static_cast<size_t>(link_.pad_count), link_.pad_char) + kMark + body +
-         link_.send_eol;
+  packet += data;
+  packet += BlockCheck(check, std::string_view(packet).substr(body));
+  packet += link_.send_eol;
+  return packet;
 }
 
 int PacketLayer::SendPacket(char type, int sequence, std::string_view data) {
@@ -314,20 +330,31 @@ bool PacketLayer::PrefixesControl(int low) const {
   return framing;
 }
 
+void PacketLayer::PrepareEncoding() {
+  for (int a = 0; a < 256; ++a) {
+    EncodedByte& encoded = encoded_[static_cast<size_t>(a)];
+    encoded.length = 0;
+    auto put = [&encoded](char c) { encoded.bytes[encoded.length++] = c; };
+    int plain = a;
+    if (link_.eighth_bit && (plain & 0x80)) {
+      put(link_.eighth_bit_prefix);
+      plain &= 0x7f;
+    }
+    int low = plain & 0x7f;
+    if ((low < 32 || low == 127) && PrefixesControl(low)) {
+      put(link_.outbound_prefix);
+      plain ^= 0x40;
+    } else if (low == link_.outbound_prefix || (link_.repeat && low == link_.repeat_prefix) ||
+               (link_.eighth_bit && low == link_.eighth_bit_prefix)) {
+      put(link_.outbound_prefix);
+    }
+    put(static_cast<char>(plain));
+  }
+}
+
 void PacketLayer::EncodePlain(int a, std::string& out) const {
-  if (link_.eighth_bit && (a & 0x80)) {
-    out += link_.eighth_bit_prefix;
-    a &= 0x7f;
-  }
-  int low = a & 0x7f;
-  if ((low < 32 || low == 127) && PrefixesControl(low)) {
-    out += link_.outbound_prefix;
-    a ^= 0x40;
-  } else if (low == link_.outbound_prefix || (link_.repeat && low == link_.repeat_prefix) ||
-             (link_.eighth_bit && low == link_.eighth_bit_prefix)) {
-    out += link_.outbound_prefix;
-  }
-  out += static_cast<char>(a);
+  const EncodedByte& encoded = encoded_[static_cast<size_t>(a)];
+  out.append(encoded.bytes, encoded.length);
 }
 
 void PacketLayer::EncodeByte(int a, int next, std::string& out) {
@@ -350,6 +377,7 @@ void PacketLayer::EncodeByte(int a, int next, std::string& out) {
 }
 
 void PacketLayer::StartFile() {
+  PrepareEncoding();
   file_started_ = false;
   file_ended_ = false;
   item_too_long_ = false;
@@ -433,6 +461,7 @@ size_t PacketLayer::FillDataField(size_t limit) {
 
 bool PacketLayer::EncodeString(std::string_view text, size_t limit) {
   std::string field;
+  PrepareEncoding();
   repeat_count_ = 0;
   bool whole = true;
   for (size_t i = 0; i < text.size(); ++i) {

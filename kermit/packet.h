@@ -3,6 +3,7 @@
 // Send-Init parameters of both sides.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -185,6 +186,9 @@ class PacketLayer {
   // Encodes byte a with its lookahead (next, or -1 at the end) into out.
   void EncodeByte(int a, int next, std::string& out);
   void EncodePlain(int a, std::string& out) const;
+  // Each byte's encoded form under the link's prefixing, worked out when a
+  // file or a text starts rather than byte by byte.
+  void PrepareEncoding();
   // Whether the control character (its low 7 bits) goes prefixed.
   bool PrefixesControl(int low) const;
   // After a failed try of a data packet the fields to come are halved (not
@@ -197,6 +201,11 @@ class PacketLayer {
   ProgressState& progress_;
   TransferObserver* observer_ = nullptr;
   LinkParameters link_;
+  struct EncodedByte {
+    char bytes[3];
+    uint8_t length;
+  };
+  std::array<EncodedByte, 256> encoded_{};
 
   std::string last_packet_;
   uint32_t last_sent_ms_ = 0;

@@ -21,6 +21,26 @@ TEST(BlockCheckTest, TheThreeTypes) {
   EXPECT_EQ(BlockCheck(3, ""), "   ");
 }
 
+// The CRC worked out four bytes at a time agrees with the bit-by-bit
+// definition (reflected polynomial 0x8408) at every length and every byte.
+TEST(BlockCheckTest, TheCrcOfEveryLengthAndByte) {
+  auto by_bits = [](std::string_view bytes) {
+    uint16_t crc = 0;
+    for (char c : bytes) {
+      crc ^= static_cast<unsigned char>(c);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0x8408 : crc >> 1);
+    }
+    return crc;
+  };
+  std::string bytes;
+  for (int k = 0; k < 300; ++k) bytes += static_cast<char>((k * 167 + 13) & 0xff);
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    std::string_view part = std::string_view(bytes).substr(0, length);
+    ASSERT_EQ(KermitCrc(part), by_bits(part)) << length << " bytes";
+  }
+}
+
 class PacketTest : public kermit_testing::PeerFixture {
  protected:
   kermit::FileAccess files_{&progress_.CurrentFileBytes};

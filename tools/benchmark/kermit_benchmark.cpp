@@ -6,6 +6,7 @@
 // line, how many of the transfers arrived identical.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -385,6 +387,54 @@ double SendWithKermit(const fs::path& file, const fs::path& host, const Line& op
 
 // The median of three runs, as identical runs of the Kermit program vary by
 // a fifth; a failed run (negative) is the result.
+// Processor seconds, user and system, of this process (RUSAGE_SELF) or of
+// the children waited for so far (RUSAGE_CHILDREN).
+double ProcessorSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Our engine's processor seconds for the file sent straight to the Kermit
+// server over loopback (no relay thread beside it); negative on a failure.
+double OurProcessorSeconds(const fs::path& file, const fs::path& host) {
+  NetworkPeer peer;
+  if (!peer.Start(host)) return -1;
+  OurSender sender("tcp:127.0.0.1:" + std::to_string(peer.port), 19200, true, false);
+  if (!sender.Open()) return -1;
+  double before = ProcessorSeconds(RUSAGE_SELF);
+  kermit::FileReport report = sender.engine.SendFile({file.string(), "OURS.SLI"}, 19200);
+  double used = ProcessorSeconds(RUSAGE_SELF) - before;
+  sender.line.ClosePort();
+  peer.server.Kill();
+  if (report.outcome != kermit::FileOutcome::kArrived) return -1;
+  return SameFile(file, host / "OURS.SLI") ? used : -2;
+}
+
+// The Kermit program's processor seconds for the same; with no file, what
+// its start and end alone cost.
+double KermitProcessorSeconds(const std::optional<fs::path>& file, const fs::path& host) {
+  NetworkPeer peer;
+  if (file && !peer.Start(host)) return -1;
+  std::string commands = file ? "set host 127.0.0.1 " + std::to_string(peer.port) +
+                                    " /raw-socket,set file type binary,set delay 0,send " +
+                                    file->string() + " THEIRS.SLI,exit"
+                              : std::string("exit");
+  linemodel::FarProgram sender;
+  double before = ProcessorSeconds(RUSAGE_CHILDREN);
+  int status = 0;
+  if (!sender.Start({"kermit", "-Y", "-q", "-B", "-C", commands}, host.parent_path().string()) ||
+      !sender.Wait(600, &status) || status != 0)
+    return -1;
+  double used = ProcessorSeconds(RUSAGE_CHILDREN) - before;
+  if (!file) return used;
+  peer.server.Kill();
+  return SameFile(*file, host / "THEIRS.SLI") ? used : -2;
+}
+
 double MedianOfThree(const std::function<double()>& run) {
   std::vector<double> times;
   for (int k = 0; k < 3; ++k) {
@@ -470,8 +520,8 @@ void ReportNetwork(const fs::path& file, const fs::path& host) {
   std::printf("random binary sample, %.0f bytes over TCP through a latency relay (medians of 3)\n",
               size);
   std::printf("  %-22s %12s %12s %12s %12s\n", "link", "ours", "Kermit", "Kermit best", "the link");
-  for (const Latency& link :
-       {Latency{0, 0}, Latency{10, 0}, Latency{50, 1000000}, Latency{150, 0}}) {
+  for (const Latency& link : {Latency{0, 0}, Latency{0, 1000000}, Latency{10, 1000000},
+                              Latency{50, 1000000}, Latency{150, 0}}) {
     double ours =
         MedianOfThree([&] { return SendOverNetworkWithOurEngine(file, host / "ours", link); });
     double theirs = MedianOfThree(
@@ -522,6 +572,33 @@ void ReportManyFiles(const fs::path& work) {
                          " ms each way" + (link.bytes_per_second ? ", 1 MB/s" : "");
       std::printf("  %-34s %9.2fs %9.2fs %9.2fs\n", name.c_str(), ours, theirs, raw);
     }
+  }
+}
+
+// Processor time per MB of each sender over loopback, the Kermit program's
+// start and end taken off.
+void ReportProcessorTime(const fs::path& work, size_t size) {
+  std::printf("processor time per MB, %zu bytes over loopback TCP (medians of 3)\n", size);
+  std::printf("  %-22s %12s %12s\n", "sample", "ours", "Kermit");
+  double start = MedianOfThree([&] { return KermitProcessorSeconds(std::nullopt, work); });
+  const double megabytes = static_cast<double>(size) / 1e6;
+  for (bool postscript : {false, true}) {
+    fs::path file = work / (postscript ? "processor.ps" : "processor.bin");
+    std::ofstream(file, std::ios::binary)
+        << (postscript ? PostScriptSample(size) : RandomSample(size));
+    double ours = MedianOfThree([&] { return OurProcessorSeconds(file, work / "cpu-ours"); });
+    double theirs =
+        MedianOfThree([&] { return KermitProcessorSeconds(file, work / "cpu-theirs"); });
+    auto per_megabyte = [&](double seconds) {
+      char text[32];
+      if (seconds < 0) return std::string("failed");
+      std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000 / megabytes);
+      return std::string(text);
+    };
+    std::printf("  %-22s %12s %12s\n", postscript ? "PostScript" : "random binary",
+                per_megabyte(ours).c_str(),
+                per_megabyte(theirs < 0 || start < 0 ? -1 : std::max(0.0, theirs - start)).c_str());
+    fs::remove(file);
   }
 }
 
@@ -600,8 +677,11 @@ int ReportPort(const std::string& port, uint32_t speed, size_t size, const fs::p
   return 0;
 }
 
+constexpr size_t kProcessorSampleSize = 50 * 1000 * 1000;
+
 constexpr const char* kUsage =
-    "usage: kermit_benchmark [--network | --latency] [ps-bytes [binary-bytes [slow-bytes "
+    "usage: kermit_benchmark [--network | --latency | --processor] [ps-bytes [binary-bytes "
+    "[slow-bytes "
     "[noisy-bytes\n"
     "                        [noisy-transfers [noisy-speed [network-bytes]]]]]]]\n"
     "       kermit_benchmark --port PORT [bytes [speed]]\n"
@@ -609,6 +689,7 @@ constexpr const char* kUsage =
     "program: clean serial lines at 19200 and 1200 bit/s, a noisy one, and TCP links\n"
     "through a latency relay. --network: the TCP rows alone (its one size: ps-bytes).\n"
     "--latency: the serial line with a delay each way alone (ps-bytes, binary-bytes).\n"
+    "--processor: the processor time per MB alone (its one size: ps-bytes).\n"
     "--port: our engine alone to the Kermit server on PORT (tcp:HOST:PORT,\n"
     "tls:HOST:PORT or a device at speed bit/s, 19200 by default), one file and a batch.\n";
 
@@ -623,7 +704,8 @@ int main(int argc, char** argv) {
   }
   bool network_only = !args.empty() && args[0] == "--network";
   bool latency_only = !args.empty() && args[0] == "--latency";
-  if (network_only || latency_only) args.erase(args.begin());
+  bool processor_only = !args.empty() && args[0] == "--processor";
+  if (network_only || latency_only || processor_only) args.erase(args.begin());
   std::string port;
   if (!args.empty() && args[0] == "--port") {
     if (args.size() < 2 || !platform::IsPortName(args[1])) {
@@ -668,6 +750,11 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
     return status;
   }
+  if (processor_only) {
+    ReportProcessorTime(work, argument(0, kProcessorSampleSize));
+    fs::remove_all(work);
+    return 0;
+  }
   if (latency_only) {
     ReportSerialLatency(work / "sample.ps", work / "sample.bin", work / "latency");
     fs::remove_all(work);
@@ -676,6 +763,7 @@ int main(int argc, char** argv) {
   if (network_only) {
     ReportNetwork(work / "network.bin", work / "net");
     ReportManyFiles(work);
+    ReportProcessorTime(work, kProcessorSampleSize);
     fs::remove_all(work);
     return 0;
   }
@@ -684,6 +772,7 @@ int main(int argc, char** argv) {
   ReportClean("PostScript sample", work / "slow.ps", work / "slow", 1200);
   ReportSerialLatency(work / "sample.ps", work / "sample.bin", work / "latency");
   ReportNetwork(work / "network.bin", work / "net");
+  ReportProcessorTime(work, kProcessorSampleSize);
   if (noisy_transfers > 0)
     for (double rate : {1.0 / 2000, 1.0 / 500})
       ReportNoisy(work / "noisy.ps", work / "noisy", noisy_speed, rate, noisy_transfers);

@@ -7,12 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace benchmark {
 
 namespace {
 
 // What a router queues beside the bytes on the wire.
 constexpr size_t kRouterQueue = 16384;
+constexpr char kPacketMark = 0x01;  // Kermit's start of packet
 
 void SetReceiveBuffer(int fd, int bytes) {
   if (fd >= 0 && bytes > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
@@ -142,7 +145,10 @@ void LatencyRelay::Read(Direction& direction) {
     direction.queued += static_cast<size_t>(got);
     if (&direction == &up_) {
       std::lock_guard times(times_mutex_);
-      if (!first_up_) first_up_ = std::chrono::steady_clock::now();
+      // A packet's mark: what came before it (the Kermit program's command
+      // line for a remote Kermit, say) is no part of the transfer.
+      if (!first_up_ && std::memchr(buffer, kPacketMark, static_cast<size_t>(got)))
+        first_up_ = std::chrono::steady_clock::now();
     }
     direction.queue.push_back(
         {std::chrono::steady_clock::now() + delay_, std::string(buffer, static_cast<size_t>(got))});

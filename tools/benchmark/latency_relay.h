@@ -38,9 +38,9 @@ class LatencyRelay {
   int port() const { return port_; }
   // Returns once the client came and both ends have closed.
   void Wait();
-  // From the client's first byte to the last byte handed back to it: a
-  // sender's transfer from its first packet to the last answer, whatever
-  // its program did before it connected; 0 before both.
+  // From the client's first packet (its first byte that marks one) to the
+  // last byte handed back to it: a sender's transfer from its Send-Init to
+  // the last answer, whatever its program did before; 0 before both.
   double ActiveSeconds() const;
 
  private:
