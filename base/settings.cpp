@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/document_kind.h"
+#include "base/field_list.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 #include "platform/ini_document.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
-#include "base/document_kind.h"
-#include "base/field_list.h"
 
 namespace shell {
 namespace {
@@ -29,6 +29,7 @@ bool Reported(bool written, const std::string& path, const std::string& reason,
 
 bool WriteReported(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value, ProfileWriteReport* report) {
+  if (report != nullptr && report->read_only) return true;
   std::string reason;
   return Reported(platform::WritePrivateProfileString(section, key, value, path, &reason), path,
                   reason, report);
@@ -149,6 +150,10 @@ HostCredentials LoadHostCredentials(const std::vector<std::string>& files,
   host.user_name =
       first_value("UserName").value_or(strings.Load(resources::kTextHostUserName).value_or(""));
   host.password = first_value("Password");
+  for (const std::string& file : files)
+    if (platform::FileStatus status = platform::StatFile(file); status.exists && !status.readable)
+      host.unreadable.push_back(file);
+  if (!files.empty()) host.own_file = files.front();
   // No secret: where it is read does not count for the warning.
   for (const std::string& file : files)
     if (host.ca_file.empty())

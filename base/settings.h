@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/string_table.h"
 #include "base/date_time_format.h"
+#include "platform/string_table.h"
 
 namespace shell {
 
@@ -24,6 +24,9 @@ inline constexpr size_t kSpecialTextSize = 256;
 struct ProfileWriteReport {
   std::function<void(const std::string& path, const std::string& reason)> tell;
   bool told = false;
+  // A command that only reads: what it would store (a default it settles
+  // on) lives in memory and is never written, nor told as unsaved.
+  bool read_only = false;
 };
 
 // Reading and writing keys of the profile file at one path.
@@ -74,6 +77,10 @@ struct HostCredentials {
   std::string ca_file;  // CAFile: the CA certificates of a tls: port's host
   // The files that hold a value and that other users can read.
   std::vector<std::string> readable_by_others;
+  // The files that are there but that this user cannot read (an
+  // installation's file left to root alone), and the user's own file.
+  std::vector<std::string> unreadable;
+  std::string own_file;
 };
 
 // Looked up key by key in <user config>/tozuk/host.ini, then in

@@ -9,6 +9,7 @@
 #include "order/config_dialog.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 #include "resources/string_table.h"
 
 namespace dispatch {
@@ -222,6 +223,7 @@ FileResult DisketteChannel::SendFile(const std::string& path, uint64_t /*size*/,
   }
   if (!CopyToDelivery(delivery_directory_, name, path)) return {};
   ++totals.SlideFilesSent;
+  context_.progress.Copied(path, platform::WithTrailingSlash(delivery_directory_) + name);
   // It arrives only under its name, which the finish gives.
   return {FileResult::Fate::kHeld, StepStatus::kGoing};
 }

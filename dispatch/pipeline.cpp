@@ -43,9 +43,18 @@ std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& orde
   if (order.files.empty()) return refuse(Refusal::Check::kNoMix, resources::kTextNoMix);
   if (!order::IsBillingComplete(order.customer.billing, context.settings.minimum_phone_digits))
     return refuse(Refusal::Check::kBilling, resources::kTextBillingIncomplete);
-  if (order::WayOf(order.customer.order) == orderdata::Way::kModem &&
-      context.destinations.CurrentDestination >= 0)
+  if (order::WayOf(order.customer.order) != orderdata::Way::kModem) return std::nullopt;
+  if (context.destinations.CurrentDestination >= 0)
     return refuse(Refusal::Check::kDestination, resources::kTextNoDestination);
+  // Told before any conversion, check or compression: without the
+  // password no call is made.
+  const shell::HostCredentials& host = context.settings.host;
+  if (!host.password && !host.unreadable.empty()) {
+    context.progress.Tell(frontend::Warning(resources::kTextHostFileUnreadable,
+                                            {host.unreadable.front(), host.own_file}));
+    return Refusal{Refusal::Check::kHostPassword, {}, resources::kTextHostFileUnreadable};
+  }
+  if (!host.password) return refuse(Refusal::Check::kHostPassword, resources::kTextNoHostPassword);
   return std::nullopt;
 }
 

@@ -68,7 +68,15 @@ struct DispatchContext {
 // to its growth), the file it names (if one), and the message's number, as
 // the customer was told.
 struct Refusal {
-  enum class Check { kNoMix, kBilling, kDestination, kConversion, kPreflight, kUnreadable };
+  enum class Check {
+    kNoMix,
+    kBilling,
+    kDestination,
+    kHostPassword,
+    kConversion,
+    kPreflight,
+    kUnreadable
+  };
   Check check;
   std::string file;
   unsigned text_id = 0;  // 0 where the check listed its files instead of a message

@@ -48,6 +48,9 @@ class OrderProgress : public Teller {
   virtual void Estimated(uint64_t /*bytes*/, uint32_t /*minutes*/, uint32_t /*line_speed*/) {}
   // A document and the PostScript made of it, which lives until the Send ends.
   virtual void Converted(const std::string& /*document*/, const std::string& /*postscript*/) {}
+  // A file of a directory's order written there under its order's name
+  // (it arrives with the order's end).
+  virtual void Copied(const std::string& /*file*/, const std::string& /*copy*/) {}
   // Warnings that do not stop the order, where nothing asks about them.
   virtual void Warned(const std::vector<std::string>& /*lines*/) {}
   // The documents that could not be converted (their lines): nothing went.

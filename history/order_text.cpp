@@ -1,7 +1,11 @@
 #include "history/order_text.h"
 
-#include "orderdata/order_values.h"
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/text_helpers.h"
+#include "orderdata/order_values.h"
+#include "platform/clock.h"
 
 namespace history {
 namespace {
@@ -12,7 +16,48 @@ std::string Shown(std::string_view text, bool lines = false) {
   return shell::EscapedForTerminal(shell::WithoutCr(text), lines);
 }
 
+// The words Order Instructions shows for a kept code; an unknown code as
+// it is.
+std::string ReturnViaWords(const std::string& code) {
+  if (code == "C") return "Courier";
+  if (code == "M") return "Mail";
+  if (code == "P") return "Hold for Pickup";
+  return code;
+}
+std::string PriorityWords(const std::string& code) {
+  if (code == "ST") return "Standard";
+  if (code == "RU") return "Rush";
+  return code;
+}
+std::string MountsWords(const std::string& code) {
+  if (code == "G") return "Glass Mounts";
+  if (code == "S") return "without glass mounts";
+  return code;
+}
+
 }  // namespace
+
+std::string LocalTimeText(const std::string& utc) {
+  auto local = platform::LocalTimeOfUtc(utc);
+  if (!local) return utc;
+  const platform::LocalDateTime& t = local->when;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string LocalIsoTime(const std::string& utc) {
+  auto local = platform::LocalTimeOfUtc(utc);
+  if (!local) return utc;
+  const platform::LocalDateTime& t = local->when;
+  long offset = std::labs(local->offset_seconds) / 60;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, local->offset_seconds < 0 ? '-' : '+',
+                offset / 60, offset % 60);
+  return text;
+}
 
 std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
   std::string text;
@@ -24,9 +69,7 @@ std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {
 }
 
 std::string StartedShort(const OrderRecord& order) {
-  std::string text = order.started.substr(0, 16);
-  if (text.size() > 10) text[10] = ' ';
-  return text;
+  return LocalTimeText(order.started).substr(0, 16);
 }
 
 std::string OrderDetailsText(const OrderRecord& order) {
@@ -36,8 +79,8 @@ std::string OrderDetailsText(const OrderRecord& order) {
     if (value.empty()) return;
     text += label + shell::ContinuedLines(Shown(value, lines), "              ") + "\n";
   };
-  line("Started:      ", order.started);
-  line("Ended:        ", order.ended);
+  line("Started:      ", LocalTimeText(order.started));
+  line("Ended:        ", order.ended.empty() ? std::string() : LocalTimeText(order.ended));
   line("Way:          ", std::string(WayName(order.way)) +
                              (order.destination.empty() ? "" : ", " + order.destination));
   line("Order:        ", order.order_number.value_or(""));
@@ -45,9 +88,9 @@ std::string OrderDetailsText(const OrderRecord& order) {
   line("Compressed:   ", order.compressed ? "yes" : "no");
   const Instructions& given = order.instructions;
   line("Billing:      ", given.billing);
-  line("Return via:   ", given.return_via);
-  line("Priority:     ", given.priority);
-  line("Mounts:       ", given.mounts);
+  line("Return via:   ", ReturnViaWords(given.return_via));
+  line("Priority:     ", PriorityWords(given.priority));
+  line("Mounts:       ", MountsWords(given.mounts));
   line("PO number:    ", given.purchase_order);
   line("Rush code:    ", given.rush_code);
   line("Courier:      ",

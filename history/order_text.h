@@ -16,7 +16,12 @@ std::string MixText(const std::array<uint16_t, kMixCounts>& mix);
 // a line each (lines end in "\n").
 std::string OrderDetailsText(const OrderRecord& order);
 
-// "2026-12-20 21:30": the start as a list shows it (in UTC).
+// "2026-12-20 21:30": the start as a list shows it (in local time).
 std::string StartedShort(const OrderRecord& order);
+// A kept UTC time in local time: "2027-01-03 08:43:34" for reading, or ISO
+// 8601 with the zone's offset ("2027-01-03T08:43:34-05:00") for programs;
+// a text that is no such time as it is.
+std::string LocalTimeText(const std::string& utc);
+std::string LocalIsoTime(const std::string& utc);
 
 }  // namespace history

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -34,5 +36,14 @@ struct LocalDateTime {
   int hour = 0, minute = 0, second = 0;
 };
 LocalDateTime NowLocal();
+
+// A UTC time as records keep it ("2027-01-03T13:43:34Z") in local time,
+// with the zone's offset east of UTC then; nullopt for a text that is no
+// such time.
+struct LocalTime {
+  LocalDateTime when;
+  long offset_seconds = 0;
+};
+std::optional<LocalTime> LocalTimeOfUtc(std::string_view iso);
 
 }  // namespace platform

@@ -111,6 +111,9 @@ class Windowing : public UserInterface {
   // transmission's status window); nullptr releases the capture.
   virtual void CaptureMouse(Window* window) = 0;
   virtual Size ScreenSize() const = 0;
+  // The part of the screen a window may take (without the desktop's panels),
+  // in the units windows are placed in.
+  virtual Rect AvailableArea() const = 0;
 };
 
 inline void BackgroundTask::Stop() {

@@ -1,6 +1,7 @@
 // The string table of ToZUK, sorted by number.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "platform/string_table.h"
@@ -61,6 +62,7 @@ enum TextId : unsigned {
   kTextDirectoryNotWritable = 1835,
   kTextDirectoryInUse = 1836,
   kTextDocumentsGrew = 1837,
+  kTextHostFileUnreadable = 1838,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,
@@ -96,9 +98,11 @@ enum TextId : unsigned {
   kTextCleanupIncomplete = 3502,
   kTextStartedAt = 3840,
   kTextFilesSentCount = 3850,
+  kTextFileSentCount = 3851,
   kTextBytesSent = 3860,
   kTextNowBeingSent = 3870,
   kTextFilesLeft = 3880,
+  kTextFileLeft = 3881,
   kTextBytesLeft = 3890,
   kTextCompletionAt = 3900,
   kTextDestinationIs = 3910,
@@ -123,7 +127,9 @@ enum TextId : unsigned {
   kTextFileNotSentOther = 4410,
   kTextSummaryHeading = 4420,
   kTextFilesSentAsOrder = 4430,
+  kTextFileSentAsOrder = 4431,
   kTextFilesNotSent = 4450,
+  kTextFileNotSent = 4451,
   kTextPortCannotOpen = 4460,
   kTextServerNotResponding = 4470,
   kTextModemFailure = 4480,
@@ -156,5 +162,23 @@ enum TextId : unsigned {
   kTextNeedDestinationName = 6550,
   kTextNeedDestinationPhone = 6560,
 };
+
+// A count's text in its number: the singular's ("1 file sent") where the
+// count is 1 and the text has one, else the text itself.
+constexpr unsigned CountedText(unsigned text_id, uint64_t count) {
+  if (count != 1) return text_id;
+  switch (text_id) {
+    case kTextFilesSentCount:
+      return kTextFileSentCount;
+    case kTextFilesLeft:
+      return kTextFileLeft;
+    case kTextFilesSentAsOrder:
+      return kTextFileSentAsOrder;
+    case kTextFilesNotSent:
+      return kTextFileNotSent;
+    default:
+      return text_id;
+  }
+}
 
 }  // namespace resources

@@ -4,15 +4,19 @@
 #                        and the bureau simulator as its modem and host
 #   run.sh PATH [...]    tozuk with your own profile, listing PATH
 # Without a desktop session the demo sends its order with `tozuk send` and
-# prints the summary; a PATH opens the window in a virtual display.
+# prints the summary; a PATH, whose window no one could see, is refused
+# with what to do instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 headless=
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ $# -gt 0 ]; then
-    "$root/scripts/install-deps.sh" --virtual-display
-    echo "No desktop session: tozuk runs in a virtual display (xvfb-run)." >&2
-    exec xvfb-run -a "$0" "$@"
+    cat >&2 <<'TEXT'
+run.sh: no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set), so
+the window could not be seen. Run it in a desktop session, or send without
+windows: build/run/bin/tozuk send --help (./scripts/run.sh alone runs the demo).
+TEXT
+    exit 2
   fi
   headless=1
 fi

@@ -4,15 +4,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+# The tests run in a home of their own: the user's settings, history and
+# cache stay as they were, whatever XDG variables the session sets.
+isolated="$root/scripts/isolated.sh"
 # The command line and the engine build and pass where Qt is not installed.
 "$root/scripts/build.sh" commands tozuk kermit_tests
-"$root/build/commands/bin/kermit_tests" --gtest_brief=1
-"$root/build/commands/bin/tozuk" --version
+"$isolated" "$root/build/commands/bin/kermit_tests" --gtest_brief=1
+"$isolated" "$root/build/commands/bin/tozuk" --version
 "$root/scripts/build.sh" test
-(cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" "$@")
+(cd "$root/build/test" && "$isolated" ctest --output-on-failure --parallel "$(nproc)" "$@")
 # The desktop and the programs once more as users get them: optimised, as
 # run.sh and the package build them.
 "$root/scripts/build.sh" optimized tozuk zukhost far_kermit latency_relay tozukzip pkzip desktop_files \
   desktop_tests
 cd "$root/build/optimized"
-ctest --output-on-failure --parallel "$(nproc)" -R '^(DesktopTest|OrderElsewhereTest|desktop_window|tozuk_|zukhost_)' "$@"
+"$isolated" ctest --output-on-failure --parallel "$(nproc)" -R '^(DesktopTest|OrderElsewhereTest|desktop_window|tozuk_|zukhost_)' "$@"

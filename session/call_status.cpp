@@ -8,7 +8,7 @@ using frontend::CallField;
 
 std::optional<std::string> CallStatus::Filled(unsigned text_id, shell::TemplateArg text,
                                               uint32_t number) const {
-  auto loaded = strings_.Load(text_id, 512);
+  auto loaded = strings_.Load(resources::CountedText(text_id, number), 512);
   if (!loaded) return std::nullopt;
   return shell::FillTemplate(*loaded, text, std::to_string(number));
 }

@@ -204,10 +204,13 @@ CallEnd ModemChannel::Finish(const std::vector<std::string>& unsent,
         log_.NowText(0));
   log_.AddSummaryLine(resources::kTextSummaryHeading);
   if (totals_.FilesDelivered > 0)
-    log_.AddSummaryLine(resources::kTextFilesSentAsOrder, std::to_string(totals_.FilesDelivered),
-                        login_result_.NumberForNames());
+    log_.AddSummaryLine(
+        resources::CountedText(resources::kTextFilesSentAsOrder, totals_.FilesDelivered),
+        std::to_string(totals_.FilesDelivered), login_result_.NumberForNames());
   int not_sent = totals_.FileCount - totals_.FilesDelivered;
-  if (not_sent != 0) log_.AddSummaryLine(resources::kTextFilesNotSent, std::to_string(not_sent));
+  if (not_sent != 0)
+    log_.AddSummaryLine(resources::CountedText(resources::kTextFilesNotSent, not_sent),
+                        std::to_string(not_sent));
   if (not_sent == 0 && totals_.FileCount > 0 && !trailer_arrived)
     log_.AddSummaryLine(resources::kTextOrderNotCompleted);
   // Without a server there is nothing to finish or exit: the finish command

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text_helpers.h"
 #include "resources/control_ids.h"
 #include "resources/dialogs.h"
 #include "resources/string_table.h"
-#include "base/text_helpers.h"
 
 namespace session {
 namespace {
@@ -119,10 +119,10 @@ void SessionLog::AddSummaryLine(unsigned text_id, line::ReportText text1, line::
   // What went well: a file sent, the heading, the count sent, an archive's
   // content, a Cancel that came once the order had arrived, an end of
   // transmission lost after a file that had arrived.
-  constexpr unsigned kFine[] = {
-      resources::kTextFileSent,         resources::kTextSummaryHeading,
-      resources::kTextFilesSentAsOrder, resources::kTextInTheArchive,
-      resources::kTextCancelTooLate,    resources::kTextEndNotAcknowledged};
+  constexpr unsigned kFine[] = {resources::kTextFileSent,          resources::kTextSummaryHeading,
+                                resources::kTextFilesSentAsOrder,  resources::kTextFileSentAsOrder,
+                                resources::kTextInTheArchive,      resources::kTextCancelTooLate,
+                                resources::kTextEndNotAcknowledged};
   if (std::find(std::begin(kFine), std::end(kFine), text_id) != std::end(kFine)) return;
   // Told without the time that leads a line, and without the indent.
   if (size_t tab = line.find('\t'); tab != std::string::npos) line.erase(0, tab + 1);

@@ -263,6 +263,9 @@ class HeadlessWindowing : public Windowing {
     return true;
   }
   Size ScreenSize() const override { return {1024, 768}; }
+  Rect AvailableArea() const override { return area_; }
+  // A test's screen: its available part.
+  void SetAvailableArea(Rect area) { area_ = area; }
   void CaptureMouse(Window* window) override { captured_ = window; }
 
  protected:
@@ -288,6 +291,7 @@ class HeadlessWindowing : public Windowing {
   std::string clipboard_;
   bool wait_cursor_ = false;
   Window* captured_ = nullptr;
+  Rect area_{0, 0, 1024, 768};
 };
 
 }  // namespace platform

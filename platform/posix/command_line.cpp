@@ -31,6 +31,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
   opterr = 0;
   int argc = static_cast<int>(argv.size()) - 1;
   for (;;) {
+    // An element of short options is read a letter at a time: while one is
+    // left in it, optind stays on it.
+    const int element = optind == 0 ? 1 : optind;
     int code =
         ::getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
     for (const OptionDefinition& definition : options)
@@ -39,9 +42,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
     if (code == 1) {
       parsed.arguments.push_back({0, optarg});
     } else if (code == '?' || code == ':') {
-      std::string offending = argv[optind - 1];
-      parsed.error =
-          code == ':' ? "option " + offending + " needs a value" : "unknown option " + offending;
+      std::string offending = argv[optind > element ? optind - 1 : element];
+      if (code == ':') {
+        parsed.error = "option " + offending + " needs a value";
+      } else {
+        parsed.error = "unknown option " + offending;
+        // A name that begins with "-", as a file's may.
+        if (!offending.starts_with("--") && offending.size() > 2)
+          parsed.error += " (a file of that name is given as ./" + offending + " or after --)";
+      }
       return parsed;
     } else {
       parsed.arguments.push_back({code, optarg != nullptr ? optarg : ""});

@@ -46,10 +46,13 @@ void RunDatabaseTool(const std::string& tool, const std::string& directory) {
 std::string DesktopEntryText(const ProgramEntry& program, const std::vector<FileType>& types) {
   std::string mime_types;
   for (const FileType& type : types) mime_types += type.mime_type + ";";
+  // InitialPreference: below any other program for the types it shares
+  // (KDE's rule), so that it is offered for PDF files, not made their default.
   return "[Desktop Entry]\nType=Application\nName=" + program.name +
          "\nComment=" + program.comment + "\nExec=" + QuotedForExec(program.program_path) +
          " %f\nIcon=" + program.icon +
-         "\nTerminal=false\nCategories=Office;Presentation;\nMimeType=" + mime_types + "\n";
+         "\nTerminal=false\nCategories=Office;Presentation;\nMimeType=" + mime_types +
+         "\nInitialPreference=0\n";
 }
 
 std::string MimePackageText(const std::vector<FileType>& types) {

@@ -1,5 +1,8 @@
 #include <time.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/clock.h"
 
 namespace platform {
@@ -18,6 +21,26 @@ LocalDateTime NowLocal() {
   if (::localtime_r(&now, &local) == nullptr) return {};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::optional<LocalTime> LocalTimeOfUtc(std::string_view iso) {
+  struct tm utc {};
+  char zone = 0;
+  int consumed = 0;
+  std::string text(iso);
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &utc.tm_year, &utc.tm_mon,
+                  &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &zone, &consumed) != 7 ||
+      zone != 'Z' || static_cast<size_t>(consumed) != text.size())
+    return std::nullopt;
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  time_t when = ::timegm(&utc);
+  struct tm local {};
+  if (when == static_cast<time_t>(-1) || ::localtime_r(&when, &local) == nullptr)
+    return std::nullopt;
+  return LocalTime{{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min, local.tm_sec},
+                   local.tm_gmtoff};
 }
 
 }  // namespace platform

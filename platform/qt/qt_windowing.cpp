@@ -284,6 +284,13 @@ Size QtWindowing::ScreenSize() const {
   return {geometry.width(), geometry.height()};
 }
 
+Rect QtWindowing::AvailableArea() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {0, 0, 1024, 768};
+  QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
 }  // namespace platform
 
 namespace platform {

@@ -48,6 +48,7 @@ class QtWindowing final : public Windowing {
   std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,
                                              const std::string& start) override;
   Size ScreenSize() const override;
+  Rect AvailableArea() const override;
   void CaptureMouse(Window* window) override;
 
   // SIGTERM and SIGHUP end the program as the user would: Cancel in an open

@@ -26,22 +26,26 @@ const char kConfigUsage[] =
     "  billing            direct, mastercard, visa or amex (a card's number is asked\n"
     "                     at each order and never stored)\n"
     "  account            the direct account's number\n"
-    "  po                 the purchase order number of every order (--po overrides it)\n"
+    "  po                 the purchase order number of every order (send --po\n"
+    "                     overrides it)\n"
     "  courier, courier-account\n"
     "  id-chars           the three letters that name the customer's deliveries\n"
     "  compress           on or off\n"
     "  port               COMn:, a device path, tcp:HOST:PORT or tls:HOST:PORT\n"
     "  speed              300 to 19200 bit/s\n"
-    "  prefixing          safe (every control character prefixed), minimal (only the\n"
-    "                     packet's framing: for a line that passes 8 bits with hardware\n"
-    "                     flow control) or auto (minimal with hardware flow control)\n"
-    "  batch              network (the files of an order in one Kermit transaction on\n"
-    "                     tcp: and tls: links), on (on modem lines too, for a host known\n"
-    "                     to take it) or off (a transaction a file)\n"
+    "  prefixing          safe (every control character prefixed), minimal (only\n"
+    "                     the packet's framing: for a line that passes 8 bits with\n"
+    "                     hardware flow control) or auto (minimal with hardware flow\n"
+    "                     control, else the control characters a line can lose or\n"
+    "                     act on)\n"
+    "  batch              network (the files of an order in one Kermit transaction\n"
+    "                     on tcp: and tls: links), on (on modem lines too, for a\n"
+    "                     host known to take it) or off (a transaction a file)\n"
     "  destination        a name of the destination directory\n"
     "Each value is checked as its dialog checks that field; whether the address is\n"
     "complete is checked at Send. A ToZUK window that is open keeps the settings it\n"
-    "started with. Exit status: 0 done, 1 a value refused, 2 a usage error.\n";
+    "started with. -h or --help, before or after the command word, shows this.\n"
+    "Exit status: 0 done, 1 a value refused, 2 a usage error.\n";
 
 namespace {
 
@@ -188,9 +192,20 @@ bool ConfigRun::SetBilling(const std::string& value) {
   order::BillingInfo& billing = app_.customer.billing;
   for (int16_t kind = order::kDirectAccount; kind <= order::kAmex; ++kind) {
     if (value != order::kBillingKindWords[static_cast<size_t>(kind - 1)]) continue;
-    if (kind != billing.Kind) billing.AccountNumber.clear();  // a card's is never stored
+    // A card's number is never stored, and the profile keeps an account
+    // number for direct billing alone: what goes is told.
+    if (kind != billing.Kind && !billing.AccountNumber.empty() &&
+        billing.Kind == order::kDirectAccount)
+      platform::WriteStandardError("tozuk config: the direct account number " +
+                                   billing.AccountNumber +
+                                   " is no longer stored; set billing direct and account "
+                                   "NUMBER to bill it again\n");
+    if (kind != billing.Kind) billing.AccountNumber.clear();
     billing.Kind = kind;
     order::SaveBillingInfo(profile(), section(), billing);
+    if (kind == order::kDirectAccount && billing.AccountNumber.empty())
+      platform::WriteStandardError(
+          "tozuk config: billing is direct, with no account number: set account NUMBER\n");
     return true;
   }
   return Refuse("billing takes direct, mastercard, visa or amex");
@@ -233,7 +248,13 @@ bool ConfigRun::SetLine(const ConfigKey& key, const std::string& value) {
     special.entries[comms::kSpeed] = port ? std::to_string(comm.LineSpeed) : value;
     if (CharacterCount(special.entries[comms::kPort]) > comms::kSpecialPortLimit)
       return RefuseLength("port", comms::kSpecialPortLimit);
-    if (auto refusal = comms::CheckSpecialFields(special)) return RefuseWith(refusal->message);
+    if (auto refusal = comms::CheckSpecialFields(special)) {
+      if (refusal->entry != comms::kSpeed) return RefuseWith(refusal->message);
+      std::string speeds;
+      for (uint16_t speed : comms::kSpeedTable)
+        speeds += (speeds.empty() ? "" : ", ") + std::to_string(speed);
+      return Refuse("speed " + value + " was refused: a line runs at " + speeds + " bit/s");
+    }
     auto built = comms::BuildSpecialText(special);
     if (auto* too_long = std::get_if<comms::SpecialTooLong>(&built)) {
       app_.messenger.ShowWarning(0, resources::kTextSpecialTooLong, too_long->name,
@@ -422,7 +443,11 @@ std::string CheckConfigArguments(const std::vector<std::string>& args) {
 
 int RunConfigCommand(const std::vector<std::string>& args, const StartupEnvironment& environment,
                      platform::Clock& clock, platform::CommDriver& comm_driver) {
-  if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
+  // Help is asked before or after the command word (config set -h).
+  auto asks_help = [&args](size_t k) {
+    return k < args.size() && (args[k] == "--help" || args[k] == "-h");
+  };
+  if (asks_help(0) || asks_help(1)) {
     platform::WriteStandardOutput(kConfigUsage);
     return 0;
   }

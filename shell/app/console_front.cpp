@@ -1,11 +1,13 @@
 #include "shell/app/console_front.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text_helpers.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
+#include "resources/string_table.h"
 
 namespace shell {
 namespace {
@@ -23,12 +25,27 @@ void TellEach(const std::vector<std::string>& lines, const std::string& prefix) 
   for (const std::string& line : lines) TellLine(prefix + line);
 }
 
+// The texts that send the user to a dialog name the command that does the
+// same here.
+std::optional<std::string> CommandLineWording(unsigned text_id) {
+  switch (text_id) {
+    case resources::kTextNoDestination:
+      return "no destination is chosen: tozuk config destinations lists them, tozuk config "
+             "destinations add NAME PHONE adds one, and --destination NAME chooses one";
+    case resources::kTextBillingIncomplete:
+      return "the billing information is incomplete: tozuk config show lists it, and tozuk "
+             "config set KEY VALUE completes it";
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void ConsoleFront::Tell(const frontend::Notice& notice) {
-  std::string line =
-      "tozuk send: " + EscapedForTerminal(WithoutCr(frontend::NoticeText(strings_, notice)), true) +
-      "\n";
+  std::string text = CommandLineWording(notice.text_id)
+                         .value_or(WithoutCr(frontend::NoticeText(strings_, notice)));
+  std::string line = "tozuk send: " + EscapedForTerminal(text, true) + "\n";
   if (notice.kind == frontend::Notice::Kind::kWarning)
     platform::WriteStandardError(line);
   else if (!choices_.quiet)
@@ -88,6 +105,10 @@ void ConsoleFront::Converted(const std::string& /*document*/, const std::string&
                      std::string(platform::FileNamePart(postscript));
   if (!platform::LinkOrCopyFile(postscript, copy))
     TellLine("tozuk send: " + copy + " cannot be written");
+}
+
+void ConsoleFront::Copied(const std::string& file, const std::string& copy) {
+  if (choices_.verbose) TellLine("tozuk send: " + file + " copied as " + copy);
 }
 
 void ConsoleFront::Warned(const std::vector<std::string>& lines) {

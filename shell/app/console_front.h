@@ -45,6 +45,7 @@ class ConsoleFront final : public frontend::OrderProgress,
   void Said(frontend::Source source, const std::string& line) override;
   void Estimated(uint64_t bytes, uint32_t minutes, uint32_t line_speed) override;
   void Converted(const std::string& document, const std::string& postscript) override;
+  void Copied(const std::string& file, const std::string& copy) override;
   void Warned(const std::vector<std::string>& lines) override;
   void ConversionFailed(const std::vector<std::string>& lines) override;
   frontend::CallDisplay& Call() override { return *this; }

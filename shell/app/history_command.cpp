@@ -21,8 +21,9 @@ const char kHistoryUsage[] =
     "  --limit N   the newest N orders\n"
     "  --failed    only the orders that were not delivered\n"
     "  --json      a JSON array of the orders with their files\n"
-    "  --purge     forget every order, once asked on the terminal (--yes: without\n"
-    "              asking, as a script needs)\n"
+    "  --purge     forget every order, once asked on the terminal\n"
+    "  --yes       with --purge: without asking, as a script needs\n"
+    "  -h, --help  this help\n"
     "tozuk send --again ID sends an order again. Exit status: 0 done, 1 no history\n"
     "or no such order, 2 a usage error.\n";
 
@@ -66,8 +67,9 @@ nlohmann::json OrderJson(const history::OrderRecord& order) {
   }
   nlohmann::json json = {
       {"id", order.id},
-      {"started", order.started},
-      {"ended", order.ended.empty() ? nlohmann::json(nullptr) : nlohmann::json(order.ended)},
+      {"started", history::LocalIsoTime(order.started)},
+      {"ended", order.ended.empty() ? nlohmann::json(nullptr)
+                                    : nlohmann::json(history::LocalIsoTime(order.ended))},
       {"way", history::WayName(order.way)},
       {"order", nullptr},
       {"outcome", history::OutcomeName(order.outcome)},
@@ -87,7 +89,7 @@ std::string Dumped(const nlohmann::json& json) {
 std::string Row(const history::OrderRecord& order) {
   char row[160];
   std::snprintf(row, sizeof row, "%6lld  %-20s  %-8s  %-7s  %5zu  %s\n",
-                static_cast<long long>(order.id), order.started.c_str(),
+                static_cast<long long>(order.id), history::LocalTimeText(order.started).c_str(),
                 std::string(history::WayName(order.way)).c_str(),
                 EscapedForTerminal(order.order_number.value_or("-")).c_str(), order.files.size(),
                 std::string(history::OutcomeName(order.outcome)).c_str());

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // tozuk help [COMMAND], as git's.
   if (!args.empty() && args.front() == "help") {
-    if (args.size() == 1)
+    if (args.size() == 1 || (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")))
       args = {"--help"};
     else if (args.size() == 2 && IsCommand(args[1]))
       args = {args[1], "--help"};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "history/history_window.h"
 #include "order/billing_dialog.h"
@@ -107,19 +108,43 @@ void SaveDesktopState(AppContext& app) {
   app.settings.Write(kKeyShowPreview, app.preview_window.shown() ? "1" : "0");
 }
 
+void PlaceMainWindow(AppContext& app, std::optional<platform::Rect> kept) {
+  Window* main = app.MainWindow();
+  if (main == nullptr) return;
+  platform::Rect area = app.ui.AvailableArea();
+  platform::Rect bounds = main->Bounds();
+  platform::Size client = main->ClientSize();
+  // Around the client area: the menu, the status line, the frame, and the
+  // title bar, which the window manager adds only once the window shows.
+  constexpr int kTitleBarAllowance = 32, kFrameAllowance = 8;
+  const int around_x = std::max(0, bounds.Width() - client.width) + kFrameAllowance;
+  const int around_y = std::max(0, bounds.Height() - client.height) + kTitleBarAllowance;
+  // The screen wins over the dialog's own size (a screen scaled twice can
+  // be smaller than the window was made at scale 1).
+  auto fit = [](int wanted, int least, int most) {
+    return std::max(1, std::min(std::max(wanted, least), most));
+  };
+  int width =
+      fit(kept ? kept->Width() : client.width, app.main_dialog_size.width, area.Width() - around_x);
+  int height = fit(kept ? kept->Height() : client.height, app.main_dialog_size.height,
+                   area.Height() - around_y);
+  if (kept || width != client.width || height != client.height) main->ResizeClient(width, height);
+  const int outer_width = width + around_x, outer_height = height + around_y;
+  int x = kept ? kept->left : area.left + (area.Width() - outer_width) / 2;
+  int y = kept ? kept->top : area.top + (area.Height() - outer_height) / 2;
+  main->Move(std::clamp(x, area.left, std::max(area.left, area.right - outer_width)),
+             std::clamp(y, area.top, std::max(area.top, area.bottom - outer_height)));
+}
+
 void RestoreWindowPlace(AppContext& app) {
   std::string kept =
       app.settings.profile(app.strings).ReadSetting(app.settings.section(), kKeyMainWindow, "", 64);
   int x = 0, y = 0, width = 0, height = 0;
-  Window* main = app.MainWindow();
-  if (main == nullptr || std::sscanf(kept.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) != 4)
+  if (std::sscanf(kept.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) != 4) {
+    PlaceMainWindow(app, std::nullopt);  // centred, as it was made
     return;
-  platform::Size screen = app.ui.ScreenSize();
-  width = std::clamp(width, app.main_dialog_size.width, std::max(screen.width, 1));
-  height = std::clamp(height, app.main_dialog_size.height, std::max(screen.height, 1));
-  main->ResizeClient(width, height);
-  main->Move(std::clamp(x, 0, std::max(0, screen.width - width)),
-             std::clamp(y, 0, std::max(0, screen.height - height)));
+  }
+  PlaceMainWindow(app, platform::Rect{x, y, x + width, y + height});
 }
 
 void RestorePreview(AppContext& app) {

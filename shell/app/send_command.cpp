@@ -5,8 +5,10 @@
 #include <charconv>
 #include <map>
 
+#include "base/document_kind.h"
 #include "base/paths.h"
 #include "base/text_helpers.h"
+#include "convert/conversion.h"
 #include "dispatch/deliveries.h"
 #include "dispatch/diskette_channel.h"
 #include "order/order_rules.h"
@@ -26,41 +28,48 @@ const char kSendUsage[] =
     "usage: tozuk send [options] [--mix LIST] FILE... [--mix LIST FILE...]\n"
     "Sends the files as one order, with the settings, customer data and billing\n"
     "method of ~/.config/tozuk/TOZUK.INI.\n"
-    "  --via modem|diskette       how the order goes (default: modem)\n"
-    "  --to DIR                   the delivery directory (default: the stored DiskPath)\n"
-    "  --mix LIST                 the mix of the files named after it, until the next --mix:\n"
-    "                             comma-separated slides=N, transparencies=N, prints=N,\n"
-    "                             lasers=N, option1=N, option2=N, option3=N (0 to 999;\n"
-    "                             names not given are 0); before any --mix a file gets slides=1\n"
-    "  --return courier|mail|pickup   (default pickup)\n"
-    "  --priority standard|rush   (default standard)\n"
-    "  --glass-mounts             glass mounts (default without)\n"
-    "  --po TEXT   --rush-code TEXT   --services TEXT (a newline in TEXT is a line break;\n"
-    "                             --po defaults to the one tozuk config set po stored)\n"
-    "  --courier NAME   --courier-account TEXT   (default: the stored courier)\n"
-    "  --compress | --no-compress  override the stored compression switch for this order\n"
-    "  --card-stdin               for card billing: read the card number and the expiration\n"
-    "                             (MMYY) as two lines of standard input; without it they are\n"
-    "                             asked on the terminal, unechoed\n"
-    "  --port PORT                the port of this modem order (COMn:, a device path,\n"
-    "                             tcp:HOST:PORT or tls:HOST:PORT)\n"
-    "  --destination NAME         the destination of the directory this order dials\n"
-    "  --verbose                  a line on standard error for each stage and file\n"
-    "  --quiet                    nothing but what failed (no summary, no progress)\n"
-    "  --replace                  a local delivery directory that holds an earlier order:\n"
-    "                             delete that order's files first (without it the order\n"
-    "                             is refused)\n"
-    "  --again ID                 the files of order ID of the history (tozuk history),\n"
-    "                             with their mixes, its instructions and its way; options\n"
-    "                             given beside it win. Refused when a file changed since.\n"
-    "  --changed-ok               with --again: send changed files as they are now and\n"
-    "                             leave out missing ones\n"
-    "  --no-preflight             send without checking the files first (by default each\n"
-    "                             must start as PostScript and Ghostscript must render it\n"
-    "                             whole, each page within 10 s of processor time, or the\n"
-    "                             order is refused)\n"
-    "  --keep-converted DIR       keep in DIR the PostScript that was made of each document\n"
-    "                             and sent\n"
+    "  --via modem|diskette     how the order goes (default: modem)\n"
+    "  --to DIR                 the delivery directory (default: the stored DiskPath)\n"
+    "  --mix LIST               the mix of the files named after it, until the next\n"
+    "                           --mix: comma-separated slides=N, transparencies=N,\n"
+    "                           prints=N, lasers=N, option1=N, option2=N, option3=N\n"
+    "                           (0 to 999; names not given are 0); before any --mix\n"
+    "                           a file gets slides=1\n"
+    "  --return courier|mail|pickup\n"
+    "                           how the slides come back (default pickup)\n"
+    "  --priority standard|rush (default standard)\n"
+    "  --glass-mounts           glass mounts (default without)\n"
+    "  --po TEXT, --rush-code TEXT, --services TEXT\n"
+    "                           the order's instructions (a newline in TEXT is a line\n"
+    "                           break; --po defaults to the one config set po stored)\n"
+    "  --courier NAME, --courier-account TEXT\n"
+    "                           the courier (default: the stored courier)\n"
+    "  --compress, --no-compress\n"
+    "                           override the stored compression switch for this order\n"
+    "  --card-stdin             for card billing: read the card number and the\n"
+    "                           expiration (MMYY) as two lines of standard input;\n"
+    "                           without it they are asked on the terminal, unechoed\n"
+    "  --port PORT              the port of this modem order (COMn:, a device path,\n"
+    "                           tcp:HOST:PORT or tls:HOST:PORT)\n"
+    "  --destination NAME       the destination of the directory this order dials\n"
+    "  --verbose                a line on standard error for each stage and file\n"
+    "  --quiet                  nothing but what failed (no summary, no progress)\n"
+    "  --replace                a local delivery directory that holds an earlier\n"
+    "                           order: delete that order's files first (without it\n"
+    "                           the order is refused)\n"
+    "  --again ID               the files of order ID of the history (tozuk history),\n"
+    "                           with their mixes, its instructions and its way;\n"
+    "                           options given beside it win. Refused when a file\n"
+    "                           changed since.\n"
+    "  --changed-ok             with --again: send changed files as they are now and\n"
+    "                           leave out missing ones\n"
+    "  --no-preflight           send without checking the files first (by default\n"
+    "                           each must start as PostScript and Ghostscript must\n"
+    "                           render it whole, each page within 10 s of processor\n"
+    "                           time, or the order is refused)\n"
+    "  --keep-converted DIR     keep in DIR the PostScript that was made of each\n"
+    "                           document and sent\n"
+    "  -h, --help               this help\n"
     "A PDF file (.pdf) or a presentation (.odp, .pptx, .ppt, .key) is made into\n"
     "PostScript before it is checked and sent, by Ghostscript (a presentation by\n"
     "LibreOffice Impress first, Debian package libreoffice-impress-nogui); your file\n"
@@ -75,8 +84,8 @@ const char kDesktopUsage[] =
     "       tozuk config --help        the settings of an order, without windows\n"
     "       tozuk history --help       the orders sent, and sending one again\n"
     "       tozuk --install-desktop-files\n"
-    "                                  the desktop's menu entry and the .cps type for this\n"
-    "                                  copy, where no package installed them\n"
+    "                                  the desktop's menu entry and the .cps type for\n"
+    "                                  this copy, where no package installed them\n"
     "       tozuk help [COMMAND]       what tozuk or a command takes\n"
     "       tozuk --version            (also after any command)\n"
     "A directory named as a command (send, config, history, help) is given as\n"
@@ -536,10 +545,23 @@ int RunSendCommand(const std::vector<std::string>& args, const StartupEnvironmen
   dispatch.preflight = options.preflight;
   if (options.keep_converted && !platform::IsDirectory(*options.keep_converted))
     return UsageError("--keep-converted takes a directory that exists");
+  // A copy asked for replaces no file: one already there under a copy's
+  // name stops the order before anything is converted or sent.
+  if (options.keep_converted)
+    for (const orderdata::OrderFile& file : files) {
+      if (!NeedsConversion(file.path)) continue;
+      std::string copy =
+          platform::WithTrailingSlash(*options.keep_converted) + convert::ConvertedName(file.path);
+      if (!platform::StatFile(copy).exists) continue;
+      platform::WriteStandardError("tozuk send: " + copy +
+                                   " exists, and --keep-converted replaces no file; nothing "
+                                   "was sent\n");
+      return kSendNotDelivered;
+    }
   if (options.port) dispatch.port_override = *options.port;
   if (options.destination && !records.destinations.SelectByName(*options.destination))
     return UsageError("no destination named " + *options.destination +
-                      " in the directory (Setup, Communications Setup)");
+                      " (tozuk config destinations lists them)");
   records.SettingsChanged();
 
   if (options.via_diskette) {

@@ -36,6 +36,7 @@ void OpenProfile(ProgramRecords& app, frontend::Teller& teller,
   EnsureTrailingBackslash(directory);
   directory += "tozuk/";
   app.settings.profile_path = directory + app.settings.texts.Text(kTextProfileName);
+  app.settings.write_report.read_only = use == ProfileUse::kReadOnly;
   const std::string& path = app.settings.profile_path;
   if (use == ProfileUse::kReadWrite) {
     // Copies of the profile that a write killed half-way left behind.
@@ -174,9 +175,6 @@ bool OpenDesktop(AppContext& app) {
                              });
   if (!CreateMainWindow(app)) return false;
   platform::Window* main = app.MainWindow();
-  platform::Rect bounds = main->Bounds();
-  platform::Size screen = app.ui.ScreenSize();
-  main->Move((screen.width - bounds.Width()) / 2, (screen.height - bounds.Height()) / 2);
   RestoreWindowPlace(app);
   main->Show();
   // The scan's own message (more than 150 files) appears over the window.

@@ -107,6 +107,7 @@ TEST_F(CommDialogTest, RemovingTheCurrentDestinationStopsModemOrders) {
   AddFile("a.cps", 10);
   Start();
   app_->customer = testing_support::DirectCustomer();  // modem, billing complete
+  app_->settings.host.password = "SECRET^M";
   orderdata::ProductMix mix;
   mix.counts[0] = 1;
   app_->files.SetMix("a.cps", mix);

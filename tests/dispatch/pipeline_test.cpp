@@ -101,6 +101,7 @@ class PipelineTest : public testing_support::AppFixture {
   void UseModemChannel(std::function<void(RecordingChannel&)> change = nullptr) {
     app_->destinations.CurrentDestination = -1;
     app_->customer.order.SendViaDiskette = false;
+    app_->settings.host.password = "SECRET^M";
     app_->dispatch.modem_channel = [this, change](SendSession&) {
       auto channel = std::make_unique<RecordingChannel>(record_);
       if (change) change(*channel);
@@ -146,6 +147,19 @@ TEST_F(PipelineTest, ValidationRefusesInItsOrder) {
       {"modem without a destination",
        [](shell::AppContext& app) { app.customer.order.SendViaDiskette = false; }, 3400},
       {"diskette without a destination", [](shell::AppContext&) {}, 0},
+      {"modem without a host password",
+       [](shell::AppContext& app) {
+         app.customer.order.SendViaDiskette = false;
+         app.destinations.CurrentDestination = -1;
+       },
+       1809},
+      {"modem with a host password file that cannot be read",
+       [](shell::AppContext& app) {
+         app.customer.order.SendViaDiskette = false;
+         app.destinations.CurrentDestination = -1;
+         app.settings.host.unreadable = {"/etc/tozuk/host.ini"};
+       },
+       1838},
   };
   for (const Case& c : cases) {
     app_.reset();

@@ -11,7 +11,8 @@ bureau=
 stop_bureau() { [ -z "$bureau" ] || { kill "$bureau" 2>/dev/null && wait "$bureau" 2>/dev/null; } || true; }
 trap 'stop_bureau; rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp" \
-  XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" TOZUK_LOCK_DIR="$home/locks"
+  XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" TOZUK_LOCK_DIR="$home/locks" \
+  XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 mkdir -p "$home/config/tozuk" "$home/slides" "$home/orders" "$home/tmp" "$home/cache" "$home/locks"
 mkdir -m 700 "$home/run"
@@ -96,9 +97,17 @@ case $scenario in
       cmp "$home/slides/${file%:*}.cps" "$order/12345${file#*:}.SLI" || fail "${file%:*} differs"
     done
     [ -e "$order/12345.END" ] && [ ! -s "$order/12345.END" ] || fail "no empty trailer"
-    tail -n 3 "$home/out.txt" | grep -q "3 file(s) sent successfully as order number 12345" ||
+    tail -n 3 "$home/out.txt" | grep -q "3 files sent successfully as order number 12345" ||
       fail "the summary does not end with the files sent"
     ! grep -q "not sent" "$home/out.txt" || fail "a file reported not sent"
+    # Stopped, the bureau takes its link with it; started again on the same
+    # orders, it numbers the next order after them.
+    stop_bureau
+    [ ! -e "$home/modem" ] && [ ! -L "$home/modem" ] || fail "the link outlived the bureau"
+    start_bureau
+    send_order 0 --no-compress "$home/slides/one.cps"
+    contains "1 file sent successfully as order number 12346"
+    cmp "$home/slides/one.cps" "$home/orders/12346/12346001.SLI" || fail "the second order differs"
     ;;
   cancel)  # Ctrl+C while the modem dials a number that never answers
     postscript "$home/slides/one.cps" 3000
@@ -108,7 +117,7 @@ case $scenario in
     # Given up at once, not after the 120 s the modem is given.
     [ $((SECONDS - interrupted_at)) -lt 60 ] || fail "the cancel took too long"
     contains "Send was cancelled"
-    contains "1 file(s) not sent"
+    contains "1 file not sent"
     grep -q "modem: ATH0" "$home/zukhost.out" || fail "no hang-up"
     [ ! -e "$order" ] || fail "an order was made"
     # Ctrl+C once the trailer has arrived, while the host keeps the logout
@@ -116,7 +125,7 @@ case $scenario in
     start_bureau --fault holdlogout
     interrupt_order_at "logout held" "$home/slides/one.cps"
     [ "$status" = 0 ] || fail "exit status $status after a Ctrl+C that came after the order"
-    contains "1 file(s) sent successfully as order number 12345"
+    contains "1 file sent successfully as order number 12345"
     [ -e "$order/12345.END" ] || fail "no trailer"
     # Killed there, the order still reads as delivered: it arrived.
     start_bureau --fault holdlogout --first-order 12400
@@ -183,7 +192,7 @@ case $scenario in
       start_bureau --fault "$fault"
       send_order 1 --no-compress "$home/slides/one.cps"
       contains "$line"
-      contains "1 file(s) not sent"
+      contains "1 file not sent"
       contains "** DIAGNOSTIC INFORMATION **"
       contains "$record"
       # What the host said no to, in plain words, also on standard error.
@@ -211,9 +220,9 @@ CASES
     contains '"one.cps" sent successfully'
     contains '"two.cps" not sent'
     contains '"three.cps" not sent'
-    contains "1 file(s) sent successfully as order number 12345"
+    contains "1 file sent successfully as order number 12345"
     contains "the line went dead"
-    contains "2 file(s) not sent"
+    contains "2 files not sent"
     [ ! -e "$order/12345.END" ] || fail "a trailer for an incomplete order"
     ;;
   compressed)  # the header and one archive holding the three files
@@ -330,7 +339,7 @@ CASES
     cmp "$home/kept/talk.pdf.ps" "$order/12345001.SLI" || fail "the PDF's PostScript differs"
     cmp "$home/kept/talk.odp.ps" "$order/12345002.SLI" || fail "the presentation's PostScript differs"
     [ -e "$order/12345.END" ] || fail "no trailer"
-    contains "2 file(s) sent successfully as order number 12345"
+    contains "2 files sent successfully as order number 12345"
     ;;
   tcp)  # the same order over a network link to the host instead of a serial device
     postscript "$home/slides/one.cps" 3000
@@ -341,7 +350,7 @@ CASES
     cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
     cmp "$home/slides/two.cps" "$order/12345002.SLI" || fail "two differs"
     [ -e "$order/12345.END" ] || fail "no trailer"
-    contains "2 file(s) sent successfully as order number 12345"
+    contains "2 files sent successfully as order number 12345"
     # An order cancelled in the middle of a file: the bureau serves the next.
     head -c 3000000 /dev/urandom >"$home/slides/big.cps"
     "$tozuk" send --no-preflight --no-compress --via modem "$home/slides/big.cps" \
@@ -355,7 +364,7 @@ CASES
     wait "$sender" 2>/dev/null || true
     kill -0 "$bureau" 2>/dev/null || fail "the bureau died with the cancelled order"
     send_order 0 --no-compress "$home/slides/one.cps"
-    contains "1 file(s) sent successfully as order number 12347"
+    contains "1 file sent successfully as order number 12347"
     # A slide the host cannot store (a directory holds its name, and its
     # Kermit answers with an error packet) fails alone: the files after it
     # arrive in a new transaction, the summary names it, and no trailer goes.
@@ -366,7 +375,7 @@ CASES
     cmp "$home/slides/three.cps" "$home/orders/12348/12348003.SLI" || fail "three differs"
     [ ! -e "$home/orders/12348/12348.END" ] || fail "a trailer after a refused slide"
     contains '"two.cps" not sent'
-    contains "2 file(s) sent successfully as order number 12348"
+    contains "2 files sent successfully as order number 12348"
     "$tozuk" history --json >"$home/history.json" || fail "no history"
     jq -e '.[0] | .order == "12348" and .files[0].arrived and (.files[1].arrived | not)
            and .files[2].arrived' "$home/history.json" >/dev/null ||
@@ -427,7 +436,7 @@ CASES
     serve_tls bureau
     send_order 0 --no-compress "$home/slides/one.cps"
     cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
-    contains "1 file(s) sent successfully as order number 12345"
+    contains "1 file sent successfully as order number 12345"
     grep -q "logged out" "$home/zukhost.out" || fail "the host never logged the call out"
     rm -rf "${home:?}/orders"/*
     # A connection reset in the middle of a file: the order failed, told.
@@ -479,7 +488,7 @@ CASES
     TIMEFORMAT=%U+%S
     { time send_order 0 --no-compress "$home/slides/one.cps"; } 2>"$home/cpu.txt"
     cmp "$home/slides/one.cps" "$order/12345001.SLI" || fail "one differs"
-    contains "1 file(s) sent successfully as order number 12345"
+    contains "1 file sent successfully as order number 12345"
     ! grep -q "timed out" "$home/out.txt" || fail "the host's close after the logout told as a failure"
     awk '{ split($0, t, "+"); exit !(t[1] + t[2] < 2) }' "$home/cpu.txt" ||
       fail "the order took $(cat "$home/cpu.txt") s of processor time"
@@ -506,7 +515,7 @@ CASES
       # X stops the slide alone: the next arrives; Z stops the rest of the order.
       if [ "${receiver##*:}" = X ]; then
         cmp "$home/slides/three.cps" "$order/12345003.SLI" || fail "$receiver: three differs"
-        contains "2 file(s) sent successfully as order number 12345"
+        contains "2 files sent successfully as order number 12345"
       else
         [ ! -e "$order/12345003.SLI" ] || fail "$receiver: a slide after the batch was stopped"
       fi

@@ -6,12 +6,15 @@ failures=0
 # directories in it and no display; the test works in it. Sets home and profile.
 # Nothing is shared with programs outside the test: its runtime directory
 # (where running copies meet), its port locks and its cache are its own, and
-# no session bus of another program is reached.
+# no session bus of another program is reached; every XDG directory is the
+# test's, whichever the session that runs it sets.
 fresh_home() {
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
   export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C TMPDIR="$home/tmp" \
-    XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" TOZUK_LOCK_DIR="$home/locks"
+    XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" TOZUK_LOCK_DIR="$home/locks" \
+    XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
+    XDG_DATA_DIRS="$home/system/share:/usr/share" XDG_CONFIG_DIRS="$home/system/xdg:/etc/xdg"
   unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
   mkdir -p "$home/tmp" "$home/cache" "$home/locks"
   mkdir -m 700 "$home/run"

@@ -14,9 +14,18 @@ export XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$home/system/share" XDG_CONFIG_
 
 # Reading commands in a fresh home: nothing is made, not even the profile.
 for command in "config show" "config destinations" "config destinations list" "history" \
-  "history --json" "--help" "help" "help send" "send -h" "history -h" "config -h" "--version"; do
+  "history --json" "--help" "help" "help -h" "help send" "send -h" "history -h" "config -h" \
+  "config set -h" "config show -h" "config destinations -h" "--version"; do
   # shellcheck disable=SC2086
   expect 0 "$command" "$tozuk" $command
+  [ ! -s err.txt ] || failed "$command told: $(cat err.txt)"
+done
+# Every help fits a terminal of 80 columns.
+for command in "--help" "send --help" "config --help" "history --help"; do
+  # shellcheck disable=SC2086
+  expect 0 "$command" "$tozuk" $command
+  wide=$(awk 'length > 80' out.txt)
+  [ -z "$wide" ] || failed "$command has lines wider than 80 columns: $wide"
 done
 made=$(find "$home" -mindepth 1 ! -path "$home/tmp" ! -path "$home/cache" ! -path "$home/run" \
   ! -path "$home/locks" ! -name out.txt ! -name err.txt)
@@ -68,6 +77,12 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   complete_line tozuk config set pre | grep -qx prefixing || failed "config set pre"
   [ "$(complete_line tozuk config set batch o)" = "$(printf 'on\noff')" ] || failed "batch o"
   complete_line tozuk history --j | grep -qx -- --json || failed "history --j"
+  # Each command's own options, --help among them, and none its text only mentions.
+  complete_line tozuk send -- | grep -qx -- --help || failed "send --: $(complete_line tozuk send --)"
+  complete_line tozuk send -- | grep -qx -- --courier-account || failed "send -- lacks --courier-account"
+  ! complete_line tozuk history -- | grep -qx -- --again || failed "history -- offers --again"
+  complete_line tozuk history -- | grep -qx -- --yes || failed "history -- lacks --yes"
+  complete_line tozuk send --mix op | grep -qx option3= || failed "--mix op: $(complete_line tozuk send --mix op)"
 else
   failed "bash-completion is not installed (scripts/install-deps.sh installs it)"
 fi

@@ -37,6 +37,13 @@ same slides/a.cps out/TOZUK001.SLI "the slide file"
 for text in "Zukora Graphics" "Syracuse" "1234567" "PO-77"; do
   contains out/CUSTOMER.HDR "$text" "the header"
 done
+# The profile keeps an account number for direct billing alone: a card's
+# billing tells that it goes, and direct billing without one says so.
+expect 0 "card billing" "$tozuk" config set billing visa
+contains err.txt "the direct account number 1234567 is no longer stored" "card billing"
+expect 0 "direct billing again" "$tozuk" config set billing direct
+contains err.txt "billing is direct, with no account number: set account NUMBER" "direct billing again"
+expect 0 "the account again" "$tozuk" config set account 1234567
 
 # Values the dialogs refuse, with their message; nothing is written.
 while IFS='|' read -r key value message; do
@@ -53,13 +60,13 @@ state|N|At least 2 characters are required
 zip|123456789012345|zip holds at most 14 characters
 company| |Please enter the name of your company
 id-chars|ab1|Please enter three alphabetic characters
-speed|9601|You have selected a non-standard speed
+speed|9601|speed 9601 was refused: a line runs at 300, 600, 1200, 2400, 4800, 9600, 14400, 19200 bit/s
 port|nowhere|port takes COMn:, a device path
 billing|cash|billing takes direct, mastercard, visa or amex
 compress|maybe|compress takes on or off
 prefixing|some|prefixing takes auto, safe or minimal
 batch|maybe|batch takes on, off or network
-account||An Zukora account number is required
+account||A Zukora account number is required
 destination|Mars|no destination named Mars
 REFUSED
 

@@ -99,6 +99,13 @@ contains err.txt "broken.pdf: it is damaged: no page of it could be read" "a bro
 [ -z "$(ls out)" ] || failed "a refused order wrote $(ls out)"
 expect 2 "--keep-converted without a directory" "$tozuk" send --no-compress --via diskette --to out \
   --keep-converted nowhere slides/talk.pdf
+# A copy asked for replaces no file: the order stops before it goes.
+rm -rf out/*
+expect 1 "--keep-converted onto a file there" "$tozuk" send --no-compress --via diskette --to out \
+  --keep-converted kept slides/talk.pdf
+contains err.txt "kept/talk.pdf.ps exists, and --keep-converted replaces no file; nothing was sent" \
+  "--keep-converted onto a file there"
+[ -z "$(ls out)" ] || failed "an order stopped for its copy wrote $(ls out)"
 # A conversion cut short by a full disk sends nothing, the preflight off
 # too: $TMPDIR on a file system of 512 KB (of a mount namespace of the
 # test's own) takes a fifth of 2,000 pages.

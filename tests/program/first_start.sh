@@ -5,7 +5,8 @@ set -euo pipefail
 tozuk=$1
 home=$(mktemp -d)
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen \
+  XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
 mkdir -p "$home/slides dir"
 printf '%%!PS\n' >"$home/slides dir/show.cps"
 cd "$home"

@@ -33,7 +33,7 @@ expect 0 "an order by diskette" "$tozuk" send --no-preflight --no-compress --via
 second line" --priority rush --mix prints=2,slides=1 slides/one.cps --mix lasers=3 slides/two.cps
 check 'length == 1 and .[0].way == "diskette" and .[0].outcome == "delivered"
        and .[0].destination == "'"$home"'/disk/" and .[0].order == null
-       and .[0].compressed == false and (.[0].ended | test("^[0-9-]+T[0-9:]+Z$"))
+       and .[0].compressed == false and (.[0].ended | test("^[0-9-]+T[0-9:]+[+-][0-9][0-9]:[0-9][0-9]$"))
        and (.[0].summary | contains("Files successfully copied"))' "the diskette order"
 for k in 0 1; do
   name=$([ $k = 0 ] && echo one.cps || echo two.cps)
@@ -49,6 +49,17 @@ contains out.txt "$home/slides/two.cps" "show lists the files"
 contains out.txt "lasers=3" "show gives the mixes"
 contains out.txt "second line" "show gives the instructions"
 contains out.txt "Billing:      direct" "show gives the billing by tozuk config's word"
+contains out.txt "Priority:     Rush" "show gives the priority in the dialog's words"
+contains out.txt "Return via:   Hold for Pickup" "show gives the return in the dialog's words"
+# Times in local time: as read in the text, ISO 8601 with the zone's offset
+# in the JSON.
+started=$(sqlite3 "$history" "SELECT started FROM orders WHERE id = 1")
+TZ=XYZ+5 expect 0 "history show in a zone" "$tozuk" history show 1
+contains out.txt "Started:      $(TZ=XYZ+5 date -d "$started" '+%Y-%m-%d %H:%M:%S')" \
+  "show gives the local time"
+TZ=XYZ+5 expect 0 "history --json in a zone" "$tozuk" history --json
+[ "$(jq -r '.[0].started' out.txt)" = "$(TZ=XYZ+5 date -d "$started" '+%Y-%m-%dT%H:%M:%S-05:00')" ] ||
+  failed "the JSON's start is $(jq -r '.[0].started' out.txt), not local with its offset ($started)"
 
 # Sent again: the same order, byte for byte apart from the header's date.
 expect 0 "send --again" "$tozuk" send --no-preflight --again 1 --to disk2

@@ -54,7 +54,8 @@ printf '[Zukora ToZUK-Windows]\nShipTo=Jane Doe//Zukora Graphics/1 Main St.//Syr
   >"$home/config/tozuk/TOZUK.INI"
 printf '%%!PS\n' >"$home/slides/a.cps"
 (cd "$home" && env -u WAYLAND_DISPLAY DISPLAY=:99 PATH="$home/bin:$PATH" HOME="$home" \
-  XDG_CONFIG_HOME="$home/config" TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --no-preflight \
+  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+  XDG_STATE_HOME="$home/state" TMPDIR="$home/tmp" "$root/usr/bin/tozuk" send --no-preflight \
   --compress --verbose --via diskette --to out slides/a.cps \
   >/dev/null 2>"$home/err.txt") || fail "a compressed order: $(cat "$home/err.txt")"
 [ ! -e "$home/xterm-ran" ] || fail "a terminal window opened for the archiver"

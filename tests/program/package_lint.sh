@@ -17,4 +17,10 @@ contents=$(dpkg-deb -c "$work"/tozuk_*.deb)
 grep -q ' ./usr/lib/tozuk/pkzip$' <<<"$contents" || fail "no archiver"
 grep -q 'zukhost' <<<"$contents" && fail "the simulator is in tozuk"
 dpkg-deb -f "$work"/tozuk-simulator_*.deb Depends | grep -q ckermit || fail "no ckermit"
+# The manual pages read as text have no empty item in a list (", ,").
+dpkg-deb -x "$work"/tozuk_*.deb "$work/root"
+for page in "$work"/root/usr/share/man/man1/*.1.gz; do
+  text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+  grep -nE ',[[:space:]]+,' <<<"$text" && fail "$(basename "$page") reads with an empty item above"
+done
 echo "packages ok"

@@ -10,7 +10,8 @@ pid=
 # its home goes.
 trap '[ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null; [ -z "$pid" ] || { kill "$pid"; wait "$pid"; } 2>/dev/null; rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME="$home/config" HOME="$home" LC_ALL=C QT_QPA_PLATFORM=offscreen \
-  XDG_RUNTIME_DIR="$home/run" TOZUK_DRIVE_TYPES="$home/net=remote"
+  XDG_RUNTIME_DIR="$home/run" TOZUK_DRIVE_TYPES="$home/net=remote" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
 mkdir -p "$home/config/tozuk" "$home/slides" "$home/net" "$home/run"
 chmod 700 "$home/run"
 profile="$home/config/tozuk/TOZUK.INI"

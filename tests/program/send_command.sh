@@ -36,6 +36,9 @@ expect 2 "no delivery directory" "$tozuk" send --no-preflight --no-compress --vi
 contains err.txt "no delivery directory" "no delivery directory"
 expect 2 "unknown option" "$tozuk" send --no-preflight --no-compress --via diskette --to out --fast slides/a.cps
 contains err.txt "unknown option --fast" "unknown option"
+expect 2 "a file named as an option" "$tozuk" send --via diskette --to out -foo.pdf
+contains err.txt "unknown option -foo.pdf (a file of that name is given as ./-foo.pdf or after --)" \
+  "a file named as an option"
 expect 2 "missing file" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/none.cps
 expect 2 "two directories" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps other/c.cps
 expect 2 "bad mix" "$tozuk" send --no-preflight --no-compress --via diskette --to out --mix slides=1000 slides/a.cps
@@ -79,6 +82,15 @@ contains err.txt "an order holds at most 150 files" "151 files"
 [ -z "$(ls out)" ] || { echo "FAIL: 151 files delivered $(ls out)"; failures=$((failures + 1)); }
 rm -r many
 
+# A direct account without its number is named; the refusal that sends a
+# window's user to a dialog names the command here.
+write_profile "ZUK/"
+expect 1 "no account number" "$tozuk" send --no-preflight --no-compress --via diskette --to out slides/a.cps
+contains err.txt "A Zukora account number is required" "no account number"
+write_profile "ZUK/1234567"
+expect 1 "no destination" "$tozuk" send --no-preflight --no-compress --via modem slides/a.cps
+contains err.txt "tozuk config destinations add NAME PHONE adds one" "no destination"
+
 # Refused, or not delivered.
 # By modem: without the installation's password no call is made; with it, a
 # port that is no modem ends in the transmission summary on standard output.
@@ -93,7 +105,7 @@ chmod 600 "$home/config/tozuk/host.ini"
 expect 1 "modem on no port" "$tozuk" send --no-preflight --no-compress slides/a.cps
 contains out.txt "The communications port cannot be opened" "modem on no port"
 contains out.txt "/nonexistent/tty: no such device" "modem on no port"
-contains out.txt "1 file(s) not sent" "modem on no port"
+contains out.txt "1 file not sent" "modem on no port"
 contains err.txt "The communications port cannot be opened" "modem on no port, standard error"
 contains err.txt "no such device" "modem on no port, standard error"
 # The port and the destination of one order, given on the command line.
@@ -125,7 +137,8 @@ expect 1 "earlier order" "$tozuk" send --no-preflight --no-compress --via disket
 contains err.txt "holds the files of an earlier order" "earlier order"
 same slides/b.cps out/TOZUK002.SLI "the earlier order kept"
 expect 0 "earlier order replaced" "$tozuk" send --no-preflight --no-compress --via diskette --to out --replace \
-  slides/b.cps
+  --verbose slides/b.cps
+contains err.txt "$home/slides/b.cps copied as $home/out/TOZUK001.SLI" "--verbose tells each file copied"
 [ "$(ls out | tr '\n' ' ')" = "CUSTOMER.HDR TOZUK001.SLI " ] ||
   { echo "FAIL: replaced order: $(ls out)"; failures=$((failures + 1)); }
 same slides/b.cps out/TOZUK001.SLI "the replacing order"
@@ -272,6 +285,20 @@ expect 1 "an unreadable file" "${as_user[@]}" "$tozuk" send --no-preflight --no-
   --via diskette --to unreadable slides/a.cps slides/closed.cps
 contains err.txt "slides/closed.cps cannot be read.  Nothing was sent." "the unreadable file named"
 [ -z "$(ls unreadable)" ] || failed "an order of an unreadable file wrote $(ls unreadable)"
+# A host.ini this user cannot read (as an installation's left to root) is
+# told as such before any work, not as a password missing.
+cp "$profile" profile.kept
+write_profile "ZUK/1234567"
+printf 'LOC000=Zukora Demo Center/5550100\nSD=Zukora Demo Center\nR=1200/T/COM1:/SPECIAL\n' >>"$profile"
+printf 'S=USA/1/10/1200/\\/nonexistent\\/tty/ATZ^M/ATDT/ATH0^M/0\n' >>"$profile"
+host_file="$home/config/tozuk/host.ini"
+printf '[Host]\nPassword=SECRET^M\n' >"$host_file"
+if [ "$(id -u)" = 0 ]; then chown root: "$host_file" && chmod 600 "$host_file"; else chmod 000 "$host_file"; fi
+expect 1 "a host.ini that cannot be read" "${as_user[@]}" "$tozuk" send --no-preflight --compress slides/a.cps
+contains err.txt "The host password is in $host_file, which you cannot read" "a host.ini that cannot be read"
+[ -z "$(ls "$home/tmp")" ] || failed "a refused modem order left $(ls "$home/tmp")"
+rm -f "$host_file"
+mv profile.kept "$profile"
 [ "$(id -u)" = 0 ] && chown -R root: "$home"
 rm -f slides/closed.cps
 

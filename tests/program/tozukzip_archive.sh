@@ -19,6 +19,12 @@ unzip -tq "$work/pres/TOZUK.ZIP"
 mkdir "$work/out"
 unzip -q "$work/pres/TOZUK.ZIP" -d "$work/out"
 for f in TOZUK001.CMP TOZUK002.CMP TOZUK003.CMP; do cmp "$work/pres/$f" "$work/out/$f"; done
+# Unpacked as ordinary files that only their owner writes, whatever the umask.
+modes=$(unzip -Z "$work/pres/TOZUK.ZIP" | awk '/CMP$/ { print $1 }' | sort -u)
+[ "$modes" = "-rw-r--r--" ] || { echo "the entries unpack as $modes"; exit 1; }
+(umask 0 && unzip -q -o "$work/pres/TOZUK.ZIP" -d "$work/out")
+[ "$(stat -c %a "$work/out/TOZUK001.CMP")" = 644 ] ||
+  { echo "an entry unpacked as $(stat -c %a "$work/out/TOZUK001.CMP")"; exit 1; }
 # PostScript text is deflated: the archive is smaller than its text alone.
 [ "$(stat -c %s "$work/pres/TOZUK.ZIP")" -lt $((200000 + $(stat -c %s "$work/pres/TOZUK002.CMP") / 2)) ] ||
   { echo "the archive is not compressed"; exit 1; }

@@ -186,7 +186,7 @@ TEST_F(ModemChannelTest, ThreeFilesArriveAsOneOrderWithItsTrailer) {
   EXPECT_EQ(bureau_.files["X1234.HDR"].substr(0, 4), "HD01");
   ASSERT_TRUE(bureau_.files.count("X1234.END"));
   EXPECT_EQ(bureau_.files["X1234.END"], "");
-  EXPECT_NE(summary_.find("3 file(s) sent successfully as order number X1234"), std::string::npos)
+  EXPECT_NE(summary_.find("3 files sent successfully as order number X1234"), std::string::npos)
       << summary_;
   for (size_t i = 0; i < app_->files.entries().size(); ++i) EXPECT_FALSE(app_->files.HasMix(i));
   EXPECT_EQ(driver_.written.find("SECRET"), driver_.written.rfind("SECRET"));  // sent once
@@ -238,8 +238,8 @@ TEST_F(ModemChannelTest, AFileTheHostRefusesStopsTheOrderWithoutTrailer) {
   EXPECT_FALSE(bureau_.files.count("X1234.END"));
   EXPECT_NE(summary_.find("\"b.cps\" not sent"), std::string::npos) << summary_;
   EXPECT_NE(summary_.find("\"c.cps\" not sent"), std::string::npos) << summary_;
-  EXPECT_NE(summary_.find("1 file(s) sent successfully"), std::string::npos) << summary_;
-  EXPECT_NE(summary_.find("2 file(s) not sent"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("1 file sent successfully"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("2 files not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));  // the customer can send again
 }
 
@@ -277,8 +277,7 @@ TEST_F(ModemChannelTest, WithTheBatchOnASlideRefusedAloneLetsTheNextGo) {
   EXPECT_FALSE(bureau_.files.count("X1234.END"));
   EXPECT_EQ(result.arrived, (std::vector<bool>{true, false, true}));
   EXPECT_NE(result.summary.find("\"b.cps\" not sent"), std::string::npos) << result.summary;
-  EXPECT_NE(result.summary.find("2 file(s) sent successfully"), std::string::npos)
-      << result.summary;
+  EXPECT_NE(result.summary.find("2 files sent successfully"), std::string::npos) << result.summary;
   // The error ended the first transaction: c.cps and the end went in a second.
   EXPECT_EQ(std::count_if(bureau_.transaction_marks.begin(), bureau_.transaction_marks.end(),
                           [](const auto& mark) { return mark.first == 'S'; }),
@@ -354,7 +353,7 @@ TEST_P(TrailerArrivedTest, TheOrderIsDeliveredWhateverBecomesOfTheEnd) {
     return "";
   };
   EXPECT_TRUE(shell::SendMarkedFiles(*app_).delivered);
-  EXPECT_NE(summary_.find("3 file(s) sent successfully"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("3 files sent successfully"), std::string::npos) << summary_;
   EXPECT_EQ(summary_.find("not completed"), std::string::npos) << summary_;
   EXPECT_EQ(summary_.find("not sent"), std::string::npos) << summary_;
   if (end == "cancel") {
@@ -424,7 +423,7 @@ TEST_F(ModemChannelTest, CancelWhileDiallingGivesTheCallUp) {
   EXPECT_TRUE(bureau_.files.empty());
   EXPECT_FALSE(driver_.is_open);
   EXPECT_EQ(app_->desktop.StatusWindow(), nullptr);
-  EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("3 files not sent"), std::string::npos) << summary_;
   EXPECT_TRUE(app_->files.HasMix(0));
   // The Cancel is no failure of the call.
   EXPECT_NE(summary_.find("Send was cancelled"), std::string::npos) << summary_;
@@ -458,7 +457,7 @@ TEST_F(ModemChannelTest, AHostWithoutKermitServerEndsTheCallPromptly) {
   uint32_t started = clock_.NowMs();
   EXPECT_FALSE(shell::SendMarkedFiles(*app_).delivered);
   EXPECT_NE(summary_.find("The server is not responding"), std::string::npos) << summary_;
-  EXPECT_NE(summary_.find("3 file(s) not sent"), std::string::npos) << summary_;
+  EXPECT_NE(summary_.find("3 files not sent"), std::string::npos) << summary_;
   EXPECT_EQ(driver_.written.find('\x01'), std::string::npos);  // no Kermit packet
   size_t logout = driver_.written.find("LOGOUT\r");
   ASSERT_NE(logout, std::string::npos);

@@ -86,29 +86,29 @@ TEST_F(SessionLogTest, LinesThatDoNotFitAreDroppedWhole) {
   EXPECT_EQ(added, 5);
   EXPECT_EQ(log_.summary().size(), 5 * 224u);
   log_.AddSummaryLine(4450, "2");  // a short line still fits
-  EXPECT_EQ(log_.summary().substr(5 * 224), "        2 file(s) not sent\r\n");
+  EXPECT_EQ(log_.summary().substr(5 * 224), "        2 files not sent\r\n");
   log_.AddSummaryLine(12345);
-  EXPECT_EQ(log_.summary().substr(5 * 224 + 28), "Message #12345\r\n");
-  log_.AddSummaryLine(4450, std::string(60, '9'));  // 88 bytes do not fit into the 63 left
-  EXPECT_EQ(log_.summary().size(), 5 * 224u + 28 + 16);
+  EXPECT_EQ(log_.summary().substr(5 * 224 + 26), "Message #12345\r\n");
+  log_.AddSummaryLine(4450, std::string(60, '9'));  // 85 bytes do not fit into the 65 left
+  EXPECT_EQ(log_.summary().size(), 5 * 224u + 26 + 16);
 }
 
 TEST_F(SessionLogTest, ALineNeedsRoomForItsLineEndAndTheTerminator) {
-  // 4450 makes a line of 25 characters and its argument; the area holds 1227
+  // 4450 makes a line of 23 characters and its argument; the area holds 1227
   // bytes, the terminator included.
   struct Case {
     size_t argument;
     bool kept;
   };
-  for (const Case& c : {Case{1200, false}, Case{1199, true}}) {
+  for (const Case& c : {Case{1202, false}, Case{1201, true}}) {
     log_.BeginLog();
     log_.AddSummaryLine(4450, std::string(c.argument, '9'));
-    EXPECT_EQ(log_.summary().size(), c.kept ? 25 + c.argument + 2 : 0u) << c.argument;
+    EXPECT_EQ(log_.summary().size(), c.kept ? 23 + c.argument + 2 : 0u) << c.argument;
   }
 }
 
 TEST_F(SessionLogTest, ANearlyFullSummaryCutsTheHeadingToTheArea) {
-  log_.AddSummaryLine(4450, std::string(1193, '9'));  // 1220 bytes
+  log_.AddSummaryLine(4450, std::string(1195, '9'));  // 1220 bytes
   ASSERT_EQ(log_.summary().size(), 1220u);
   log_.AddDiagnosticLine(4520, "ATZ\r");
   log_.DiagnosticWanted = true;
@@ -140,7 +140,7 @@ TEST_F(SessionLogTest, SummaryDialogShowsTheTextAndCopiesIt) {
   ui_.OnDialog("DLG_TRANSSUM", [](platform::HeadlessWindow& dialog) {
     EXPECT_EQ(dialog.GetText(920, 80), "Syracuse");
     EXPECT_EQ(dialog.GetText(921, 2000),
-              "        2 file(s) sent successfully as order number 12345\r\n");
+              "        2 files sent successfully as order number 12345\r\n");
     EXPECT_EQ(dialog.TabStops(921), std::vector<int>{64});
     dialog.Focus(921);  // the text never takes the focus
     EXPECT_EQ(dialog.FocusedControl(), 1);
@@ -150,7 +150,7 @@ TEST_F(SessionLogTest, SummaryDialogShowsTheTextAndCopiesIt) {
     EXPECT_TRUE(dialog.ended());
   });
   shell::ShowTransmissionSummary(desktop, messenger_, "Syracuse", log_.FinalText());
-  EXPECT_EQ(ui_.clipboard(), "        2 file(s) sent successfully as order number 12345\r\n");
+  EXPECT_EQ(ui_.clipboard(), "        2 files sent successfully as order number 12345\r\n");
 }
 
 TEST(NowTextTest, AddMinutesByTheRealCalendar) {

@@ -154,6 +154,25 @@ TEST_F(MainWindowTest, TheWindowKeepsItsPlaceAndSizeAcrossStarts) {
   EXPECT_EQ(MainDialog().Bounds().Width(), width + 300);
 }
 
+// Kept at scale 1 and reopened on a screen that is now smaller (scaled
+// twice, a panel at its top): the window, its frame and its title bar lie
+// within the screen's available part, however large it was or its dialog is.
+TEST_F(MainWindowTest, TheWindowReopensWithinASmallerScreen) {
+  Start();
+  MainWindow().ResizeClient(1500, 950);
+  MainWindow().Move(50, 40);
+  Menu(106);
+  const platform::Rect area{0, 24, 800, 524};
+  ui_.SetAvailableArea(area);
+  Start();
+  platform::Rect bounds = MainWindow().Bounds();
+  EXPECT_GE(bounds.left, area.left);
+  EXPECT_GE(bounds.top, area.top);
+  EXPECT_LE(bounds.right, area.right);
+  EXPECT_LE(bounds.bottom + 32, area.bottom);  // room for the title bar
+  EXPECT_GT(MainWindow().ClientSize().height, 300);
+}
+
 TEST_F(MainWindowTest, ClosingWritesTheOrderNamesAndQuits) {
   Start();
   app_->settings.id_chars = "XYZ";

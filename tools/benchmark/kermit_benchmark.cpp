@@ -680,15 +680,15 @@ int ReportPort(const std::string& port, uint32_t speed, size_t size, const fs::p
 constexpr size_t kProcessorSampleSize = 50 * 1000 * 1000;
 
 constexpr const char* kUsage =
-    "usage: kermit_benchmark [--network | --latency | --processor] [ps-bytes [binary-bytes "
-    "[slow-bytes "
-    "[noisy-bytes\n"
+    "usage: kermit_benchmark [--network | --latency | --serial | --processor]\n"
+    "                        [ps-bytes [binary-bytes [slow-bytes [noisy-bytes\n"
     "                        [noisy-transfers [noisy-speed [network-bytes]]]]]]]\n"
     "       kermit_benchmark --port PORT [bytes [speed]]\n"
     "Sends samples to the system's Kermit server with our engine and with the Kermit\n"
     "program: clean serial lines at 19200 and 1200 bit/s, a noisy one, and TCP links\n"
     "through a latency relay. --network: the TCP rows alone (its one size: ps-bytes).\n"
     "--latency: the serial line with a delay each way alone (ps-bytes, binary-bytes).\n"
+    "--serial: the clean serial lines at 19200 bit/s alone (ps-bytes, binary-bytes).\n"
     "--processor: the processor time per MB alone (its one size: ps-bytes).\n"
     "--port: our engine alone to the Kermit server on PORT (tcp:HOST:PORT,\n"
     "tls:HOST:PORT or a device at speed bit/s, 19200 by default), one file and a batch.\n";
@@ -705,7 +705,8 @@ int main(int argc, char** argv) {
   bool network_only = !args.empty() && args[0] == "--network";
   bool latency_only = !args.empty() && args[0] == "--latency";
   bool processor_only = !args.empty() && args[0] == "--processor";
-  if (network_only || latency_only || processor_only) args.erase(args.begin());
+  bool serial_only = !args.empty() && args[0] == "--serial";
+  if (network_only || latency_only || processor_only || serial_only) args.erase(args.begin());
   std::string port;
   if (!args.empty() && args[0] == "--port") {
     if (args.size() < 2 || !platform::IsPortName(args[1])) {
@@ -749,6 +750,12 @@ int main(int argc, char** argv) {
         ReportPort(port, static_cast<uint32_t>(argument(1, 19200)), argument(0, 1024 * 1024), work);
     fs::remove_all(work);
     return status;
+  }
+  if (serial_only) {
+    ReportClean("PostScript sample", work / "sample.ps", work / "ps", 19200);
+    ReportClean("random binary sample", work / "sample.bin", work / "bin", 19200);
+    fs::remove_all(work);
+    return 0;
   }
   if (processor_only) {
     ReportProcessorTime(work, argument(0, kProcessorSampleSize));

@@ -46,8 +46,17 @@ bool FarProgram::Start(const std::vector<std::string>& argv, const std::string& 
                                    0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  // The program starts with no signal blocked, whatever this thread blocks
+  // (a bureau that waits for its ending signals on a thread of its own).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int failed = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   pid_ = failed == 0 ? pid : -1;
   return failed == 0;

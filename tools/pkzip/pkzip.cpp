@@ -202,6 +202,8 @@ DeflatedEntry* StageEntry(const fs::path& input, const fs::path& stream_path) {
   return entry;
 }
 
+constexpr zip_uint32_t kEntryMode = 0100644;  // a regular file, rw-r--r--
+
 // The archive of the inputs, each deflated by libdeflate's strongest level
 // (streamed through zlib's past kInMemoryLimit), written to work.
 int Pack(const std::vector<fs::path>& inputs, const fs::path& work) {
@@ -222,6 +224,14 @@ int Pack(const std::vector<fs::path>& inputs, const fs::path& work) {
       std::string reason = zip_strerror(zip);
       zip_discard(zip);
       return entry == nullptr ? 1 : Fail("cannot add " + input.string() + ": " + reason);
+    }
+    // Unpacked as an ordinary file readable by others and written by its
+    // owner alone (without this, unzip makes it writable by everyone).
+    if (zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                         kEntryMode << 16) != 0) {
+      std::string reason = zip_strerror(zip);
+      zip_discard(zip);
+      return Fail("cannot add " + input.string() + ": " + reason);
     }
   }
   if (zip_close(zip) != 0) {

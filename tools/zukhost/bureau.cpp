@@ -48,10 +48,28 @@ std::string ConnectAnswer(uint32_t speed) {
   return carrier == 0 ? "\r\nCONNECT\r\n" : "\r\nCONNECT " + std::to_string(carrier) + "\r\n";
 }
 
+// The number after the highest order the directory already holds (a
+// directory named by its five digits), so that a bureau started again
+// never numbers an order as one it received before; first when none is
+// higher.
+int NextFreeOrder(const std::filesystem::path& orders, int first) {
+  int next = first;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(orders, error)) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_directory(error) || name.size() != 5 ||
+        !std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; }))
+      continue;
+    next = std::max(next, std::stoi(name) + 1);
+  }
+  return next;
+}
+
 }  // namespace
 
 Bureau::Bureau(const BureauOptions& options)
-    : options_(options), next_order_(options.first_order) {}
+    : options_(options), next_order_(NextFreeOrder(options.orders, options.first_order)) {}
 
 Bureau::~Bureau() { StopServer(); }
 

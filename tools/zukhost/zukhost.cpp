@@ -16,6 +16,7 @@
 #include <getopt.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tools/linemodel/line_model.h"
 #include "tools/zukhost/bureau.h"
@@ -218,7 +220,33 @@ int ServeTcp(const Options& options) {
   }
 }
 
+// The signals that end the bureau, blocked before any thread starts so that
+// they come to the link's watcher alone.
+sigset_t BlockEndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+// The link goes with the bureau that made it: on one of the signals it is
+// removed (where it still leads to this bureau's line), and the signal then
+// ends the program as it would have.
+void RemoveLinkOnSignal(sigset_t signals, const std::string& link, const std::string& device) {
+  std::thread([signals, link, device] {
+    int signal = 0;
+    if (::sigwait(&signals, &signal) != 0) return;
+    std::error_code ignored;
+    if (fs::read_symlink(link, ignored) == device) fs::remove(link, ignored);
+    ::signal(signal, SIG_DFL);
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    ::raise(signal);
+  }).detach();
+}
+
 int ServePseudoTerminal(const Options& options) {
+  sigset_t ending = BlockEndingSignals();
   linemodel::LineModel line;
   if (!line.Start(options.line)) {
     std::fprintf(stderr, "zukhost: no pseudo-terminal\n");
@@ -228,6 +256,9 @@ int ServePseudoTerminal(const Options& options) {
     std::error_code ignored;
     fs::remove(options.link, ignored);
     fs::create_symlink(line.near_device(), options.link);
+    RemoveLinkOnSignal(ending, options.link, line.near_device());
+  } else {
+    ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
   }
   std::printf("%s\n", line.near_device().c_str());
   std::fflush(stdout);
