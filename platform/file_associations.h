@@ -34,7 +34,10 @@ struct ProgramEntry {
   std::string comment;
   std::string program_path;  // started with the opened file's path
   std::string icon;
-  std::string icon_svg;  // the icon itself, installed as icon when no theme has it
+  // The icon itself, scalable and 32 x 32, installed as icon when no theme
+  // has it.
+  std::string icon_svg;
+  std::string icon_small_svg;
 };
 
 // Offers program for the types: writes what is missing of the desktop entry

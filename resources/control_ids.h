@@ -166,6 +166,7 @@ enum PreflightControl : int {
   kPreflightProgress = 1110,
   kPreflightList = 1111,
   kPreflightSendAnyway = 1112,
+  kPreflightQuestion = 1113,
 };
 
 // DLG_PREVIEW

@@ -395,7 +395,7 @@ std::vector<DialogTemplate> MakeDialogs() {
   dialogs.push_back(
       Dialog("DLG_PREFLIGHT", "Slides That May Not Image", 300, 140,
              {
-                 {ControlKind::kLabel, -1,
+                 {ControlKind::kLabel, kPreflightQuestion,
                   "These files may not image at the bureau.  Send the order anyway?", 8, 6, 284, 8},
                  {ControlKind::kListBox, kPreflightList, "", 6, 18, 288, 94,
                   kStyleVerticalScroll | kStyleTabStop},

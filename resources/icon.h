@@ -17,7 +17,10 @@ const std::array<std::string_view, 32>& AppIcon();
 // The colours of the letters above.
 const std::vector<platform::IconColour>& IconPalette();
 
-// The same picture as a scalable image, for the desktop's icon themes.
+// The same picture pixel for pixel, as the themes' 32 x 32 icon.
+std::string AppIconSmallSvg();
+// The picture drawn anew for any size (today's screens, a dock's large
+// icons), as the themes' scalable icon.
 std::string AppIconSvg();
 
 }  // namespace resources

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages ToZUK needs that are not there yet; quick and
 # silent when nothing is missing. The virtual display, a window manager and
-# xdotool are there for the desktop's tests (--virtual-display is kept for
-# the scripts that ask for them).
+# xdotool are there for the desktop's tests, Weston for its Wayland test and
+# AT-SPI for the windows as a screen reader sees them (--virtual-display is
+# kept for the scripts that ask for them).
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev libdeflate-dev pkgconf zip unzip p7zip-full poppler-utils
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
           libssl-dev openssl lintian libsqlite3-dev sqlite3 nlohmann-json3-dev jq ghostscript dbus-daemon dbus-bin
-          xvfb xauth openbox xdotool wmctrl x11-utils bash-completion libreoffice-impress-nogui)
+          xvfb xauth openbox xdotool wmctrl x11-utils bash-completion libreoffice-impress-nogui
+          qt6-wayland weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

@@ -18,4 +18,4 @@ isolated="$root/scripts/isolated.sh"
 "$root/scripts/build.sh" optimized tozuk zukhost far_kermit latency_relay tozukzip pkzip desktop_files \
   desktop_tests
 cd "$root/build/optimized"
-"$isolated" ctest --output-on-failure --parallel "$(nproc)" -R '^(DesktopTest|OrderElsewhereTest|desktop_window|tozuk_|zukhost_)' "$@"
+"$isolated" ctest --output-on-failure --parallel "$(nproc)" -R '^(DesktopTest|OrderElsewhereTest|desktop_|tozuk_|zukhost_)' "$@"

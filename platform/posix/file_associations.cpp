@@ -160,10 +160,15 @@ void AssociateFileTypes(const DesktopPlaces& places, const ProgramEntry& program
       ReplaceFile(package, MimePackageText(unknown)))
     RunDatabaseTool("update-mime-database", places.data_home + "mime");
 
-  const std::string icon = "icons/hicolor/scalable/apps/" + program.icon + ".svg";
-  if (!program.icon_svg.empty() && !ExistsInAny(every_data_dir, icon) &&
-      MakeDirectories(places.data_home + "icons/hicolor/scalable/apps/"))
-    ReplaceFile(places.data_home + icon, program.icon_svg);
+  for (const auto& [size, svg] :
+       {std::pair<std::string, const std::string*>{"scalable", &program.icon_svg},
+        {"32x32", &program.icon_small_svg}}) {
+    const std::string directory = "icons/hicolor/" + size + "/apps/";
+    const std::string icon = directory + program.icon + ".svg";
+    if (!svg->empty() && !ExistsInAny(every_data_dir, icon) &&
+        MakeDirectories(places.data_home + directory))
+      ReplaceFile(places.data_home + icon, *svg);
+  }
 
   // A default only for a type nothing else opens, and never beside the
   // package's own entry: the installation decides there.

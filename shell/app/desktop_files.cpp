@@ -5,8 +5,13 @@
 namespace shell {
 
 platform::ProgramEntry DesktopProgram(const std::string& program_path) {
-  return {"tozuk",      "ToZUK", "Send presentations to the Zukora slide-imaging service",
-          program_path, "tozuk", resources::AppIconSvg()};
+  return {"tozuk",
+          "ToZUK",
+          "Send presentations to the Zukora slide-imaging service",
+          program_path,
+          "tozuk",
+          resources::AppIconSvg(),
+          resources::AppIconSmallSvg()};
 }
 
 std::vector<platform::FileType> PresentationFileTypes() {

@@ -84,6 +84,11 @@ void DesktopFront::CloseStage() {
   checks_ = nullptr;
 }
 
+namespace {
+constexpr const char* kNotConvertedText =
+    "These documents could not be made into PostScript.  Nothing was sent.";
+}  // namespace
+
 bool DesktopFront::ListFilesThatMayNotImage(const std::vector<std::string>& lines,
                                             bool may_send_anyway) {
   return RunModalDialog(desktop_, "DLG_PREFLIGHT",
@@ -93,6 +98,11 @@ bool DesktopFront::ListFilesThatMayNotImage(const std::vector<std::string>& line
                             for (const std::string& line : lines)
                               dialog.ListAdd(resources::kPreflightList, line);
                             dialog.Enable(resources::kPreflightSendAnyway, may_send_anyway);
+                            // Nothing to answer: what happened is told.
+                            if (!may_send_anyway) {
+                              dialog.SetText(resources::kPreflightQuestion, kNotConvertedText);
+                              dialog.SetText(platform::kIdCancel, "OK");
+                            }
                             dialog.SetFocus(platform::kIdCancel);
                             return 0;
                           }

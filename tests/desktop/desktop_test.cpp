@@ -280,6 +280,24 @@ TEST_F(DesktopTest, ADialogAsksForNoMinimiseOrMaximiseAndOpensOverTheMainWindow)
   EXPECT_LE(std::abs(offset.y()), 16) << offset.y();
 }
 
+// The main window and a dialog open on the platform the session offers
+// (a Wayland session's own, without X: TOZUK_EXPECTED_PLATFORM=wayland),
+// shown and answered there.
+TEST_F(DesktopTest, TheWindowAndADialogOpenOnTheSessionsOwnPlatform) {
+  QString expected = qEnvironmentVariable("TOZUK_EXPECTED_PLATFORM", "xcb");
+  EXPECT_EQ(QGuiApplication::platformName().toStdString(), expected.toStdString());
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame(), kPatience));
+  bool shown = false;
+  steps_.Then(ModalSteps::Titled("Switch File Type"), [&](QWidget* modal) {
+    shown = QTest::qWaitForWindowExposed(modal, kPatience);
+    ModalSteps::Click(modal, "Cancel");
+  });
+  MenuCommand("Switch &File Type...")->trigger();
+  ASSERT_TRUE(steps_.done());
+  EXPECT_TRUE(shown);
+}
+
 // Orders that end while the user works in another program (a window that
 // takes the keyboard, as an editor does), told to a notification service of
 // the test's own.

@@ -360,6 +360,10 @@ TEST_F(PipelineTest, ADocumentGoesAsPostScriptAndOneNotConvertedStopsTheOrder) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].rfind("broken.pdf: it is damaged", 0), 0u) << rows[0];
     EXPECT_FALSE(dialog.IsEnabled(resources::kPreflightSendAnyway));
+    // Nothing is asked that cannot be answered.
+    EXPECT_EQ(dialog.GetText(resources::kPreflightQuestion, 200),
+              "These documents could not be made into PostScript.  Nothing was sent.");
+    EXPECT_EQ(dialog.GetText(platform::kIdCancel, 20), "OK");
     dialog.Press(platform::kIdCancel);
   });
   SendTo(Out());

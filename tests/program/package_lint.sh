@@ -17,6 +17,15 @@ contents=$(dpkg-deb -c "$work"/tozuk_*.deb)
 grep -q ' ./usr/lib/tozuk/pkzip$' <<<"$contents" || fail "no archiver"
 grep -q 'zukhost' <<<"$contents" && fail "the simulator is in tozuk"
 dpkg-deb -f "$work"/tozuk-simulator_*.deb Depends | grep -q ckermit || fail "no ckermit"
+# The icon for today's screens beside the small one: drawn, not 32 pixels
+# made large.
+for size in scalable 32x32; do
+  grep -q " ./usr/share/icons/hicolor/$size/apps/tozuk.svg$" <<<"$contents" || fail "no $size icon"
+done
+svg=$(dpkg-deb --fsys-tarfile "$work"/tozuk_*.deb | tar -xO ./usr/share/icons/hicolor/scalable/apps/tozuk.svg)
+grep -q 'viewBox="0 0 256 256"' <<<"$svg" || fail "the scalable icon is not drawn for large sizes"
+# A Wayland desktop without X opens the window natively.
+dpkg-deb -f "$work"/tozuk_*.deb Depends | grep -q qt6-wayland || fail "no qt6-wayland"
 # The manual pages read as text have no empty item in a list (", ,").
 dpkg-deb -x "$work"/tozuk_*.deb "$work/root"
 for page in "$work"/root/usr/share/man/man1/*.1.gz; do

@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   if (listing) return RUN_ALL_TESTS();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A session of the test's own chooses its platform as a desktop does.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      qEnvironmentVariableIsEmpty("TOZUK_VIRTUAL_SESSION"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   platform::QtWindowing ui(argc, argv);
   testing_support::qt_ui = &ui;
   return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 // desktop_files DIRECTORY: writes the files the package installs for the
-// desktop (tozuk.desktop, tozuk.xml, tozuk.svg), from the same descriptions
+// desktop (tozuk.desktop, tozuk.xml, tozuk.svg and tozuk-32x32.svg), from the
+// same descriptions
 // that a start writes for a user.
 #include <cstdio>
 #include <fstream>
@@ -12,8 +13,8 @@
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
       "usage: desktop_files DIRECTORY\n"
-      "Writes tozuk.desktop, tozuk.xml and tozuk.svg, as the package installs them, into\n"
-      "DIRECTORY.\n";
+      "Writes tozuk.desktop, tozuk.xml, tozuk.svg and tozuk-32x32.svg, as the package\n"
+      "installs them, into DIRECTORY.\n";
   std::string first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::fputs(kUsage, stdout);
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
   std::ofstream(directory + "tozuk.desktop") << platform::DesktopEntryText(program, types);
   std::ofstream(directory + "tozuk.xml") << platform::MimePackageText(ours);
   std::ofstream(directory + "tozuk.svg") << program.icon_svg;
+  std::ofstream(directory + "tozuk-32x32.svg") << program.icon_small_svg;
   return 0;
 }
