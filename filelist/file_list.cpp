@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/directory.h"
-#include "platform/file_system.h"
-#include "resources/string_table.h"
 #include "base/date_time_format.h"
 #include "base/document_kind.h"
 #include "base/paths.h"
 #include "base/text_helpers.h"
+#include "platform/directory.h"
+#include "platform/file_system.h"
+#include "resources/string_table.h"
 
 namespace filelist {
 namespace {
@@ -47,6 +47,8 @@ void FileList::ScanDirectory() {
   entries_.clear();
   std::string directory = settings_.current_directory;
   shell::EnsureTrailingBackslash(directory);
+  // Files that come or go while the list shows them are told.
+  if (desktop_.main_window != 0) desktop_.ui.WatchDirectory(desktop_.main_window, directory);
   auto found = platform::ListDirectory(directory);
   if (!found) return;
   // Directory order is arbitrary; the first 150 taken are those of a name-sorted
@@ -206,6 +208,30 @@ bool FileList::SelectFile(std::string_view name) {
   SelectRows(row, 1);
   ScrollRowIntoView(row);
   return true;
+}
+
+std::vector<std::string> FileList::SelectFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> unlisted;
+  std::vector<std::string> listed;
+  for (const std::string& name : names)
+    (Find(name) == entries_.end() ? unlisted : listed).push_back(name);
+  if (!listed.empty()) {
+    saved_selection_ = std::move(listed);
+    RestoreSelection();
+  }
+  return unlisted;
+}
+
+void FileList::FollowDirectoryChange() {
+  std::vector<std::pair<std::string, ProductMix>> mixes;
+  for (const FileEntry& entry : entries_)
+    if (entry.mix.Any()) mixes.emplace_back(entry.name, entry.mix);
+  SaveSelection(false);
+  ScanDirectory();
+  for (const auto& [name, mix] : mixes)
+    if (auto entry = Find(name); entry != entries_.end()) entry->mix = mix;
+  RefreshFileList(false, true);
+  RestoreSelection();
 }
 
 void FileList::SelectedNamesText(std::string& text, int room) const {

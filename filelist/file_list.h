@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "comms/comm_settings.h"
-#include "orderdata/order_values.h"
-#include "platform/window.h"
 #include "base/dialog_helpers.h"
 #include "base/messages.h"
 #include "base/settings.h"
+#include "comms/comm_settings.h"
+#include "orderdata/order_values.h"
+#include "platform/window.h"
 
 namespace filelist {
 
@@ -67,6 +67,12 @@ class FileList {
   // Selects the listed file of that name alone, scrolled into view; false
   // when no such file is listed.
   bool SelectFile(std::string_view name);
+  // Selects the listed files of those names (and no other), the first
+  // scrolled into view; the names that are not listed.
+  std::vector<std::string> SelectFiles(const std::vector<std::string>& names);
+  // The directory gained or lost files: listed anew, each file that stays
+  // keeping its mix and its selection.
+  void FollowDirectoryChange();
   // Lists one more file, in the order of the calls (a scan replaces them).
   void AddFile(FileEntry entry) { entries_.push_back(std::move(entry)); }
   // The selected names joined by ", " within room places, ended by ", ..."

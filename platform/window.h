@@ -27,6 +27,8 @@ enum class MessageKind {
   kLeftButtonDown,
   kDrawItem,  // owner-drawn control id wants painting
   kDefaultIdQuery,
+  kDropFiles,         // paths: the local files dropped on the main window
+  kDirectoryChanged,  // the directory the window watches gained or lost a file
 };
 
 // Notifications of kCommand.
@@ -57,6 +59,8 @@ struct Message {
   bool from_control = true;
   // kDrawItem: where to draw the control, of width x height pixels.
   class Painter* painter = nullptr;
+  // kDropFiles: the dropped files' paths.
+  const std::vector<std::string>* paths = nullptr;
 };
 
 struct Size {

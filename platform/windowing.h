@@ -103,6 +103,10 @@ class Windowing : public UserInterface {
   virtual void Notify(const std::string& summary, const std::string& body) = 0;
   // The window's task-bar entry asks for the user's attention.
   virtual void RequestAttention(WindowHandle window) = 0;
+  // The directory whose files the window lists: a file that appears in it or
+  // leaves it is told to the window (kDirectoryChanged). Another call
+  // watches another directory instead; an empty one stops.
+  virtual void WatchDirectory(WindowHandle window, const std::string& directory) = 0;
   // The desktop's own directory chooser over owner, opened at start; the
   // chosen directory, or nothing when the user cancelled.
   virtual std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,

@@ -79,6 +79,10 @@ constexpr platform::StringEntry kEntries[] = {
     {1838,
      "The host password is in %1, which you cannot read.  Please ask your administrator to let "
      "you read it, or enter the password in your own copy, %2 (readable by you alone)."},
+    {1839,
+     "Files of several directories cannot be listed together.  Please drop files of one "
+     "directory."},
+    {1840, "%1 is not of the type the list shows.  Switch File Type lists it."},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -63,6 +63,8 @@ enum TextId : unsigned {
   kTextDirectoryInUse = 1836,
   kTextDocumentsGrew = 1837,
   kTextHostFileUnreadable = 1838,
+  kTextDroppedFromSeveral = 1839,
+  kTextDroppedNotListed = 1840,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

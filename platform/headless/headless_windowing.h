@@ -252,6 +252,10 @@ class HeadlessWindowing : public Windowing {
     notifications.emplace_back(summary, body);
   }
   void RequestAttention(WindowHandle window) override { attention_requests.push_back(window); }
+  void WatchDirectory(WindowHandle window, const std::string& directory) override {
+    watched = {window, directory};
+  }
+  std::pair<WindowHandle, std::string> watched;  // the last directory watched, and by whom
   // What the directory chooser answers; without it the user cancels.
   std::function<std::optional<std::string>(const std::string& start)> directory_chooser;
   std::optional<std::string> ChooseDirectory(WindowHandle, const std::string&,

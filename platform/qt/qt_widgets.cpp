@@ -4,10 +4,14 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QToolTip>
+#include <QUrl>
 #include <algorithm>
 
 #include "platform/qt/qt_painter.h"
@@ -44,6 +48,34 @@ void MainFrame::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   window_.Deliver(Message{MessageKind::kDestroy});
+}
+
+namespace {
+
+// The local files of a drag; empty when it carries anything else.
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths.push_back(url.toLocalFile().toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = DroppedPaths(event->mimeData());
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  Message message{MessageKind::kDropFiles};
+  message.paths = &paths;
+  window_.Deliver(message);
 }
 
 bool MainFrame::event(QEvent* event) {

@@ -42,11 +42,15 @@ class ChildFrame final : public QWidget {
 
 class MainFrame final : public QMainWindow {
  public:
-  explicit MainFrame(QtWindow& window) : window_(window) {}
+  explicit MainFrame(QtWindow& window) : window_(window) { setAcceptDrops(true); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  // Files dragged from a file manager: local files are taken, as a drop of
+  // paths told to the window.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QtWindow& window_;

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileDialog>
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -264,6 +265,19 @@ void QtWindowing::Notify(const std::string& summary, const std::string& body) {
 
 void QtWindowing::RequestAttention(WindowHandle window) {
   if (QWidget* widget = WidgetOf(window)) QApplication::alert(widget);
+}
+
+void QtWindowing::WatchDirectory(WindowHandle window, const std::string& directory) {
+  if (!watcher_) {
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, [this] {
+      auto found = windows_.find(watching_);
+      if (found != windows_.end()) found->second->Deliver(Message{MessageKind::kDirectoryChanged});
+    });
+  }
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  watching_ = window;
+  if (!directory.empty()) watcher_->addPath(ToQt(directory));
 }
 
 std::optional<std::string> QtWindowing::ChooseDirectory(WindowHandle owner,

@@ -11,6 +11,7 @@
 #include "platform/windowing.h"
 
 class QApplication;
+class QFileSystemWatcher;
 class QSocketNotifier;
 class QTimer;
 class QWidget;
@@ -45,6 +46,7 @@ class QtWindowing final : public Windowing {
   bool HasActiveWindow() const override;
   void Notify(const std::string& summary, const std::string& body) override;
   void RequestAttention(WindowHandle window) override;
+  void WatchDirectory(WindowHandle window, const std::string& directory) override;
   std::optional<std::string> ChooseDirectory(WindowHandle owner, const std::string& title,
                                              const std::string& start) override;
   Size ScreenSize() const override;
@@ -78,6 +80,8 @@ class QtWindowing final : public Windowing {
   std::set<WindowHandle> cancelled_;
   bool wait_cursor_ = false;
   QWidget* captured_ = nullptr;
+  std::unique_ptr<QFileSystemWatcher> watcher_;
+  WindowHandle watching_ = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/paths.h"
 #include "history/history_window.h"
 #include "order/billing_dialog.h"
 #include "order/config_dialog.h"
@@ -186,6 +187,36 @@ bool CreateMainWindow(AppContext& app) {
   return true;
 }
 
+// Files dropped from a file manager: their directory is listed and they are
+// selected; files of several directories, or none the list can show, are
+// told and change nothing.
+void ListDroppedFiles(AppContext& app, const std::vector<std::string>& paths) {
+  std::string directory;
+  std::vector<std::string> names;
+  for (const std::string& path : paths) {
+    std::string parent(platform::DirectoryPart(path));
+    EnsureTrailingBackslash(parent);
+    if (!directory.empty() && parent != directory) {
+      app.messenger.ShowWarning(app.desktop.main_window, kTextDroppedFromSeveral);
+      return;
+    }
+    directory = parent;
+    names.emplace_back(platform::FileNamePart(path));
+  }
+  if (directory.empty()) return;
+  if (directory != app.settings.current_directory) {
+    app.settings.current_directory = directory;
+    app.files.RefreshFileList(true, true);
+  }
+  std::vector<std::string> unlisted = app.files.SelectFiles(names);
+  FollowSelection(app);
+  if (!unlisted.empty()) {
+    std::string joined;
+    for (const std::string& name : unlisted) joined += (joined.empty() ? "" : ", ") + name;
+    app.messenger.ShowWarning(app.desktop.main_window, kTextDroppedNotListed, joined);
+  }
+}
+
 intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) {
   Window* dialog = app.MainDialog();
   switch (message.kind) {
@@ -236,6 +267,18 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
       if (dialog != nullptr && dialog->IsEnabled(kSendButton))
         return (static_cast<intptr_t>(kDefaultIdMark) << 16) | kSendButton;
       return 0;
+    case MessageKind::kDropFiles:
+      if (message.paths != nullptr && app.desktop.status_window == 0)
+        ListDroppedFiles(app, *message.paths);
+      return 1;
+    case MessageKind::kDirectoryChanged:
+      // A file came or went: the list follows, the marks and the selection
+      // kept (not while an order goes, whose files stay as they were listed).
+      if (app.desktop.status_window == 0) {
+        app.files.FollowDirectoryChange();
+        FollowSelection(app);
+      }
+      return 1;
     default:
       return 0;
   }

@@ -6,17 +6,21 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 
 #include <deque>
 #include <filesystem>
@@ -278,6 +282,29 @@ TEST_F(DesktopTest, ADialogAsksForNoMinimiseOrMaximiseAndOpensOverTheMainWindow)
   ASSERT_TRUE(steps_.done());
   EXPECT_LE(std::abs(offset.x()), 16) << offset.x();
   EXPECT_LE(std::abs(offset.y()), 16) << offset.y();
+}
+
+// A file that appears in the listed directory shows up while the window is
+// open; files dropped from a file manager list their directory, selected.
+TEST_F(DesktopTest, AFileThatAppearsIsListedAndDroppedFilesAreSelected) {
+  AddFile("a.cps");
+  Start();
+  AddFile("b.cps");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return List()->count() == 2; }, kPatience)) << List()->count();
+  fs::create_directories(root_.File("other"));
+  root_.Write("other/x.cps", "%!PS\nshowpage\n");
+  root_.Write("other/y.cps", "%!PS\nshowpage\n");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(root_.File("other/y.cps")))});
+  QPoint centre = Frame()->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Frame(), &drop);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"x.cps", "y.cps"}));
+  ASSERT_EQ(List()->selectedItems().size(), 1);
+  EXPECT_EQ(List()->selectedItems()[0]->text().section('\t', 0, 0), "y.cps");
 }
 
 // The main window and a dialog open on the platform the session offers

@@ -173,6 +173,63 @@ TEST_F(MainWindowTest, TheWindowReopensWithinASmallerScreen) {
   EXPECT_GT(MainWindow().ClientSize().height, 300);
 }
 
+// A file that comes or goes while the window lists its directory shows up
+// or goes; the marks and the selection stay on the files that stay.
+TEST_F(MainWindowTest, TheListFollowsFilesThatComeAndGo) {
+  AddFile("a.cps", 1, 1991, 3, 5);
+  AddFile("b.cps", 1, 1991, 3, 6);
+  Start();
+  EXPECT_EQ(ui_.watched.first, MainWindow().handle());
+  EXPECT_EQ(ui_.watched.second, Slides());
+  orderdata::ProductMix mix;
+  mix.counts[0] = 1;
+  ASSERT_TRUE(app_->files.SetMix("a.cps", mix));
+  MainDialog().SelectRows(90, {1});
+  auto changed = [this] {
+    MainWindow().Send(platform::Message{platform::MessageKind::kDirectoryChanged});
+  };
+  AddFile("c.cps", 1, 1991, 3, 7);
+  changed();
+  ASSERT_EQ(Rows().size(), 3u);
+  EXPECT_TRUE(app_->files.HasMix(0));
+  EXPECT_EQ(MainDialog().SelectedRows(90), std::vector<int>{1});
+  std::filesystem::remove(Slides() + "a.cps");
+  changed();
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(app_->files.entries()[0].name, "b.cps");
+  EXPECT_EQ(MainDialog().SelectedRows(90), std::vector<int>{0});
+}
+
+// Files dropped from a file manager: their directory is listed and they are
+// selected; files of two directories, or of a type the list does not show,
+// are told and change nothing.
+TEST_F(MainWindowTest, DroppedFilesAreListedAndSelected) {
+  AddFile("a.cps", 1);
+  for (const char* directory : {"other", "third"})
+    std::filesystem::create_directories(root_.File(directory));
+  for (const char* name : {"other/x.cps", "other/y.cps", "other/notes.txt", "third/z.cps"})
+    root_.Write(name, "x");
+  Start();
+  // The list shows presentation files alone.
+  app_->settings.show_documents = app_->settings.show_all_files = false;
+  auto drop = [this](std::vector<std::string> paths) {
+    ui_.shown.clear();
+    platform::Message message{platform::MessageKind::kDropFiles};
+    message.paths = &paths;
+    MainWindow().Send(message);
+  };
+  drop({root_.File("other/x.cps"), root_.File("other/y.cps")});
+  EXPECT_EQ(app_->settings.current_directory, root_.File("other/"));
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(MainDialog().SelectedRows(90), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Shown().empty());
+  drop({root_.File("other/x.cps"), root_.File("third/z.cps")});
+  EXPECT_EQ(Shown(), std::vector<unsigned>{1839});
+  EXPECT_EQ(app_->settings.current_directory, root_.File("other/"));
+  drop({root_.File("other/notes.txt")});
+  EXPECT_EQ(Shown(), std::vector<unsigned>{1840});
+}
+
 TEST_F(MainWindowTest, ClosingWritesTheOrderNamesAndQuits) {
   Start();
   app_->settings.id_chars = "XYZ";
