@@ -67,6 +67,10 @@ struct ControlTemplate {
   uint32_t style = kStyleNone;
   std::string class_name;  // kCustom only
   uint32_t anchors = kAnchorNone;
+  // What a screen reader names the control where no label of its own says
+  // it (a second street line, two fields that share a label); empty: its
+  // label's words.
+  std::string accessible_name;
 };
 
 struct DialogTemplate {

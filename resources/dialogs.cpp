@@ -39,7 +39,8 @@ std::vector<DialogTemplate> MakeDialogs() {
            6, 200, 8},
           {ControlKind::kListBox, kFileListBox, "", 8, 16, 268, 111,
            kListNotify | kListExtendedSelection | kListUseTabStops | kStyleVerticalScroll |
-               kStyleTabStop},
+               kStyleTabStop,
+           "", kAnchorNone, "Presentation files"},
           {ControlKind::kCenteredLabel, -1,
            "*** Estimated Transmission Time does not reflect file compression usage ***", 8, 132,
            268, 8},
@@ -120,17 +121,17 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kEdit, row.id, "", 76, row.y, 254, 12, kEditAutoScroll | kStyleTabStop});
     }
     c.push_back({ControlKind::kEdit, kBillingStreet2, "", 76, 70, 254, 12,
-                 kEditAutoScroll | kStyleTabStop});
+                 kEditAutoScroll | kStyleTabStop, "", kAnchorNone, "Street Address, line 2"});
     c.push_back({ControlKind::kLabel, -1, "City", 10, 86, 58, 8});
     c.push_back({ControlKind::kLabel, -1, "*", 68, 86, 6, 8});
     c.push_back(
         {ControlKind::kEdit, kBillingCity, "", 76, 84, 254, 12, kEditAutoScroll | kStyleTabStop});
     c.push_back({ControlKind::kLabel, -1, "State/Zip", 10, 100, 58, 8});
     c.push_back({ControlKind::kLabel, -1, "*", 68, 100, 6, 8});
-    c.push_back(
-        {ControlKind::kEdit, kBillingState, "", 76, 98, 130, 12, kEditAutoScroll | kStyleTabStop});
-    c.push_back(
-        {ControlKind::kEdit, kBillingZip, "", 210, 98, 120, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kBillingState, "", 76, 98, 130, 12,
+                 kEditAutoScroll | kStyleTabStop, "", kAnchorNone, "State"});
+    c.push_back({ControlKind::kEdit, kBillingZip, "", 210, 98, 120, 12,
+                 kEditAutoScroll | kStyleTabStop, "", kAnchorNone, "Zip"});
     c.push_back({ControlKind::kLabel, -1, "(Area) Phone", 10, 114, 58, 8});
     c.push_back({ControlKind::kLabel, -1, "*", 68, 114, 6, 8});
     c.push_back(
@@ -143,14 +144,17 @@ std::vector<DialogTemplate> MakeDialogs() {
     c.push_back({ControlKind::kRadioButton, kRadioMasterCard, "&MC", 10, 172, 64, 10});
     c.push_back({ControlKind::kRadioButton, kRadioDirect, "&Direct Acct", 10, 184, 64, 10});
     c.push_back({ControlKind::kLabel, kCardNumberLabel, "A&cct #", 86, 150, 30, 8, kStyleGroup});
-    c.push_back(
-        {ControlKind::kEdit, kCardNumber, "", 118, 148, 100, 12, kEditAutoScroll | kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kCardNumber, "", 118, 148, 100, 12,
+                 kEditAutoScroll | kStyleTabStop, "", kAnchorNone, "Card account number"});
     c.push_back({ControlKind::kLabel, kExpirationLabel, "Expiration     m&o", 222, 150, 60, 8});
-    c.push_back({ControlKind::kEdit, kExpMonth, "", 284, 148, 16, 12, kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kExpMonth, "", 284, 148, 16, 12, kStyleTabStop, "",
+                 kAnchorNone, "Expiration month"});
     c.push_back({ControlKind::kLabel, kExpYearLabel, "&yr", 304, 150, 10, 8});
-    c.push_back({ControlKind::kEdit, kExpYear, "", 316, 148, 20, 12, kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kExpYear, "", 316, 148, 20, 12, kStyleTabStop, "", kAnchorNone,
+                 "Expiration year"});
     c.push_back({ControlKind::kLabel, kDirectAccountLabel, "Acc&t #", 86, 168, 30, 8});
-    c.push_back({ControlKind::kEdit, kDirectAccountEdit, "", 118, 166, 50, 12, kStyleTabStop});
+    c.push_back({ControlKind::kEdit, kDirectAccountEdit, "", 118, 166, 50, 12, kStyleTabStop, "",
+                 kAnchorNone, "Direct account number"});
     c.push_back({ControlKind::kLabel, -1, "&PO #", 86, 186, 30, 8});
     c.push_back({ControlKind::kEdit, kPurchaseOrder, "", 118, 184, 140, 12,
                  kEditAutoScroll | kStyleTabStop});
@@ -202,7 +206,8 @@ std::vector<DialogTemplate> MakeDialogs() {
           {ControlKind::kLabel, -1,
            "Turnaround times and prices will vary from standard offerings.", 4, 110, 292, 8},
           {ControlKind::kEdit, kCustomServices, "", 4, 120, 292, 60,
-           kEditMultiLine | kEditWantReturn | kStyleVerticalScroll | kStyleTabStop},
+           kEditMultiLine | kEditWantReturn | kStyleVerticalScroll | kStyleTabStop, "", kAnchorNone,
+           "Custom services"},
           {ControlKind::kLabel, kRushCodeLabel, "&Rush Confirmation Code", 4, 188, 90, 8},
           {ControlKind::kEdit, kRushCode, "", 96, 186, 200, 12, kEditAutoScroll | kStyleTabStop},
           {ControlKind::kDefaultPushButton, 1, "OK", 170, 208, 60, 14, kStyleTabStop},
@@ -247,7 +252,8 @@ std::vector<DialogTemplate> MakeDialogs() {
                   8, 6, 244, 8},
                  {ControlKind::kLabel, kSummaryDestination, "", 8, 16, 244, 8},
                  {ControlKind::kEdit, kSummaryText, "", 8, 28, 244, 124,
-                  kEditMultiLine | kEditReadOnly | kStyleVerticalScroll},
+                  kEditMultiLine | kEditReadOnly | kStyleVerticalScroll, "", kAnchorNone,
+                  "Transmission summary"},
                  {ControlKind::kDefaultPushButton, 1, "OK", 60, 158, 60, 14, kStyleTabStop},
                  {ControlKind::kPushButton, kCopyToClipboard, "&Copy to Clipboard", 140, 158, 80,
                   14, kStyleTabStop},

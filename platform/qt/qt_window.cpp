@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "platform/qt/qt_dialog_keyboard.h"
 #include "platform/qt/qt_guard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
@@ -123,9 +124,13 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
   designed_size_ = frame->size();
   if (kind_ == Kind::kChild) frame->setAutoFillBackground(true);
 
-  QWidget* previous_label = nullptr;
+  std::vector<BuiltControl> built;
   for (const ControlTemplate& source : dialog.controls) {
     QWidget* widget = MakeControl(source, frame);
+    // Its place in the template (the designed reading and Tab order), which
+    // stacking (a group box lowered) does not keep among the children.
+    widget->setProperty("template_index", static_cast<int>(built.size()));
+    built.push_back({&source, widget});
     int width = DialogUnitsX(source.width);
     // A one-line label whose text runs wider in this font than in the original
     // one may use the room up to the dialog's edge rather than be cut.
@@ -140,16 +145,6 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
         rows->SetDesignedWidth(list->width());
     if (source.anchors != kAnchorNone)
       anchored_.push_back({widget, widget->geometry(), source.anchors});
-    bool is_label = source.kind == ControlKind::kLabel ||
-                    source.kind == ControlKind::kCenteredLabel ||
-                    source.kind == ControlKind::kRightLabel;
-    // A label's mnemonic focuses the next control that is not a label.
-    if (is_label) {
-      if (previous_label == nullptr) previous_label = widget;
-    } else {
-      if (auto* label = qobject_cast<QLabel*>(previous_label)) label->setBuddy(widget);
-      previous_label = nullptr;
-    }
     if (source.kind == ControlKind::kGroupBox || source.kind == ControlKind::kFrame)
       widget->lower();
     if (source.style & kStyleDisabled) widget->setEnabled(false);
@@ -161,6 +156,10 @@ void QtWindow::BuildDialog(const DialogTemplate& dialog, QWidget* parent_widget)
     control.widget = widget;
     ConnectControl(control);
   }
+  NameControlsByTheirLabels(built);
+  KeepTabToItsStops(built);
+  GroupRadioButtons(built, frame);
+  LetTabLeaveTextAreas(built, frame);
 }
 
 QWidget* QtWindow::MakeControl(const ControlTemplate& source, QWidget* parent) {

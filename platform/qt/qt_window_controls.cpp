@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +117,12 @@ void QtWindow::SetTextLimit(int id, size_t limit) {
 void QtWindow::SetChecked(int id, bool checked) {
   if (auto* button = qobject_cast<QAbstractButton*>(At(id))) {
     button->setCheckable(true);
+    // The procedure says which of a group is checked, none included.
+    QButtonGroup* group = button->group();
+    bool exclusive = group != nullptr && group->exclusive();
+    if (exclusive) group->setExclusive(false);
     button->setChecked(checked);
+    if (exclusive) group->setExclusive(true);
   }
 }
 
@@ -274,6 +280,12 @@ int QtWindow::ListAdd(int id, std::string_view row) {
   quiet_ = true;
   list->insertItem(index, text);
   quiet_ = false;
+  // Read as its columns, one after the other, rather than as tab characters.
+  if (text.contains('\t')) {
+    QStringList columns = text.split('\t', Qt::SkipEmptyParts);
+    for (QString& column : columns) column = column.simplified();
+    list->item(index)->setData(Qt::AccessibleTextRole, columns.join(", "));
+  }
   return index;
 }
 

@@ -2,6 +2,7 @@
 // their ids and texts, and clicks and keys reach the procedures.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +16,14 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/qt/qt_painter.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/qt_windowing.h"
+#include "resources/control_ids.h"
 #include "resources/dialogs.h"
 #include "tests/support/qt_test_main.h"
 
@@ -78,6 +81,126 @@ TEST(QtBackendTest, EveryTemplateBuildsWithItsControlsAndTexts) {
     }
     ui->DestroyWindow(window);
   }
+}
+
+// Every dialog as a screen reader takes it (the accessible tree the desktop's
+// AT-SPI bridge reads): each field named by its own label and no two alike,
+// radio buttons as radio buttons, and Tab reaching every control in reading
+// order, a radio group once, and leaving a multi-line field.
+TEST(QtBackendTest, EveryDialogAsAScreenReaderAndTheKeyboardTakeIt) {
+  struct Named {
+    const char* dialog;
+    int id;
+    const char* name;
+  };
+  const Named names[] = {
+      {"DLG_MAIN", resources::kFileListBox, "Presentation files"},
+      {"DLG_MIXINST", resources::kFirstCount, "Slides"},
+      {"DLG_MIXINST", resources::kFirstCount + 1, "Transparencies"},
+      {"DLG_MIXINST", resources::kFirstCount + 6, "Option 3"},
+      {"DLG_BILLINFO", resources::kBillingCompany, "Company"},
+      {"DLG_BILLINFO", resources::kBillingStreet2, "Street Address, line 2"},
+      {"DLG_BILLINFO", resources::kBillingZip, "Zip"},
+      {"DLG_ORDERINST", resources::kRushCode, "Rush Confirmation Code"},
+  };
+  auto name_of = [](QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+  };
+  for (const DialogTemplate& dialog : resources::AllDialogs()) {
+    SCOPED_TRACE(dialog.name);
+    Recorded recorded;
+    DialogTemplate standalone = dialog;
+    standalone.child = false;
+    Window* window = ui->CreateModelessDialog(standalone, recorded.AsProcedure(), 0);
+    QWidget* frame = ui->WidgetOf(window->handle());
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    std::vector<QWidget*> widgets(dialog.controls.size());
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      size_t index = child->property("template_index").toUInt();
+      ASSERT_LT(index, widgets.size());
+      widgets[index] = child;
+    }
+    std::vector<std::string> seen;
+    std::vector<QWidget*> stops;  // the Tab stops in the template's (reading) order
+    for (size_t k = 0; k < widgets.size(); ++k) {
+      const ControlTemplate& control = dialog.controls[k];
+      QWidget* widget = widgets[k];
+      if (control.kind == ControlKind::kRadioButton) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(accessible->role(), QAccessible::RadioButton) << control.text;
+      }
+      if (control.kind == ControlKind::kEdit || control.kind == ControlKind::kListBox) {
+        std::string name = name_of(widget);
+        EXPECT_FALSE(name.empty()) << "control " << control.id << " has no name";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << name << " twice";
+        seen.push_back(name);
+      }
+      if ((control.style & kStyleTabStop) && widget->isEnabled() &&
+          (widget->focusPolicy() & Qt::TabFocus))
+        stops.push_back(widget);
+    }
+    for (const Named& named : names) {
+      if (dialog.name != named.dialog) continue;
+      auto control = std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                                  [&](const ControlTemplate& c) { return c.id == named.id; });
+      ASSERT_NE(control, dialog.controls.end()) << named.id;
+      EXPECT_EQ(name_of(widgets[static_cast<size_t>(control - dialog.controls.begin())]),
+                named.name);
+    }
+    if (stops.empty()) {
+      ui->DestroyWindow(window);
+      continue;
+    }
+    // Tab from the first stop visits each one in turn and comes back.
+    stops.front()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> visited{frame->focusWidget()};
+    for (size_t k = 0; k < stops.size(); ++k) {
+      QTest::keyClick(frame->focusWidget(), Qt::Key_Tab);
+      visited.push_back(frame->focusWidget());
+    }
+    std::vector<QWidget*> expected = stops;
+    expected.push_back(stops.front());
+    EXPECT_EQ(visited, expected) << "the Tab order differs from the reading order";
+    for (QPlainTextEdit* text : frame->findChildren<QPlainTextEdit*>())
+      EXPECT_FALSE(text->toPlainText().contains('\t')) << "Tab wrote into a multi-line field";
+    ui->DestroyWindow(window);
+  }
+}
+
+// Within a radio group the arrow keys move and choose, as a click does (the
+// procedure hears it); Ctrl+Tab puts a tab into a multi-line field.
+TEST(QtBackendTest, ArrowsMoveWithinARadioGroupAndCtrlTabWritesATab) {
+  Recorded recorded;
+  Window* window =
+      ui->CreateModelessDialog(*resources::FindDialog("DLG_ORDERINST"), recorded.AsProcedure(), 0);
+  QWidget* frame = ui->WidgetOf(window->handle());
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  window->SetChecked(resources::kCourier, true);
+  QAbstractButton* courier = nullptr;
+  for (QAbstractButton* button : frame->findChildren<QAbstractButton*>())
+    if (button->text() == "&Courier") courier = button;
+  ASSERT_NE(courier, nullptr);
+  courier->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(courier, Qt::Key_Down);
+  EXPECT_EQ(frame->focusWidget()->property("template_index"),
+            courier->property("template_index").toInt() + 1);
+  EXPECT_TRUE(window->IsChecked(resources::kMail));
+  EXPECT_FALSE(window->IsChecked(resources::kCourier));
+  EXPECT_TRUE(recorded.Saw(resources::kMail, kButtonClicked));
+  // The procedure may leave a group with none checked.
+  window->SetChecked(resources::kMail, false);
+  EXPECT_FALSE(window->IsChecked(resources::kMail));
+
+  auto* services = frame->findChild<QPlainTextEdit*>();
+  ASSERT_NE(services, nullptr);
+  services->setFocus();
+  QTest::keyClick(services, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(services->toPlainText(), "\t");
+  EXPECT_EQ(frame->focusWidget(), services);
+  ui->DestroyWindow(window);
 }
 
 TEST(QtBackendTest, AClickAndKeysReachTheProcedure) {

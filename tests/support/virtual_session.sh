@@ -3,7 +3,8 @@
 # the server, a window manager on it and a session bus. The command sees
 # TOZUK_VIRTUAL_SESSION=1 and Qt's xcb platform; its status is the script's.
 set -euo pipefail
-exec 5< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# TOZUK_SCREEN_SIZE: the screen's size, WIDTHxHEIGHT (1280x1024 unless given).
+exec 5< <(exec Xvfb -displayfd 1 -screen 0 "${TOZUK_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp 2>/dev/null)
 server=$!
 read -r -u 5 display
 export DISPLAY=":$display"
