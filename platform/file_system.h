@@ -273,6 +273,9 @@ class InputFile {
 // that waits: a FIFO or a device in its place, which could block or never
 // end, gives nullptr.
 std::unique_ptr<InputFile> OpenInputFile(const std::string& path);
+// What this program is given on its standard input (a pipe, a file), read
+// to its end.
+std::unique_ptr<InputFile> OpenStandardInput();
 
 struct FileStatus {
   bool exists = false;

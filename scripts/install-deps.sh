@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev l
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
           libssl-dev openssl lintian libsqlite3-dev sqlite3 nlohmann-json3-dev jq ghostscript dbus-daemon dbus-bin
           xvfb xauth openbox xdotool wmctrl x11-utils bash-completion libreoffice-impress-nogui
-          qt6-wayland weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+          qt6-wayland weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 cups cups-client)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
 missing=()

@@ -889,6 +889,12 @@ std::unique_ptr<InputFile> OpenInputFile(const std::string& path) {
   return std::make_unique<PosixInputFile>(fd);
 }
 
+std::unique_ptr<InputFile> OpenStandardInput() {
+  int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixInputFile>(fd);
+}
+
 FileStatus StatFile(const std::string& path) {
   FileStatus status;
   struct stat info;

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "printing/print_job.h"
 #include "resources/version.h"
 #include "shell/app/config_command.h"
 #include "shell/app/desktop_files.h"
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
     platform::WriteStandardOutput(shell::kDesktopUsage);
     return 0;
   }
+  // The bureau's printer queue, for a machine where the package did not
+  // make it (CUPS installed later, or not running then).
+  if (args.size() == 1 && args.front() == "--install-printer") return printing::InstallPrinter();
+  if (args.size() == 1 && args.front() == "--remove-printer") return printing::RemovePrinter();
   // The desktop's entry, type and icon for a copy that no package installed.
   if (args.size() == 1 && args.front() == "--install-desktop-files") {
     shell::InstallDesktopFiles(platform::ExecutablePath(), platform::DesktopPlaces::FromSystem());

@@ -28,6 +28,7 @@ declare -A allowed=(
   [tozukzip]="platform"
   [base]="platform resources"
   [frontend]="base platform"
+  [printing]="base platform"
   [line]="base orderdata kermit platform resources"
   [comms]="base orderdata line platform resources"
   [filelist]="base orderdata comms platform resources"
@@ -37,7 +38,7 @@ declare -A allowed=(
   [history]="base orderdata filelist order platform resources"
   [session]="base frontend orderdata comms kermit line order platform resources"
   [dispatch]="base frontend orderdata comms convert history order platform preview resources session"
-  [shell/app]="base frontend orderdata comms convert dispatch filelist history kermit line order platform preview resources session tozukzip"
+  [shell/app]="base frontend orderdata comms convert dispatch filelist history kermit line order platform preview printing resources session tozukzip"
 )
 # What stands outside the layers.
 outside=" tests tools docs scripts build "

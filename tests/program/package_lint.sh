@@ -24,6 +24,9 @@ for size in scalable 32x32; do
 done
 svg=$(dpkg-deb --fsys-tarfile "$work"/tozuk_*.deb | tar -xO ./usr/share/icons/hicolor/scalable/apps/tozuk.svg)
 grep -q 'viewBox="0 0 256 256"' <<<"$svg" || fail "the scalable icon is not drawn for large sizes"
+# The printer queue's backend, as CUPS runs it as root: root's, mode 0700.
+grep -qE '^-rwx------ root/root .* \./usr/lib/cups/backend/tozuk$' <<<"$contents" ||
+  fail "no CUPS backend of mode 0700"
 # A Wayland desktop without X opens the window natively.
 dpkg-deb -f "$work"/tozuk_*.deb Depends | grep -q qt6-wayland || fail "no qt6-wayland"
 # The manual pages read as text have no empty item in a list (", ,").

@@ -1,0 +1,18 @@
+// Where the bureau's printer queue puts a user's printed jobs: the
+// profile's PrintDirectory, else ~/Zukora.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+inline constexpr const char* kKeyPrintDirectory = "PrintDirectory";
+
+// The directory for the stored value (empty: the default; a leading "~/"
+// is the home), with a trailing slash.
+std::string PrintDirectoryFrom(const std::string& home, const std::string& stored);
+// The same as the user's own profile (home/.config/tozuk/TOZUK.INI) says,
+// for a program that runs outside the user's session (the queue's backend).
+std::string PrintDirectoryOf(const std::string& home);
+
+}  // namespace shell
