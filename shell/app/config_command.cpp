@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/print_directory.h"
 #include "base/text_helpers.h"
 #include "comms/line_texts.h"
 #include "dispatch/compression.h"
@@ -42,6 +43,8 @@ const char kConfigUsage[] =
     "                     on tcp: and tls: links), on (on modem lines too, for a\n"
     "                     host known to take it) or off (a transaction a file)\n"
     "  destination        a name of the destination directory\n"
+    "  print-directory    where jobs printed to \"Zukora Slides\" go (~/Zukora unless\n"
+    "                     set; a path from / or ~/)\n"
     "Each value is checked as its dialog checks that field; whether the address is\n"
     "complete is checked at Send. A ToZUK window that is open keeps the settings it\n"
     "started with. -h or --help, before or after the command word, shows this.\n"
@@ -64,7 +67,8 @@ enum class KeyKind {
   kSpeed,
   kPrefixing,
   kBatch,
-  kDestination
+  kDestination,
+  kPrintDirectory
 };
 
 struct ConfigKey {
@@ -96,6 +100,7 @@ const ConfigKey kKeys[] = {
     {"prefixing", KeyKind::kPrefixing},
     {"batch", KeyKind::kBatch},
     {"destination", KeyKind::kDestination},
+    {"print-directory", KeyKind::kPrintDirectory},
 };
 
 // A destination's name as the entry dialog takes it, and its number as stored.
@@ -174,6 +179,11 @@ std::string ConfigRun::ValueOf(const ConfigKey& key) const {
       return app_.settings.kermit_batch.empty() ? "network" : app_.settings.kermit_batch;
     case KeyKind::kDestination:
       return app_.destinations.SelectedDestination;
+    case KeyKind::kPrintDirectory: {
+      std::string stored = app_.settings.profile(app_.strings)
+                               .ReadSetting(section(), kKeyPrintDirectory, "", kPathSize);
+      return stored.empty() ? "~/Zukora" : stored;
+    }
   }
   return {};
 }
@@ -338,6 +348,14 @@ bool ConfigRun::Store(const ConfigKey& key, const std::string& value) {
       if (value != "auto" && value != "safe" && value != "minimal")
         return Refuse("prefixing takes auto, safe or minimal");
       comms::StorePrefixing(app_.settings, value == "auto" ? "" : value);
+      return true;
+    case KeyKind::kPrintDirectory:
+      // Where the printer queue puts printed jobs: the home's "~" is the
+      // owner's own wherever the queue runs.
+      if (!value.starts_with('/') && value != "~" && !value.starts_with("~/"))
+        return Refuse("print-directory takes a path from / or from ~/");
+      if (CharacterCount(value) >= kPathSize) return RefuseLength(key.name, kPathSize - 1);
+      app_.settings.Write(kKeyPrintDirectory, value == "~/Zukora" ? "" : value);
       return true;
     case KeyKind::kBatch:
       if (value != "on" && value != "off" && value != "network")

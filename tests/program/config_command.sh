@@ -90,6 +90,12 @@ shown prefixing auto
 expect 0 "minimal prefixing" "$tozuk" config set prefixing minimal
 shown prefixing minimal
 contains "$profile" "Prefixing=minimal" "minimal prefixing"
+shown print-directory "~/Zukora"
+expect 0 "a print directory" "$tozuk" config set print-directory "~/Slides/printed"
+shown print-directory "~/Slides/printed"
+contains "$profile" "PrintDirectory=~/Slides/printed" "a print directory"
+expect 1 "a relative print directory" "$tozuk" config set print-directory printed
+contains err.txt "print-directory takes a path from / or from ~/" "a relative print directory"
 shown batch network
 expect 0 "batch everywhere" "$tozuk" config set batch on
 contains "$profile" "KermitBatch=on" "batch everywhere"

@@ -106,6 +106,13 @@ arrived "Quarterly review.ps" "$work/talk.ps" "a PostScript file"
 print "$user" "Quarterly review" "$work/talk.pdf" >/dev/null
 arrived "Quarterly review (2).pdf" "$work/talk.pdf" "a second job of the same title"
 [ "$(stat -c %a "$home/Zukora")" = 700 ] || failed "the print directory is $(stat -c %a "$home/Zukora")"
+# The profile's PrintDirectory (tozuk config set print-directory) is followed.
+mkdir -p "$home/.config/tozuk"
+printf '[Zukora ToZUK-Windows]\nPrintDirectory=~/Printed\n' >"$home/.config/tozuk/TOZUK.INI"
+chown -R "$user": "$home/.config"
+print "$user" "Board meeting" "$work/talk.pdf" >/dev/null
+[ -f "$home/Printed/Board meeting.pdf" ] || failed "the job did not follow PrintDirectory"
+rm -rf "$home/.config"
 
 # Refused: nothing written anywhere.
 before=$(ls -A "$home/Zukora")
