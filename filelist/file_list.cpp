@@ -222,16 +222,24 @@ std::vector<std::string> FileList::SelectFiles(const std::vector<std::string>& n
   return unlisted;
 }
 
-void FileList::FollowDirectoryChange() {
+std::vector<std::string> FileList::FollowDirectoryChange() {
   std::vector<std::pair<std::string, ProductMix>> mixes;
-  for (const FileEntry& entry : entries_)
+  std::vector<std::string> listed;
+  for (const FileEntry& entry : entries_) {
+    listed.push_back(entry.name);
     if (entry.mix.Any()) mixes.emplace_back(entry.name, entry.mix);
+  }
   SaveSelection(false);
   ScanDirectory();
   for (const auto& [name, mix] : mixes)
     if (auto entry = Find(name); entry != entries_.end()) entry->mix = mix;
   RefreshFileList(false, true);
   RestoreSelection();
+  std::vector<std::string> arrived;
+  for (const FileEntry& entry : entries_)
+    if (std::find(listed.begin(), listed.end(), entry.name) == listed.end())
+      arrived.push_back(entry.name);
+  return arrived;
 }
 
 void FileList::SelectedNamesText(std::string& text, int room) const {

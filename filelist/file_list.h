@@ -71,8 +71,8 @@ class FileList {
   // scrolled into view; the names that are not listed.
   std::vector<std::string> SelectFiles(const std::vector<std::string>& names);
   // The directory gained or lost files: listed anew, each file that stays
-  // keeping its mix and its selection.
-  void FollowDirectoryChange();
+  // keeping its mix and its selection; the names of those that came.
+  std::vector<std::string> FollowDirectoryChange();
   // Lists one more file, in the order of the calls (a scan replaces them).
   void AddFile(FileEntry entry) { entries_.push_back(std::move(entry)); }
   // The selected names joined by ", " within room places, ended by ", ..."

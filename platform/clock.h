@@ -45,5 +45,8 @@ struct LocalTime {
   long offset_seconds = 0;
 };
 std::optional<LocalTime> LocalTimeOfUtc(std::string_view iso);
+// The same time in seconds since 1970; nullopt for a text that is no such
+// time.
+std::optional<int64_t> SecondsOfUtc(std::string_view iso);
 
 }  // namespace platform

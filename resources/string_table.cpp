@@ -83,6 +83,7 @@ constexpr platform::StringEntry kEntries[] = {
      "Files of several directories cannot be listed together.  Please drop files of one "
      "directory."},
     {1840, "%1 is not of the type the list shows.  Switch File Type lists it."},
+    {1841, "%1 is ready to send"},
     {1930, "1200/T/COM1:/STANDARD"},
     {1940, "USA/1/10/1200/COM1:/^MATZ^M%%%ATV1Q0S10=140^M/ATDT/%%%+++%%%%^M%ATH0^M/0"},
     {1960, "None"},

@@ -65,6 +65,7 @@ enum TextId : unsigned {
   kTextHostFileUnreadable = 1838,
   kTextDroppedFromSeveral = 1839,
   kTextDroppedNotListed = 1840,
+  kTextPrintedReady = 1841,
   kTextDefaultStandard = 1930,
   kTextDefaultSpecial = 1940,
   kTextDefaultDestination = 1960,

@@ -23,7 +23,7 @@ LocalDateTime NowLocal() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-std::optional<LocalTime> LocalTimeOfUtc(std::string_view iso) {
+std::optional<int64_t> SecondsOfUtc(std::string_view iso) {
   struct tm utc {};
   char zone = 0;
   int consumed = 0;
@@ -35,9 +35,16 @@ std::optional<LocalTime> LocalTimeOfUtc(std::string_view iso) {
   utc.tm_year -= 1900;
   utc.tm_mon -= 1;
   time_t when = ::timegm(&utc);
+  if (when == static_cast<time_t>(-1)) return std::nullopt;
+  return static_cast<int64_t>(when);
+}
+
+std::optional<LocalTime> LocalTimeOfUtc(std::string_view iso) {
+  std::optional<int64_t> seconds = SecondsOfUtc(iso);
+  if (!seconds) return std::nullopt;
+  time_t when = static_cast<time_t>(*seconds);
   struct tm local {};
-  if (when == static_cast<time_t>(-1) || ::localtime_r(&when, &local) == nullptr)
-    return std::nullopt;
+  if (::localtime_r(&when, &local) == nullptr) return std::nullopt;
   return LocalTime{{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                     local.tm_min, local.tm_sec},
                    local.tm_gmtoff};

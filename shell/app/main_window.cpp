@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "base/paths.h"
+#include "base/print_directory.h"
 #include "history/history_window.h"
 #include "order/billing_dialog.h"
 #include "order/config_dialog.h"
 #include "order/instruction_dialogs.h"
+#include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "resources/dialogs.h"
 #include "resources/icon.h"
@@ -187,6 +189,23 @@ bool CreateMainWindow(AppContext& app) {
   return true;
 }
 
+bool IsPrintDirectory(AppContext& app, const std::string& directory) {
+  std::string stored = app.settings.profile(app.strings)
+                           .ReadSetting(app.settings.section(), kKeyPrintDirectory, "", kPathSize);
+  std::string own = platform::WithTrailingSlash(directory);
+  return own == PrintDirectoryFrom(platform::HomeDirectory(), stored);
+}
+
+// Jobs printed to the bureau's queue while the window lists where they go:
+// selected, and told as the desktop tells a finished order.
+void TellPrintedFiles(AppContext& app, const std::vector<std::string>& names) {
+  app.files.SelectFiles(names);
+  for (const std::string& name : names) {
+    std::string shown = name.substr(0, name.rfind('.'));
+    app.ui.Notify(app.messenger.FillMessageFrom(kTextPrintedReady, shown), "");
+  }
+}
+
 // Files dropped from a file manager: their directory is listed and they are
 // selected; files of several directories, or none the list can show, are
 // told and change nothing.
@@ -275,7 +294,9 @@ intptr_t WPROCMAIN(AppContext& app, Window& /*window*/, const Message& message) 
       // A file came or went: the list follows, the marks and the selection
       // kept (not while an order goes, whose files stay as they were listed).
       if (app.desktop.status_window == 0) {
-        app.files.FollowDirectoryChange();
+        std::vector<std::string> arrived = app.files.FollowDirectoryChange();
+        if (!arrived.empty() && IsPrintDirectory(app, app.settings.current_directory))
+          TellPrintedFiles(app, arrived);
         FollowSelection(app);
       }
       return 1;

@@ -1,7 +1,10 @@
 #include "shell/app/startup.h"
 
+#include "base/print_directory.h"
 #include "dispatch/compression.h"
 #include "dispatch/conversion_stage.h"
+#include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/limited_program.h"
 #include "preview/preview_renderer.h"
 
@@ -221,11 +224,39 @@ void ServeDesktopSettingsBlock(platform::InstanceLink& link, AppContext& app) {
   app.background_tasks.push_back(app.ui.AddBackgroundTask([&app] { app.SettingsChanged(); }));
 }
 
+namespace {
+
+// Jobs printed to the bureau's queue since the last order (or, without an
+// order yet, any): they wait in the print directory.
+bool HoldsJobsSinceLastOrder(AppContext& app, const std::string& directory) {
+  auto entries = platform::ListDirectory(directory);
+  if (!entries) return false;
+  int64_t last_order_ns = 0;
+  if (history::OrderHistory* orders = app.recorder ? app.recorder->history() : nullptr)
+    for (const history::OrderRecord& order : orders->List({1, false}))
+      last_order_ns = platform::SecondsOfUtc(order.started).value_or(0) * 1000000000;
+  for (const platform::DirectoryEntry& entry : *entries)
+    if (entry.is_regular_file && ListsFile(app.settings, entry.name) &&
+        platform::StatFile(directory + entry.name).modified_ns > last_order_ns)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 bool RunStartup(AppContext& app, const StartupEnvironment& environment,
                 const std::vector<std::string>& args) {
   if (!LoadDesktopRecords(app, environment, args.empty() ? std::string() : args.front()))
     return false;
   OpenDesktopOrderHistory(app, environment);
+  // Started without a directory: printed jobs waiting to go come first.
+  if (args.empty()) {
+    std::string printed = PrintDirectoryFrom(
+        platform::HomeDirectory(),
+        app.settings.profile(app.strings)
+            .ReadSetting(app.settings.section(), kKeyPrintDirectory, "", kPathSize));
+    if (HoldsJobsSinceLastOrder(app, printed)) app.settings.current_directory = printed;
+  }
   return OpenDesktop(app);
 }
 

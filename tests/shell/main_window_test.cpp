@@ -200,6 +200,36 @@ TEST_F(MainWindowTest, TheListFollowsFilesThatComeAndGo) {
   EXPECT_EQ(MainDialog().SelectedRows(90), std::vector<int>{0});
 }
 
+// A job printed to the bureau's queue arrives in the print directory while
+// the window lists it: shown at once, selected, and told.
+TEST_F(MainWindowTest, APrintedJobIsListedSelectedAndTold) {
+  AddFile("a.cps", 1, 1991, 3, 5);
+  std::filesystem::create_directories(root_.File("config/tozuk"));
+  root_.Write("config/tozuk/TOZUK.INI",
+              "[Zukora ToZUK-Windows]\nPrintDirectory=" + Slides() + "\n");
+  Start();
+  AddFile("Quarterly review.cps", 1, 1991, 3, 6);
+  MainWindow().Send(platform::Message{platform::MessageKind::kDirectoryChanged});
+  EXPECT_EQ(MainDialog().SelectedRows(90), std::vector<int>{1});
+  ASSERT_EQ(ui_.notifications.size(), 1u);
+  EXPECT_EQ(ui_.notifications[0].first, "Quarterly review is ready to send");
+}
+
+// Started without a directory while printed jobs wait (none sent since):
+// the print directory is listed; without them, the working directory.
+TEST_F(MainWindowTest, AStartWithoutADirectoryListsWaitingPrintedJobs) {
+  testing_support::ScopedEnvironment home("HOME", root_.File(""));
+  for (bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "a job waits" : "none waits");
+    std::filesystem::create_directories(root_.File("Zukora"));
+    if (waiting) root_.Write("Zukora/Quarterly review.cps", "%!PS\n");
+    app_.emplace(shell::AppServices{strings_, ui_, clock_, driver_});
+    ASSERT_TRUE(shell::RunStartup(*app_, environment_, {}));
+    EXPECT_EQ(app_->settings.current_directory, waiting ? root_.File("Zukora/") : Slides());
+    Menu(106);  // closed, for the next start
+  }
+}
+
 // Files dropped from a file manager: their directory is listed and they are
 // selected; files of two directories, or of a type the list does not show,
 // are told and change nothing.
