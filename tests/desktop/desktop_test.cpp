@@ -307,6 +307,27 @@ TEST_F(DesktopTest, AFileThatAppearsIsListedAndDroppedFilesAreSelected) {
   EXPECT_EQ(List()->selectedItems()[0]->text().section('\t', 0, 0), "y.cps");
 }
 
+// A job printed to the bureau's queue while the window lists the print
+// directory: shown at once, selected, and told by the desktop's
+// notifications (a service of the test's own).
+TEST_F(DesktopTest, APrintedJobShowsAtOnceAndIsTold) {
+  testing_support::FakeNotifications service;
+  ASSERT_TRUE(service.Register());
+  testing_support::ScopedEnvironment home("HOME", root_.File(""));
+  fs::create_directories(root_.File("config/tozuk"));
+  root_.Write("config/tozuk/TOZUK.INI",
+              "[Zukora ToZUK-Windows]\nPrintDirectory=" + root_.File("slides/") + "\n");
+  AddFile("a.cps");
+  Start();
+  AddFile("Quarterly review.cps");  // as the queue's backend leaves it
+  ASSERT_TRUE(QTest::qWaitFor([&] { return List()->count() == 2; }, kPatience));
+  ASSERT_EQ(List()->selectedItems().size(), 1);
+  EXPECT_EQ(List()->selectedItems()[0]->text().section('\t', 0, 0), "Quarterly review.cps");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !service.received.empty(); }, kPatience));
+  EXPECT_EQ(service.received[0][3].toString(), "Quarterly review is ready to send");
+  service.Unregister();
+}
+
 // The main window and a dialog open on the platform the session offers
 // (a Wayland session's own, without X: TOZUK_EXPECTED_PLATFORM=wayland),
 // shown and answered there.
