@@ -6,11 +6,12 @@
 # directory, named from the title, readable by the user alone, byte for
 # byte; a second job of the same title gets its own name; a job of an
 # unknown user, of root, and one for a print directory that is a link
-# elsewhere fail with nothing written.
+# elsewhere fail with nothing written; a printed job goes to the bureau
+# simulator by tozuk send.
 # The queue is made and removed by tozuk --install-printer / --remove-printer.
 #   print_queue.sh BACKEND TOZUK
 set -euo pipefail
-backend=$1 tozuk=$2
+backend=$1 tozuk=$(realpath "$2")
 # CUPS runs a backend as root only for root; the test makes a user of its own.
 [ "$(id -u)" = 0 ] || { echo "skipped: the print queue's test needs root"; exit 77; }
 work=$(mktemp -d)
@@ -128,6 +129,28 @@ print "$user" "Elsewhere" "$work/talk.pdf" >/dev/null
 [ -z "$(ls -A "$work/elsewhere")" ] || failed "a job wrote through a link: $(ls -A "$work/elsewhere")"
 grep -q "Zukora/ is not a directory of $user" "$work/log/error_log" ||
   failed "the linked print directory is not in CUPS's log"
+rm "$home/Zukora"
+# A printed job goes to the bureau simulator by tozuk send as a document
+# (the PDF made into PostScript on the way).
+printed="$work/printed.pdf"
+cp "$home/Printed/Board meeting.pdf" "$printed"
+order_home="$work/sender"
+mkdir -p "$order_home/config" "$order_home/tmp" "$order_home/orders"
+"$(dirname "$tozuk")/zukhost" --tcp 0 --orders "$order_home/orders" >"$order_home/zukhost.out" 2>&1 &
+bureau=$!
+for _ in $(seq 100); do grep -q '^tcp:' "$order_home/zukhost.out" && break; sleep 0.1; done
+"$(dirname "$0")/../../scripts/modem_profile.sh" "$order_home/config/tozuk" \
+  "$(head -n 1 "$order_home/zukhost.out")" 19200 DEMO ZUK
+(cd "$order_home" && HOME="$order_home" XDG_CONFIG_HOME="$order_home/config" \
+  XDG_DATA_HOME="$order_home/data" TMPDIR="$order_home/tmp" "$tozuk" send --no-compress \
+  --via modem "$printed" >"$order_home/out.txt" 2>&1) ||
+  failed "tozuk send of the printed job: $(tail -n 3 "$order_home/out.txt")"
+kill "$bureau" 2>/dev/null
+wait "$bureau" 2>/dev/null || true
+slide=$(find "$order_home/orders" -name '*001.SLI' -print -quit)
+[ -n "$slide" ] && head -c 2 "$slide" | grep -q '%!' ||
+  failed "the printed job did not reach the bureau as PostScript"
+
 CUPS_SERVER=$server "$tozuk" --remove-printer >/dev/null 2>&1 || failed "the queue was not removed"
 ! lpstat -h "$server" -p Zukora_Slides >/dev/null 2>&1 || failed "the removed queue is listed"
 [ "$failures" = 0 ] || { grep -E '^[EW] ' "$work/log/error_log" | tail -n 20; exit 1; }
