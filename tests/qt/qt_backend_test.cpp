@@ -49,13 +49,19 @@ struct Recorded {
   }
 };
 
+// The dialog as a window of its own (a child dialog too), its messages
+// recorded.
+Window* BuiltAlone(const DialogTemplate& dialog, Recorded& recorded) {
+  DialogTemplate standalone = dialog;
+  standalone.child = false;
+  return ui->CreateModelessDialog(standalone, recorded.AsProcedure(), 0);
+}
+
 TEST(QtBackendTest, EveryTemplateBuildsWithItsControlsAndTexts) {
   for (const DialogTemplate& dialog : resources::AllDialogs()) {
     SCOPED_TRACE(dialog.name);
     Recorded recorded;
-    DialogTemplate standalone = dialog;
-    standalone.child = false;
-    Window* window = ui->CreateModelessDialog(standalone, recorded.AsProcedure(), 0);
+    Window* window = BuiltAlone(dialog, recorded);
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(recorded.messages.empty());
     EXPECT_EQ(recorded.messages.front().kind, MessageKind::kInitDialog);
@@ -110,9 +116,8 @@ TEST(QtBackendTest, EveryDialogAsAScreenReaderAndTheKeyboardTakeIt) {
   for (const DialogTemplate& dialog : resources::AllDialogs()) {
     SCOPED_TRACE(dialog.name);
     Recorded recorded;
-    DialogTemplate standalone = dialog;
-    standalone.child = false;
-    Window* window = ui->CreateModelessDialog(standalone, recorded.AsProcedure(), 0);
+    Window* window = BuiltAlone(dialog, recorded);
+    ASSERT_NE(window, nullptr);
     QWidget* frame = ui->WidgetOf(window->handle());
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
