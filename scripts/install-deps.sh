@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libgl-dev libzip-dev libdeflate-dev pkgconf zip unzip p7zip-full poppler-utils
           fonts-urw-base35 ckermit shared-mime-info desktop-file-utils man-db dpkg-dev
           libssl-dev openssl lintian libsqlite3-dev sqlite3 nlohmann-json3-dev jq ghostscript dbus-daemon dbus-bin
-          xvfb xauth openbox xdotool wmctrl x11-utils bash-completion libreoffice-impress-nogui
+          xvfb xauth openbox xdotool wmctrl x11-utils bash-completion libreoffice-impress
           qt6-wayland weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 cups cups-client)
 [ "${1:-}" = --virtual-display ] && packages+=(xvfb xauth)
 
@@ -25,4 +25,10 @@ export DEBIAN_FRONTEND=noninteractive
 # centre) holds the lock: wait for it, up to ten minutes, rather than fail.
 lock_wait=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock_wait[@]}" update -q
-"${sudo[@]}" apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
+# LibreOffice's full build, for the tests that print from it to CUPS (the
+# nogui build has no printing): its nogui packages give way.
+replaced=()
+[[ " ${missing[*]} " == *" libreoffice-impress "* ]] &&
+  replaced=(libreoffice-impress-nogui- libreoffice-draw-nogui- libreoffice-core-nogui-)
+"${sudo[@]}" apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}" \
+  "${replaced[@]}"

@@ -6,8 +6,8 @@
 # directory, named from the title, readable by the user alone, byte for
 # byte; a second job of the same title gets its own name; a job of an
 # unknown user, of root, and one for a print directory that is a link
-# elsewhere fail with nothing written; a printed job goes to the bureau
-# simulator by tozuk send.
+# elsewhere fail with nothing written; a presentation printed from
+# LibreOffice arrives and goes to the bureau simulator by tozuk send.
 # The queue is made and removed by tozuk --install-printer / --remove-printer.
 #   print_queue.sh BACKEND TOZUK
 set -euo pipefail
@@ -130,12 +130,29 @@ print "$user" "Elsewhere" "$work/talk.pdf" >/dev/null
 grep -q "Zukora/ is not a directory of $user" "$work/log/error_log" ||
   failed "the linked print directory is not in CUPS's log"
 rm "$home/Zukora"
-# A printed job goes to the bureau simulator by tozuk send as a document
-# (the PDF made into PostScript on the way).
-printed="$work/printed.pdf"
-cp "$home/Printed/Board meeting.pdf" "$printed"
+# A presentation printed from LibreOffice itself (as its owner, to this
+# CUPS) arrives, and goes to the bureau simulator by tozuk send as a
+# document.
+as_user() { setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups -- "$@"; }
+as_user mkdir -m 700 "$home/office-run"
+office=(env HOME="$home" CUPS_SERVER="$server" XDG_CACHE_HOME="$home/office-cache"
+  XDG_RUNTIME_DIR="$home/office-run" soffice --headless "-env:UserInstallation=file://$home/office")
+as_user "${office[@]}" --infilter=impress_pdf_import --convert-to odp --outdir "$home" \
+  "$work/talk.pdf" >"$work/office.out" 2>&1 || true
+as_user mv "$home/talk.odp" "$home/Board deck.odp" 2>/dev/null ||
+  { cat "$work/office.out"; failed "LibreOffice made no presentation"; }
+as_user "${office[@]}" --pt Zukora_Slides "$home/Board deck.odp" >"$work/office.out" 2>&1 ||
+  failed "LibreOffice did not print: $(cat "$work/office.out")"
+printed=
+for _ in $(seq 600); do
+  printed=$(find "$home/Zukora" -maxdepth 1 -name 'Board deck.*' -print -quit 2>/dev/null || true)
+  [ -n "$printed" ] && break
+  sleep 0.1
+done
+[ -n "$printed" ] || { failed "LibreOffice's job did not arrive"; printed="$home/Printed/Board meeting.pdf"; }
 order_home="$work/sender"
 mkdir -p "$order_home/config" "$order_home/tmp" "$order_home/orders"
+cp "$printed" "$order_home/"
 "$(dirname "$tozuk")/zukhost" --tcp 0 --orders "$order_home/orders" >"$order_home/zukhost.out" 2>&1 &
 bureau=$!
 for _ in $(seq 100); do grep -q '^tcp:' "$order_home/zukhost.out" && break; sleep 0.1; done
@@ -143,7 +160,7 @@ for _ in $(seq 100); do grep -q '^tcp:' "$order_home/zukhost.out" && break; slee
   "$(head -n 1 "$order_home/zukhost.out")" 19200 DEMO ZUK
 (cd "$order_home" && HOME="$order_home" XDG_CONFIG_HOME="$order_home/config" \
   XDG_DATA_HOME="$order_home/data" TMPDIR="$order_home/tmp" "$tozuk" send --no-compress \
-  --via modem "$printed" >"$order_home/out.txt" 2>&1) ||
+  --via modem "$order_home/$(basename "$printed")" >"$order_home/out.txt" 2>&1) ||
   failed "tozuk send of the printed job: $(tail -n 3 "$order_home/out.txt")"
 kill "$bureau" 2>/dev/null
 wait "$bureau" 2>/dev/null || true
