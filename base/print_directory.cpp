@@ -14,6 +14,12 @@ std::string PrintDirectoryFrom(const std::string& home, const std::string& store
   return platform::WithTrailingSlash(stored);
 }
 
+std::string PrintDirectoryOf(Settings& settings, const platform::StringTable& strings) {
+  return PrintDirectoryFrom(
+      platform::HomeDirectory(),
+      settings.profile(strings).ReadSetting(settings.section(), kKeyPrintDirectory, "", kPathSize));
+}
+
 std::string PrintDirectoryOf(const std::string& home) {
   platform::StringTable strings(resources::StringTableEntries());
   std::string profile = platform::WithTrailingSlash(home) + ".config/tozuk/" +

@@ -36,8 +36,8 @@ std::unique_ptr<DeliveryChannel> MakeChannel(DispatchContext& context, SendSessi
 }  // namespace
 
 std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& order) {
-  auto refuse = [&](Refusal::Check check, unsigned text_id) {
-    context.progress.Tell(frontend::Warning(text_id));
+  auto refuse = [&](Refusal::Check check, unsigned text_id, std::vector<std::string> args = {}) {
+    context.progress.Tell(frontend::Warning(text_id, std::move(args)));
     return Refusal{check, {}, text_id};
   };
   if (order.files.empty()) return refuse(Refusal::Check::kNoMix, resources::kTextNoMix);
@@ -49,11 +49,9 @@ std::optional<Refusal> ValidateOrder(DispatchContext& context, const Order& orde
   // Told before any conversion, check or compression: without the
   // password no call is made.
   const shell::HostCredentials& host = context.settings.host;
-  if (!host.password && !host.unreadable.empty()) {
-    context.progress.Tell(frontend::Warning(resources::kTextHostFileUnreadable,
-                                            {host.unreadable.front(), host.own_file}));
-    return Refusal{Refusal::Check::kHostPassword, {}, resources::kTextHostFileUnreadable};
-  }
+  if (!host.password && !host.unreadable.empty())
+    return refuse(Refusal::Check::kHostPassword, resources::kTextHostFileUnreadable,
+                  {host.unreadable.front(), host.own_file});
   if (!host.password) return refuse(Refusal::Check::kHostPassword, resources::kTextNoHostPassword);
   return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "base/text_helpers.h"
 #include "orderdata/order_values.h"
@@ -37,26 +39,34 @@ std::string MountsWords(const std::string& code) {
 
 }  // namespace
 
-std::string LocalTimeText(const std::string& utc) {
+namespace {
+
+// "2027-01-03 08:43:34" (between the date and the time) and the offset
+// "-05:00" of a kept UTC time in local time; nullopt for no such time.
+std::optional<std::pair<std::string, std::string>> LocalParts(const std::string& utc,
+                                                              char between) {
   auto local = platform::LocalTimeOfUtc(utc);
-  if (!local) return utc;
+  if (!local) return std::nullopt;
   const platform::LocalDateTime& t = local->when;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  long offset = std::labs(local->offset_seconds) / 60;
+  char when[32], zone[40];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day,
+                between, t.hour, t.minute, t.second);
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", local->offset_seconds < 0 ? '-' : '+',
+                offset / 60, offset % 60);
+  return std::pair{std::string(when), std::string(zone)};
+}
+
+}  // namespace
+
+std::string LocalTimeText(const std::string& utc) {
+  auto parts = LocalParts(utc, ' ');
+  return parts ? parts->first : utc;
 }
 
 std::string LocalIsoTime(const std::string& utc) {
-  auto local = platform::LocalTimeOfUtc(utc);
-  if (!local) return utc;
-  const platform::LocalDateTime& t = local->when;
-  long offset = std::labs(local->offset_seconds) / 60;
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", t.year, t.month,
-                t.day, t.hour, t.minute, t.second, local->offset_seconds < 0 ? '-' : '+',
-                offset / 60, offset % 60);
-  return text;
+  auto parts = LocalParts(utc, 'T');
+  return parts ? parts->first + parts->second : utc;
 }
 
 std::string MixText(const std::array<uint16_t, kMixCounts>& mix) {

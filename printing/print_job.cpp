@@ -86,9 +86,7 @@ int DeliverJob(const Job& job) {
   // Root for no longer than it takes to become the job's owner.
   if (platform::RunsAsSuperUser() && !platform::BecomeUser(*owner))
     return Refused("the backend cannot become the user " + job.user);
-  if (platform::RunsAsSuperUser() ||
-      !platform::IsOwnDirectory(owner->home, owner->uid) /* as the owner now */)
-    return Refused("the backend does not run as " + job.user);
+  if (platform::RunsAsSuperUser()) return Refused("the backend does not run as " + job.user);
 
   std::string directory = shell::PrintDirectoryOf(owner->home);
   if (!platform::IsDirectory(directory)) platform::MakeDirectories(directory);

@@ -275,9 +275,13 @@ void QtWindowing::WatchDirectory(WindowHandle window, const std::string& directo
       if (found != windows_.end()) found->second->Deliver(Message{MessageKind::kDirectoryChanged});
     });
   }
+  // Each scan names its directory: one already watched stays so, missing
+  // nothing that comes in between.
+  QString path = ToQt(directory);
+  if (window == watching_ && watcher_->directories() == QStringList{path}) return;
   if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
   watching_ = window;
-  if (!directory.empty()) watcher_->addPath(ToQt(directory));
+  if (!directory.empty()) watcher_->addPath(path);
 }
 
 std::optional<std::string> QtWindowing::ChooseDirectory(WindowHandle owner,

@@ -190,10 +190,7 @@ bool CreateMainWindow(AppContext& app) {
 }
 
 bool IsPrintDirectory(AppContext& app, const std::string& directory) {
-  std::string stored = app.settings.profile(app.strings)
-                           .ReadSetting(app.settings.section(), kKeyPrintDirectory, "", kPathSize);
-  std::string own = platform::WithTrailingSlash(directory);
-  return own == PrintDirectoryFrom(platform::HomeDirectory(), stored);
+  return platform::WithTrailingSlash(directory) == PrintDirectoryOf(app.settings, app.strings);
 }
 
 // Jobs printed to the bureau's queue while the window lists where they go:

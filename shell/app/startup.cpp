@@ -251,10 +251,7 @@ bool RunStartup(AppContext& app, const StartupEnvironment& environment,
   OpenDesktopOrderHistory(app, environment);
   // Started without a directory: printed jobs waiting to go come first.
   if (args.empty()) {
-    std::string printed = PrintDirectoryFrom(
-        platform::HomeDirectory(),
-        app.settings.profile(app.strings)
-            .ReadSetting(app.settings.section(), kKeyPrintDirectory, "", kPathSize));
+    std::string printed = PrintDirectoryOf(app.settings, app.strings);
     if (HoldsJobsSinceLastOrder(app, printed)) app.settings.current_directory = printed;
   }
   return OpenDesktop(app);
